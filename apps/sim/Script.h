@@ -1,0 +1,31 @@
+// The simulator's script: one command a line, parsed and checked before anything runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Command {
+    int line = 0;                   // 1-based line in the script
+    std::string name;
+    std::vector<std::string> args;  // words; a double-quoted argument may hold blanks
+};
+
+// Thrown for a bad script: printed as "script:LINE: MESSAGE".
+struct ScriptError {
+    int line;
+    std::string message;
+};
+
+// Splits a line into words; double quotes group words. Throws ScriptError on an unclosed quote.
+std::vector<std::string> SplitWords(const std::string& text, int line);
+
+// Parses and checks every line: command names, argument counts and argument forms.
+std::vector<Command> ParseScript(const std::string& text);
+
+// Numeric argument forms; each throws ScriptError naming the argument.
+long long ParseCount(const Command& c, size_t index, const char* what);     // a whole number >= 0
+double ParseSeconds(const Command& c, size_t index, const char* what);      // a number >= 0
+
+}  // namespace sim

@@ -1,0 +1,94 @@
+// torvane-sim: the game without a window, for end-to-end tests, checks by hand and balance runs.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "Simulator.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: torvane-sim [--script FILE | --bot NAME --matches N] [options]
+
+Runs the game headless at 60 frame steps per game-clock second, as fast as the machine allows.
+With neither --script nor --bot it plays the built-in demo.
+
+  --script FILE        run the commands of FILE ("-" for standard input)
+  --bot NAME           a bot (idle, basic) plays the player's side ...
+  --matches N          ... for N matches
+  --save PATH          the save store file, created when missing (default: a fresh in-memory store)
+  --seed N             seed of the shared random generator (default 1)
+  --content DIR        the content folder (default: the built-in content)
+  --trace KINDS        also print these kinds of line, comma-separated: sfx, fx, anim
+  --timestamps         start every output line with [F], F the frame number since the run started
+  --help               this text
+
+Exit codes: 0 the run ended normally, 2 bad usage or a script error, 3 a content error.
+)";
+
+int Usage(const std::string& problem) {
+    std::cerr << "torvane-sim: " << problem << "\n\n" << kUsage;
+    return 2;
+}
+
+bool ParseNumber(const char* text, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text, &end, 10);
+    return *text != '\0' && *end == '\0' && out >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    sim::SimOptions options;
+    bool matchesGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--timestamps") {
+            options.timestamps = true;
+        } else if (arg == "--script" || arg == "--bot" || arg == "--matches" || arg == "--save" || arg == "--seed" ||
+                   arg == "--content" || arg == "--trace") {
+            const char* v = value();
+            if (!v) return Usage(arg + " needs a value");
+            if (arg == "--script") {
+                options.script = v;
+            } else if (arg == "--bot") {
+                options.bot = v;
+            } else if (arg == "--save") {
+                options.savePath = v;
+            } else if (arg == "--content") {
+                options.contentDir = v;
+            } else if (arg == "--matches") {
+                if (!ParseNumber(v, options.matches) || options.matches < 1)
+                    return Usage("--matches needs a whole number of 1 or more, found '" + std::string(v) + "'");
+                matchesGiven = true;
+            } else if (arg == "--seed") {
+                long long seed = 0;
+                if (!ParseNumber(v, seed)) return Usage("--seed needs a whole number, found '" + std::string(v) + "'");
+                options.seed = static_cast<uint64_t>(seed);
+            } else {
+                std::stringstream kinds(v);
+                std::string kind;
+                while (std::getline(kinds, kind, ',')) {
+                    if (kind != "sfx" && kind != "fx" && kind != "anim")
+                        return Usage("--trace takes sfx, fx and anim, found '" + kind + "'");
+                    options.traces.insert(kind);
+                }
+            }
+        } else {
+            return Usage("unknown option '" + arg + "'");
+        }
+    }
+    if (!options.script.empty() && !options.bot.empty()) return Usage("--script and --bot cannot be used together");
+    if (!options.bot.empty() && !matchesGiven) return Usage("--bot needs --matches N");
+    if (options.bot.empty() && matchesGiven) return Usage("--matches goes with --bot");
+    if (!options.bot.empty() && options.bot != "idle" && options.bot != "basic")
+        return Usage("unknown bot '" + options.bot + "' (idle, basic)");
+    sim::Simulator simulator(std::move(options));
+    return simulator.Run();
+}

@@ -1,0 +1,70 @@
+// Start-up order matters: content is checked before the store is opened, so a broken file never touches a save.
+#include "platform/app/App.h"
+
+#include <stdexcept>
+
+#include "platform/app/EngineTypes.h"
+#include "platform/content/Template.h"
+
+namespace platform {
+namespace {
+App* gCurrentApp = nullptr;
+}
+
+App::App(AppOptions options, std::unique_ptr<SaveStore> store)
+    : options_(std::move(options)), previous_(gCurrentApp), store_(std::move(store)) {
+    RegisterEngineTypes();
+    if (options_.registerTypes) options_.registerTypes();
+    assets_ = std::make_unique<AssetDatabase>(options_.contentDir);
+    RegisterEngineAssetLoaders(*assets_);
+    ValidateContent(*assets_);
+    if (!store_)
+        store_ = std::make_unique<SaveStore>(options_.savePath ? SaveStore::Open(*options_.savePath)
+                                                               : SaveStore::OpenInMemory());
+    world_ = std::make_unique<World>();
+    world_->random().Seed(options_.seed);
+    RegisterBuildScenes(*world_, *assets_);
+    gCurrentApp = this;
+}
+
+App::~App() {
+    world_.reset();  // objects may read the store and assets while they are destroyed
+    gCurrentApp = previous_;
+}
+
+App& App::Current() {
+    if (!gCurrentApp) throw std::logic_error("no app is running");
+    return *gCurrentApp;
+}
+
+App* App::CurrentOrNull() { return gCurrentApp; }
+
+int App::Boot(const std::function<void()>& onFrame, int maxFrames) {
+    if (world_->SceneCount() == 0) throw std::runtime_error("the build list has no scenes");
+    world_->LoadSceneNow(0);
+    // The start-up scene hands over by loading another scene; that scene's first frame step ends the boot.
+    const std::string startup = world_->ActiveScene();
+    int frames = 0;
+    while (frames < maxFrames && world_->ActiveScene() == startup) {
+        if (onFrame) onFrame();
+        world_->Step();
+        ++frames;
+    }
+    if (world_->ActiveScene() == startup) {
+        Log::Error("the start-up scene '" + startup + "' loaded no other scene within " + std::to_string(maxFrames) +
+                   " frames");
+        return frames;
+    }
+    if (onFrame) onFrame();
+    world_->Step();
+    return frames + 1;
+}
+
+std::unique_ptr<SaveStore> App::ReleaseStore() {
+    world_.reset();
+    return std::move(store_);
+}
+
+SaveStore& CurrentSaveStore() { return App::Current().store(); }
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// The asset database: loads content files by path relative to the content folder, once, and keeps them for the
+// life of the app. Data assets loaded from it are shared: every reference sees the same instance.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/content/ContentError.h"
+
+namespace platform {
+
+class AssetDatabase {
+public:
+    explicit AssetDatabase(std::filesystem::path contentDir);
+    AssetDatabase(const AssetDatabase&) = delete;
+    AssetDatabase& operator=(const AssetDatabase&) = delete;
+    ~AssetDatabase();
+
+    static AssetDatabase& Current();  // the app's database; throws std::logic_error when there is none
+    static AssetDatabase* CurrentOrNull();
+
+    const std::filesystem::path& contentDir() const { return contentDir_; }
+    bool Exists(const std::string& path) const;
+    // Parses a JSON file; a syntax error is a ContentError naming the file and the line.
+    const nlohmann::ordered_json& Json(const std::string& path);
+
+    // Registers how assets of type T are made from a file; the loader throws ContentError on bad content.
+    template <class T>
+    using Loader = std::function<std::shared_ptr<T>(AssetDatabase&, const std::string& path)>;
+    template <class T>
+    void RegisterLoader(Loader<T> loader) {
+        loaders_[typeid(T)] = [loader](AssetDatabase& db, const std::string& path) -> std::shared_ptr<void> {
+            return loader(db, path);
+        };
+    }
+    // The asset of type T at path, loaded on first use. Throws ContentError when the file is missing or bad.
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& path) {
+        const Key key{typeid(T), path};
+        if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<T>(it->second);
+        auto loader = loaders_.find(typeid(T));
+        if (loader == loaders_.end())
+            throw ContentError(path, "", "no loader is registered for this kind of asset");
+        auto asset = loader->second(*this, path);
+        cache_[key] = asset;
+        return std::static_pointer_cast<T>(asset);
+    }
+
+private:
+    struct Key {
+        std::type_index type;
+        std::string path;
+        bool operator==(const Key& o) const { return type == o.type && path == o.path; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.type.hash_code() ^ std::hash<std::string>()(k.path); }
+    };
+    std::filesystem::path contentDir_;
+    AssetDatabase* previous_;
+    std::unordered_map<std::string, nlohmann::ordered_json> json_;
+    std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(AssetDatabase&, const std::string&)>>
+        loaders_;
+    std::unordered_map<Key, std::shared_ptr<void>, KeyHash> cache_;
+};
+
+// A reference to an asset, authored as its path. Empty when the content leaves it unset.
+template <class T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    AssetRef(std::string path, std::shared_ptr<T> asset) : path_(std::move(path)), asset_(std::move(asset)) {}
+    T* get() const { return asset_.get(); }
+    T* operator->() const { return &Checked(); }
+    T& operator*() const { return Checked(); }
+    explicit operator bool() const { return static_cast<bool>(asset_); }
+    const std::string& path() const { return path_; }
+    const std::shared_ptr<T>& shared() const { return asset_; }
+
+private:
+    T& Checked() const {
+        if (!asset_) throw std::runtime_error("an asset reference was never set");
+        return *asset_;
+    }
+    std::string path_;
+    std::shared_ptr<T> asset_;
+};
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// Reading and writing authored fields, and the deferred resolution of object references.
+#include "platform/content/Fields.h"
+
+#include <cmath>
+
+namespace platform {
+
+std::string ReadContext::Path() const {
+    std::string path;
+    for (const auto& s : segments_) {
+        path += '/';
+        path += s;
+    }
+    return path;
+}
+
+void ReadContext::DeferReference(std::string objectPath, Resolver resolver) {
+    pending_.push_back({std::move(objectPath), segments_, std::move(resolver)});
+}
+
+void ReadContext::ResolveReferences(Transform* scopeRoot) {
+    auto pending = std::move(pending_);
+    pending_.clear();
+    const auto saved = segments_;
+    for (auto& p : pending) {
+        segments_ = p.segments;
+        GameObject* target = ResolveObjectPath(p.objectPath, scopeRoot);
+        if (!target) Fail("no object is at the path '" + p.objectPath + "'");
+        p.resolver(target, *this);
+    }
+    segments_ = saved;
+}
+
+const char* JsonKind(const nlohmann::ordered_json& value) {
+    switch (value.type()) {
+        case nlohmann::ordered_json::value_t::null: return "null";
+        case nlohmann::ordered_json::value_t::boolean: return "a boolean";
+        case nlohmann::ordered_json::value_t::number_integer:
+        case nlohmann::ordered_json::value_t::number_unsigned: return "a whole number";
+        case nlohmann::ordered_json::value_t::number_float: return "a number";
+        case nlohmann::ordered_json::value_t::string: return "a string";
+        case nlohmann::ordered_json::value_t::array: return "a list";
+        case nlohmann::ordered_json::value_t::object: return "an object";
+        default: return "something else";
+    }
+}
+
+void ReadFloats(const nlohmann::ordered_json& v, float* out, size_t count, ReadContext& ctx, bool allowShorter) {
+    if (!v.is_array() || v.size() > count || (!allowShorter && v.size() != count))
+        ctx.Fail("expected a list of " + std::to_string(count) + " numbers, found " + JsonKind(v) +
+                 (v.is_array() ? " of " + std::to_string(v.size()) : std::string()));
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) {
+            ReadContext::Scope scope(ctx, i);
+            ctx.Fail(std::string("expected a number, found ") + JsonKind(v[i]));
+        }
+        out[i] = v[i].get<float>();
+    }
+}
+
+void FieldCodec<Vector2Int>::Read(const nlohmann::ordered_json& v, Vector2Int& out, ReadContext& ctx) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
+        ctx.Fail(std::string("expected a list of 2 whole numbers, found ") + JsonKind(v));
+    out = {v[0].get<int32_t>(), v[1].get<int32_t>()};
+}
+
+void FieldCodec<Color>::Read(const nlohmann::ordered_json& v, Color& out, ReadContext& ctx) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+            s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+            ctx.Fail("expected a colour as \"#RRGGBB\" or \"#RRGGBBAA\", found '" + s + "'");
+        auto channel = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
+        return;
+    }
+    float c[4] = {1, 1, 1, 1};
+    if (!v.is_array() || v.size() < 3) ctx.Fail(std::string("expected a colour [r, g, b, a], found ") + JsonKind(v));
+    ReadFloats(v, c, 4, ctx, true);
+    out = {c[0], c[1], c[2], c[3]};
+}
+
+std::string ObjectPathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot) {
+    if (scopeRoot) {
+        Transform* t = scopeRoot->Find(path);
+        return t ? &t->gameObject() : nullptr;
+    }
+    World* world = World::CurrentOrNull();
+    return world ? world->Find(path) : nullptr;
+}
+
+void ReadFields(const TypeInfo& type, void* object, const nlohmann::ordered_json& fields, ReadContext& ctx) {
+    if (!fields.is_object()) ctx.Fail(std::string("expected the fields as an object, found ") + JsonKind(fields));
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        ReadContext::Scope scope(ctx, it.key());
+        const FieldInfo* field = type.FindField(it.key());
+        if (!field) ctx.Fail(type.name + " has no field named '" + it.key() + "'");
+        field->read(object, it.value(), ctx);
+        if (field->range && it.value().is_number()) {
+            const double value = it.value().get<double>();
+            if (value < field->range->first || value > field->range->second) {
+                auto num = [](double d) {
+                    std::string s = std::to_string(d);
+                    s.erase(s.find_last_not_of('0') + 1);
+                    if (!s.empty() && s.back() == '.') s.pop_back();
+                    return s;
+                };
+                ctx.Fail("the value " + num(value) + " is outside the range " + num(field->range->first) + " to " +
+                         num(field->range->second));
+            }
+        }
+    }
+}
+
+nlohmann::ordered_json WriteFields(const TypeInfo& type, const void* object) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    type.ForEachField([&](const FieldInfo& f) { out[f.name] = f.write(object); });
+    return out;
+}
+
+}  // namespace platform

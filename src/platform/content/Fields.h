@@ -1,0 +1,354 @@
+// Authored fields: each class declares its fields once (name, member, optional authoring range) in a static
+// Describe function, and that declaration serves loading, saving and validation. The default of a field is its
+// member initializer.
+//
+//   void Weapon::Describe(platform::TypeBuilder<Weapon>& t) {
+//       t.Field("hitInterval", &Weapon::hitInterval).Range(0, 2);
+//       t.Operation("IOnActivateWeapon", &Weapon::IOnActivateWeapon);
+//   }
+//   platform::RegisterComponent<Weapon>("Weapon");
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/content/Assets.h"
+#include "platform/content/ContentError.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Types.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+// State of one read: the file, the JSON path of the value being read, and references that are resolved
+// once the whole hierarchy exists.
+class ReadContext {
+public:
+    ReadContext(std::string file, AssetDatabase* assets) : file_(std::move(file)), assets_(assets) {}
+
+    const std::string& file() const { return file_; }
+    AssetDatabase* assets() const { return assets_; }
+    std::string Path() const;  // JSON pointer of the value being read
+    [[noreturn]] void Fail(const std::string& problem) const { throw ContentError(file_, Path(), problem); }
+
+    // Pushes a path segment for the lifetime of the scope object.
+    class Scope {
+    public:
+        Scope(ReadContext& ctx, std::string segment) : ctx_(ctx) { ctx_.segments_.push_back(std::move(segment)); }
+        Scope(ReadContext& ctx, size_t index) : Scope(ctx, std::to_string(index)) {}
+        ~Scope() { ctx_.segments_.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ReadContext& ctx_;
+    };
+
+    // Object references are paths of object names. In a template they start at the template's root ("" or "."
+    // is the root itself); in a scene they start at the scene's roots.
+    using Resolver = std::function<void(GameObject* target, const ReadContext& ctx)>;
+    void DeferReference(std::string objectPath, Resolver resolver);
+    void ResolveReferences(Transform* scopeRoot);  // throws ContentError for a path that names nothing
+    bool dryRun = false;  // validation only: references are checked, nothing else happens
+
+private:
+    struct Pending {
+        std::string objectPath;
+        std::vector<std::string> segments;
+        Resolver resolver;
+    };
+    std::string file_;
+    AssetDatabase* assets_;
+    std::vector<std::string> segments_;
+    std::vector<Pending> pending_;
+};
+
+// How one C++ type is read from and written to JSON.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+const char* JsonKind(const nlohmann::ordered_json& value);
+
+template <>
+struct FieldCodec<bool> {
+    static void Read(const nlohmann::ordered_json& v, bool& out, ReadContext& ctx) {
+        if (!v.is_boolean()) ctx.Fail(std::string("expected true or false, found ") + JsonKind(v));
+        out = v.get<bool>();
+    }
+    static nlohmann::ordered_json Write(const bool& v) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Read(const nlohmann::ordered_json& v, T& out, ReadContext& ctx) {
+        if (!v.is_number_integer()) ctx.Fail(std::string("expected a whole number, found ") + JsonKind(v));
+        const auto n = v.get<int64_t>();
+        if (n < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+            n > static_cast<int64_t>(std::numeric_limits<T>::max()))
+            ctx.Fail("the number " + std::to_string(n) + " does not fit");
+        out = static_cast<T>(n);
+    }
+    static nlohmann::ordered_json Write(const T& v) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Read(const nlohmann::ordered_json& v, T& out, ReadContext& ctx) {
+        if (!v.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonKind(v));
+        out = v.get<T>();
+    }
+    static nlohmann::ordered_json Write(const T& v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void Read(const nlohmann::ordered_json& v, std::string& out, ReadContext& ctx) {
+        if (!v.is_string()) ctx.Fail(std::string("expected a string, found ") + JsonKind(v));
+        out = v.get<std::string>();
+    }
+    static nlohmann::ordered_json Write(const std::string& v) { return v; }
+};
+
+// Fixed-size numeric arrays: vectors and colours.
+void ReadFloats(const nlohmann::ordered_json& v, float* out, size_t count, ReadContext& ctx, bool allowShorter = false);
+
+template <>
+struct FieldCodec<Vector2> {
+    static void Read(const nlohmann::ordered_json& v, Vector2& out, ReadContext& ctx) { ReadFloats(v, &out.x, 2, ctx); }
+    static nlohmann::ordered_json Write(const Vector2& v) { return {v.x, v.y}; }
+};
+template <>
+struct FieldCodec<Vector3> {
+    static void Read(const nlohmann::ordered_json& v, Vector3& out, ReadContext& ctx) { ReadFloats(v, &out.x, 3, ctx); }
+    static nlohmann::ordered_json Write(const Vector3& v) { return {v.x, v.y, v.z}; }
+};
+template <>
+struct FieldCodec<Vector2Int> {
+    static void Read(const nlohmann::ordered_json& v, Vector2Int& out, ReadContext& ctx);
+    static nlohmann::ordered_json Write(const Vector2Int& v) { return {v.x, v.y}; }
+};
+// Colours are [r, g, b] or [r, g, b, a] with channels 0 to 1, or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldCodec<Color> {
+    static void Read(const nlohmann::ordered_json& v, Color& out, ReadContext& ctx);
+    static nlohmann::ordered_json Write(const Color& v) { return {v.r, v.g, v.b, v.a}; }
+};
+// Rotations are authored as Euler angles in degrees.
+template <>
+struct FieldCodec<Quaternion> {
+    static void Read(const nlohmann::ordered_json& v, Quaternion& out, ReadContext& ctx) {
+        Vector3 e;
+        ReadFloats(v, &e.x, 3, ctx);
+        out = Quaternion::Euler(e);
+    }
+    static nlohmann::ordered_json Write(const Quaternion& q) { return FieldCodec<Vector3>::Write(q.EulerAngles()); }
+};
+
+// Enumerations registered with RegisterEnum: authored by value name (or by number).
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void Read(const nlohmann::ordered_json& v, E& out, ReadContext& ctx) {
+        const EnumInfo* info = TypeRegistry::Get().FindEnum(typeid(E));
+        if (v.is_number_integer()) {
+            const int n = v.get<int>();
+            if (info && !info->NameOf(n)) ctx.Fail(std::to_string(n) + " is not a value of " + info->name);
+            out = static_cast<E>(n);
+            return;
+        }
+        if (!v.is_string() || !info) ctx.Fail(std::string("expected an enumeration value name, found ") + JsonKind(v));
+        const auto value = info->ValueOf(v.get<std::string>());
+        if (!value) ctx.Fail("'" + v.get<std::string>() + "' is not a value of " + info->name);
+        out = static_cast<E>(*value);
+    }
+    static nlohmann::ordered_json Write(const E& v) {
+        const EnumInfo* info = TypeRegistry::Get().FindEnum(typeid(E));
+        if (info)
+            if (auto name = info->NameOf(static_cast<int>(v))) return *name;
+        return static_cast<int>(v);
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void Read(const nlohmann::ordered_json& v, std::vector<T>& out, ReadContext& ctx) {
+        if (!v.is_array()) ctx.Fail(std::string("expected a list, found ") + JsonKind(v));
+        // Sized first: deferred references point into the elements, which must not move afterwards.
+        out.clear();
+        out.resize(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            ReadContext::Scope scope(ctx, i);
+            FieldCodec<T>::Read(v[i], out[i], ctx);
+        }
+    }
+    static nlohmann::ordered_json Write(const std::vector<T>& v) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const auto& e : v) out.push_back(FieldCodec<T>::Write(e));
+        return out;
+    }
+};
+
+std::string ObjectPathOf(const GameObject& object);  // names from the root down, for writing references
+GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot);
+
+// The object reached by a path, as the game object, its transform or one of its components.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static void Read(const nlohmann::ordered_json& v, Ref<T>& out, ReadContext& ctx) {
+        out.Reset();
+        if (v.is_null()) return;
+        if (!v.is_string()) ctx.Fail(std::string("expected an object path, found ") + JsonKind(v));
+        ctx.DeferReference(v.get<std::string>(), [&out](GameObject* target, const ReadContext& c) {
+            if constexpr (std::is_same_v<T, GameObject>) {
+                out = Ref<T>(target);
+            } else if constexpr (std::is_same_v<T, Transform>) {
+                out = Ref<T>(&target->transform());
+            } else {
+                T* component = target->GetComponent<T>();
+                if (!component)
+                    c.Fail("the object '" + target->name() + "' has no " + ReadableTypeName(typeid(T)) + " component");
+                out = Ref<T>(component);
+            }
+        });
+    }
+    static nlohmann::ordered_json Write(const Ref<T>& v) {
+        const T* target = v.Get();
+        if (!target) return nullptr;
+        if constexpr (std::is_same_v<T, GameObject>)
+            return ObjectPathOf(*target);
+        else
+            return ObjectPathOf(target->gameObject());
+    }
+};
+
+template <class T>
+struct FieldCodec<AssetRef<T>> {
+    static void Read(const nlohmann::ordered_json& v, AssetRef<T>& out, ReadContext& ctx) {
+        out = {};
+        if (v.is_null()) return;
+        if (!v.is_string()) ctx.Fail(std::string("expected an asset path, found ") + JsonKind(v));
+        const std::string path = v.get<std::string>();
+        if (!ctx.assets()) ctx.Fail("assets cannot be loaded here");
+        try {
+            out = AssetRef<T>(path, ctx.assets()->Load<T>(path));
+        } catch (const ContentError& e) {
+            if (e.file() == path && e.jsonPath().empty()) ctx.Fail("the asset '" + path + "': " + e.problem());
+            throw;
+        }
+    }
+    static nlohmann::ordered_json Write(const AssetRef<T>& v) {
+        if (!v) return nullptr;
+        return v.path();
+    }
+};
+
+// Reads every field present in `fields` into the object; unknown names and out-of-range values are errors.
+void ReadFields(const TypeInfo& type, void* object, const nlohmann::ordered_json& fields, ReadContext& ctx);
+nlohmann::ordered_json WriteFields(const TypeInfo& type, const void* object);  // in declaration order, base first
+
+// Plain records (structs) declared with a static Describe(RecordBuilder<T>&) and registered with RegisterRecord.
+template <class T>
+concept DescribedRecord = requires { T::kRecordName; };
+
+template <DescribedRecord T>
+struct FieldCodec<T> {
+    static void Read(const nlohmann::ordered_json& v, T& out, ReadContext& ctx) {
+        const TypeInfo* info = TypeRegistry::Get().Find<T>();
+        if (!info) ctx.Fail(std::string("the record type ") + T::kRecordName + " is not registered");
+        if (!v.is_object()) ctx.Fail(std::string("expected a record, found ") + JsonKind(v));
+        ReadFields(*info, &out, v, ctx);
+    }
+    static nlohmann::ordered_json Write(const T& v) {
+        const TypeInfo* info = TypeRegistry::Get().Find<T>();
+        return info ? WriteFields(*info, &v) : nlohmann::ordered_json::object();
+    }
+};
+
+// Declares the fields and operations of T.
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class M>
+    TypeBuilder& Field(std::string name, M T::*member) {
+        FieldInfo field;
+        field.name = std::move(name);
+        field.read = [member](void* object, const nlohmann::ordered_json& value, ReadContext& ctx) {
+            FieldCodec<M>::Read(value, static_cast<T*>(object)->*member, ctx);
+        };
+        field.write = [member](const void* object) { return FieldCodec<M>::Write(static_cast<const T*>(object)->*member); };
+        info_.fields.push_back(std::move(field));
+        return *this;
+    }
+    // Authoring range of the field declared last, both ends included.
+    TypeBuilder& Range(double min, double max) {
+        if (!info_.fields.empty()) info_.fields.back().range = std::make_pair(min, max);
+        return *this;
+    }
+
+    TypeBuilder& Operation(std::string name, void (T::*fn)()) {
+        return AddOperation(std::move(name), [fn](Component& c, const std::string&) { (Cast(c).*fn)(); });
+    }
+    TypeBuilder& Operation(std::string name, void (T::*fn)(const std::string&)) {
+        return AddOperation(std::move(name), [fn](Component& c, const std::string& arg) { (Cast(c).*fn)(arg); });
+    }
+    TypeBuilder& Operation(std::string name, void (T::*fn)(std::string)) {
+        return AddOperation(std::move(name), [fn](Component& c, const std::string& arg) { (Cast(c).*fn)(arg); });
+    }
+    TypeBuilder& Operation(std::string name, std::function<void(T&, const std::string&)> fn) {
+        return AddOperation(std::move(name), [fn](Component& c, const std::string& arg) { fn(Cast(c), arg); });
+    }
+
+private:
+    static T& Cast(Component& c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T&>(c);
+        else
+            throw std::logic_error("records publish no operations");
+    }
+    TypeBuilder& AddOperation(std::string name, std::function<void(Component&, const std::string&)> call) {
+        info_.operations.push_back({std::move(name), std::move(call)});
+        return *this;
+    }
+    TypeInfo& info_;
+};
+
+template <class T>
+using RecordBuilder = TypeBuilder<T>;
+
+// Registers a component class under its content name. Base is the registered base class whose fields and
+// operations it inherits (Component for none). Abstract classes get no factory.
+template <class T, class Base = Component>
+TypeInfo& RegisterComponent(std::string name) {
+    TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(T));
+    if (!info.fields.empty() || !info.operations.empty() || info.create) return info;  // registered before
+    if constexpr (!std::is_same_v<Base, Component>) info.base = TypeRegistry::Get().Find<Base>();
+    if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    TypeBuilder<T> builder(info);
+    if constexpr (requires { T::Describe(builder); }) T::Describe(builder);
+    return info;
+}
+
+template <class T>
+TypeInfo& RegisterRecord() {
+    TypeInfo& info = TypeRegistry::Get().Add(T::kRecordName, typeid(T));
+    if (!info.fields.empty()) return info;
+    TypeBuilder<T> builder(info);
+    T::Describe(builder);
+    return info;
+}
+
+template <class E>
+void RegisterEnum(std::string name, std::vector<std::pair<std::string, int>> values) {
+    EnumInfo& info = TypeRegistry::Get().AddEnum(std::move(name), typeid(E));
+    info.values = std::move(values);
+}
+
+}  // namespace platform

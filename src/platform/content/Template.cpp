@@ -1,0 +1,243 @@
+// Building live objects from JSON object entries, for scenes and templates alike.
+#include "platform/content/Template.h"
+
+#include <algorithm>
+
+#include "platform/content/Fields.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
+                                       "components", "children", "template"};
+
+void ApplyPlacement(GameObject& object, const nlohmann::ordered_json& entry, ReadContext& ctx) {
+    Transform& t = object.transform();
+    if (auto it = entry.find("position"); it != entry.end()) {
+        ReadContext::Scope s(ctx, "position");
+        Vector3 p;
+        FieldCodec<Vector3>::Read(*it, p, ctx);
+        t.SetLocalPosition(p);
+    }
+    if (auto it = entry.find("rotation"); it != entry.end()) {
+        ReadContext::Scope s(ctx, "rotation");
+        Quaternion q;
+        FieldCodec<Quaternion>::Read(*it, q, ctx);
+        t.SetLocalRotation(q);
+    }
+    if (auto it = entry.find("scale"); it != entry.end()) {
+        ReadContext::Scope s(ctx, "scale");
+        Vector3 sc;
+        FieldCodec<Vector3>::Read(*it, sc, ctx);
+        t.SetLocalScale(sc);
+    }
+}
+
+std::string ReadString(const nlohmann::ordered_json& entry, const char* key, ReadContext& ctx, std::string fallback) {
+    auto it = entry.find(key);
+    if (it == entry.end()) return fallback;
+    ReadContext::Scope s(ctx, key);
+    std::string value;
+    FieldCodec<std::string>::Read(*it, value, ctx);
+    return value;
+}
+
+GameObject& BuildTemplateCopy(World& world, const Template& source, Transform* parent, AssetDatabase* assets,
+                              bool dryRun);
+
+GameObject& BuildObject(World& world, const nlohmann::ordered_json& entry, Transform* parent, ReadContext& ctx) {
+    if (!entry.is_object()) ctx.Fail(std::string("expected an object entry, found ") + JsonKind(entry));
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        if (std::find_if(std::begin(kObjectKeys), std::end(kObjectKeys),
+                         [&](const char* k) { return it.key() == k; }) == std::end(kObjectKeys)) {
+            ReadContext::Scope s(ctx, it.key());
+            ctx.Fail("an object entry has no key named '" + it.key() + "'");
+        }
+    }
+
+    GameObject* object = nullptr;
+    if (auto it = entry.find("template"); it != entry.end()) {
+        ReadContext::Scope s(ctx, "template");
+        AssetRef<Template> source;
+        FieldCodec<AssetRef<Template>>::Read(*it, source, ctx);
+        if (!source) ctx.Fail("a template path is required here");
+        object = &BuildTemplateCopy(world, *source, parent, ctx.assets(), ctx.dryRun);
+        if (entry.contains("components") || entry.contains("children"))
+            ctx.Fail("a placed template takes no components or children of its own");
+        object->SetName(ReadString(entry, "name", ctx, object->name()));
+    } else {
+        object = &world.CreateObject(ReadString(entry, "name", ctx, "GameObject"), parent);
+    }
+    object->SetTag(ReadString(entry, "tag", ctx, object->tag()));
+    ApplyPlacement(*object, entry, ctx);
+
+    if (auto it = entry.find("components"); it != entry.end()) {
+        ReadContext::Scope s(ctx, "components");
+        if (!it->is_array()) ctx.Fail(std::string("expected a list of components, found ") + JsonKind(*it));
+        for (size_t i = 0; i < it->size(); ++i) {
+            ReadContext::Scope si(ctx, i);
+            const auto& c = (*it)[i];
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                ctx.Fail("a component entry needs a \"type\" string");
+            for (auto k = c.begin(); k != c.end(); ++k)
+                if (k.key() != "type" && k.key() != "fields" && k.key() != "enabled") {
+                    ReadContext::Scope sk(ctx, k.key());
+                    ctx.Fail("a component entry has no key named '" + k.key() + "'");
+                }
+            const std::string typeName = c["type"].get<std::string>();
+            const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+            if (!type || !type->create) {
+                ReadContext::Scope st(ctx, "type");
+                ctx.Fail(type ? "'" + typeName + "' is abstract and cannot be placed"
+                              : "there is no component type named '" + typeName + "'");
+            }
+            std::unique_ptr<Component> component = type->create();
+            if (auto f = c.find("fields"); f != c.end()) {
+                ReadContext::Scope sf(ctx, "fields");
+                ReadFields(*type, component.get(), *f, ctx);
+            }
+            bool enabled = true;
+            if (auto e = c.find("enabled"); e != c.end()) {
+                ReadContext::Scope se(ctx, "enabled");
+                FieldCodec<bool>::Read(*e, enabled, ctx);
+            }
+            Component& added = object->AddComponent(std::move(component));
+            if (!enabled) added.SetEnabled(false);  // hooks of a batch run later, so no OnEnable has run yet
+        }
+    }
+    if (auto it = entry.find("children"); it != entry.end()) {
+        ReadContext::Scope s(ctx, "children");
+        if (!it->is_array()) ctx.Fail(std::string("expected a list of children, found ") + JsonKind(*it));
+        for (size_t i = 0; i < it->size(); ++i) {
+            ReadContext::Scope si(ctx, i);
+            BuildObject(world, (*it)[i], &object->transform(), ctx);
+        }
+    }
+    if (auto it = entry.find("active"); it != entry.end()) {
+        ReadContext::Scope s(ctx, "active");
+        bool active = true;
+        FieldCodec<bool>::Read(*it, active, ctx);
+        object->SetActive(active);
+    }
+    return *object;
+}
+
+GameObject& BuildTemplateCopy(World& world, const Template& source, Transform* parent, AssetDatabase* assets,
+                              bool dryRun) {
+    ReadContext ctx(source.path, assets);
+    ctx.dryRun = dryRun;
+    ReadContext::Scope s(ctx, "object");
+    GameObject& root = BuildObject(world, source.object, parent, ctx);
+    ctx.ResolveReferences(&root.transform());
+    return root;
+}
+
+std::shared_ptr<Template> LoadTemplate(AssetDatabase& db, const std::string& path) {
+    const auto& json = db.Json(path);
+    ReadContext ctx(path, &db);
+    if (!json.is_object() || !json.contains("object")) ctx.Fail("a template file holds {\"object\": {...}}");
+    auto t = std::make_shared<Template>();
+    t->path = path;
+    t->object = json["object"];
+    return t;
+}
+
+}  // namespace
+
+GameObject& Instantiate(const Template& source, Transform* parent) {
+    World& world = parent ? parent->gameObject().world() : World::Current();
+    world.BeginBuild();
+    struct EndGuard {
+        World& w;
+        ~EndGuard() { w.EndBuild(); }
+    } guard{world};
+    return BuildTemplateCopy(world, source, parent, AssetDatabase::CurrentOrNull(), false);
+}
+
+GameObject& Instantiate(const AssetRef<Template>& source, Transform* parent) {
+    if (!source) throw MissingReferenceError("Instantiate: the object template was never set");
+    return Instantiate(*source, parent);
+}
+
+void BuildScene(World& world, AssetDatabase& assets, const std::string& path) {
+    const auto& json = assets.Json(path);
+    ReadContext ctx(path, &assets);
+    if (!json.is_object() || !json.contains("objects") || !json["objects"].is_array())
+        ctx.Fail("a scene file holds {\"name\": ..., \"objects\": [...]}");
+    ReadContext::Scope s(ctx, "objects");
+    const auto& objects = json["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ReadContext::Scope si(ctx, i);
+        BuildObject(world, objects[i], nullptr, ctx);
+    }
+    ctx.ResolveReferences(nullptr);
+}
+
+namespace {
+
+struct SceneListEntry {
+    std::string name;
+    std::string path;
+};
+
+std::vector<SceneListEntry> ReadBuildList(AssetDatabase& assets) {
+    const std::string buildFile = "build.json";
+    const auto& json = assets.Json(buildFile);
+    ReadContext ctx(buildFile, &assets);
+    if (!json.is_object() || !json.contains("scenes") || !json["scenes"].is_array())
+        ctx.Fail("build.json holds {\"scenes\": [\"scenes/NAME.json\", ...]}");
+    std::vector<SceneListEntry> list;
+    ReadContext::Scope s(ctx, "scenes");
+    for (size_t i = 0; i < json["scenes"].size(); ++i) {
+        ReadContext::Scope si(ctx, i);
+        const auto& e = json["scenes"][i];
+        if (!e.is_string()) ctx.Fail("expected a scene file path");
+        const std::string path = e.get<std::string>();
+        const auto& scene = assets.Json(path);
+        if (!scene.is_object() || !scene.contains("name") || !scene["name"].is_string())
+            throw ContentError(path, "/name", "a scene needs a name");
+        list.push_back({scene["name"].get<std::string>(), path});
+    }
+    return list;
+}
+
+}  // namespace
+
+void RegisterBuildScenes(World& world, AssetDatabase& assets) {
+    for (const auto& entry : ReadBuildList(assets)) {
+        AssetDatabase* db = &assets;
+        const std::string path = entry.path;
+        world.RegisterScene(entry.name, [db, path](World& w) { BuildScene(w, *db, path); });
+    }
+}
+
+void ValidateContent(AssetDatabase& assets) {
+    auto dryBuild = [&](auto&& build) {
+        World scratch;
+        scratch.BeginBuild();
+        try {
+            build(scratch);
+        } catch (...) {
+            scratch.DiscardBuild();
+            throw;
+        }
+        scratch.DiscardBuild();
+    };
+    for (const auto& entry : ReadBuildList(assets)) dryBuild([&](World& w) { BuildScene(w, assets, entry.path); });
+    std::error_code ec;
+    const auto dir = assets.contentDir() / "templates";
+    if (!std::filesystem::is_directory(dir, ec)) return;
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir, ec))
+        if (f.is_regular_file() && f.path().extension() == ".json")
+            files.push_back(std::filesystem::relative(f.path(), assets.contentDir()).generic_string());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        auto source = assets.Load<Template>(file);
+        dryBuild([&](World& w) { BuildTemplateCopy(w, *source, nullptr, &assets, true); });
+    }
+}
+
+void RegisterCoreAssetLoaders(AssetDatabase& assets) { assets.RegisterLoader<Template>(LoadTemplate); }
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// Quaternion helpers that are too long to sit in the header.
+#include "platform/core/Math.h"
+
+namespace platform {
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+    const Vector3 n = axis.Normalized();
+    const float half = degrees * kDeg2Rad * 0.5f;
+    const float s = std::sin(half);
+    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+}
+
+Quaternion Quaternion::Euler(Vector3 d) {
+    // Applied Z first, then X, then Y: q = qy * qx * qz.
+    return AngleAxis(d.y, Vector3::Up()) * AngleAxis(d.x, Vector3::Right()) * AngleAxis(d.z, Vector3::Forward());
+}
+
+Quaternion Quaternion::Normalized() const {
+    const float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-8f) return Identity();
+    return {x / l, y / l, z / l, w / l};
+}
+
+Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+    const Vector3 f = forward.Normalized();
+    if (f.Length() < 1e-6f) return Identity();
+    Vector3 r = Vector3::Cross(up, f).Normalized();
+    if (r.Length() < 1e-6f) r = Vector3::Cross(Vector3::Forward(), f).Normalized();
+    const Vector3 u = Vector3::Cross(f, r);
+    // Rotation matrix with columns r, u, f to quaternion.
+    const float m00 = r.x, m01 = u.x, m02 = f.x;
+    const float m10 = r.y, m11 = u.y, m12 = f.y;
+    const float m20 = r.z, m21 = u.z, m22 = f.z;
+    const float trace = m00 + m11 + m22;
+    Quaternion q;
+    if (trace > 0) {
+        const float s = std::sqrt(trace + 1.0f) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return q.Normalized();
+}
+
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+    t = math::Clamp01(t);
+    float cosTheta = Dot(a, b);
+    if (cosTheta < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        cosTheta = -cosTheta;
+    }
+    if (cosTheta > 0.9995f) {
+        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+            .Normalized();
+    }
+    const float theta = std::acos(cosTheta);
+    const float sa = std::sin((1 - t) * theta) / std::sin(theta);
+    const float sb = std::sin(t * theta) / std::sin(theta);
+    return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+}
+
+float Quaternion::Angle(Quaternion a, Quaternion b) {
+    const float d = std::min(std::fabs(Dot(a, b)), 1.0f);
+    return 2.0f * std::acos(d) * kRad2Deg;
+}
+
+Vector3 Quaternion::EulerAngles() const {
+    // Inverse of Euler(): q = qy * qx * qz.
+    const float sinX = 2.0f * (w * x - y * z);
+    float ex;
+    if (std::fabs(sinX) >= 0.99999f) {
+        ex = std::copysign(kPi / 2, sinX);
+        const float ey = 2.0f * std::atan2(y, w);
+        auto wrap = [](float deg) {
+            deg = std::fmod(deg, 360.0f);
+            return deg < 0 ? deg + 360.0f : deg;
+        };
+        return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), 0.0f};
+    }
+    ex = std::asin(sinX);
+    const float ey = std::atan2(2.0f * (w * y + x * z), 1.0f - 2.0f * (x * x + y * y));
+    const float ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z));
+    auto wrap = [](float deg) {
+        deg = std::fmod(deg, 360.0f);
+        if (deg < 0) deg += 360.0f;
+        return deg >= 359.9995f ? 0.0f : deg;
+    };
+    return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
+}
+
+}  // namespace platform

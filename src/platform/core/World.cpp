@@ -1,0 +1,610 @@
+// The world's object table, lifecycle, destroy queue, scene loads and frame step.
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <stdexcept>
+
+#include "platform/core/Types.h"
+
+namespace platform {
+namespace {
+
+World* gCurrent = nullptr;
+uint32_t gNextSerial = 1;
+
+}  // namespace
+
+Object* ResolveHandle(const ObjectHandle& handle) {
+    World* world = gCurrent;
+    return world ? world->Resolve(handle) : nullptr;
+}
+
+std::string ReadableTypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    // Namespaces say little in a log line.
+    const auto pos = name.rfind("::");
+    return pos == std::string::npos ? name : name.substr(pos + 2);
+}
+
+void ThrowIndexError(std::string_view what, long long index, size_t size) {
+    throw std::out_of_range("index " + std::to_string(index) + " is outside " + std::string(what) + " (" +
+                            std::to_string(size) + " entries)");
+}
+
+World::World() : serial_(gNextSerial++), previous_(gCurrent) {
+    slots_.emplace_back();  // index 0 stays unused
+    gCurrent = this;
+}
+
+World::~World() {
+    tearingDown_ = true;
+    // Destroy every root, persistent ones too, with their hooks.
+    const auto roots = roots_;
+    for (GameObject* root : roots) Destroy(*root);
+    EndOfFrame();
+    for (auto& entry : routines_) KillRoutine(entry);
+    systems_.clear();
+    gCurrent = previous_;
+}
+
+World& World::Current() {
+    if (!gCurrent) throw std::logic_error("no engine world exists");
+    return *gCurrent;
+}
+
+World* World::CurrentOrNull() { return gCurrent; }
+
+void World::Register(Object& object) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[index].object = &object;
+    object.handle_ = {serial_, index, slots_[index].generation};
+}
+
+void World::Unregister(Object& object) {
+    const ObjectHandle h = object.handle_;
+    if (h.world != serial_ || h.index >= slots_.size()) return;
+    Slot& slot = slots_[h.index];
+    if (slot.object != &object) return;
+    slot.object = nullptr;
+    ++slot.generation;
+    freeSlots_.push_back(h.index);
+}
+
+Object* World::Resolve(const ObjectHandle& handle) const {
+    if (handle.world != serial_ || handle.index >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[handle.index];
+    return slot.generation == handle.generation ? slot.object : nullptr;
+}
+
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this));
+    GameObject& object = *owned;
+    object.name_ = std::move(name);
+    object.scene_ = activeScene_;
+    Register(object);
+    objects_.push_back(std::move(owned));
+    auto transform = std::make_unique<Transform>();
+    object.transform_ = transform.get();
+    object.Attach(std::move(transform), false);
+    if (parent) {
+        object.transform_->parent_ = parent;
+        parent->children_.push_back(object.transform_);
+    } else {
+        roots_.push_back(&object);
+    }
+    return object;
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+    if (buildDepth_ == 0 || --buildDepth_ > 0) return;
+    auto queue = std::move(buildQueue_);
+    buildQueue_.clear();
+    for (Component* c : queue) {
+        if (c->IsDestroying()) continue;
+        if (c->gameObject().activeInHierarchy()) ActivateComponent(*c);
+    }
+}
+
+void World::DiscardBuild() {
+    if (buildDepth_ > 0 && --buildDepth_ == 0) buildQueue_.clear();
+}
+
+void World::OnComponentAttached(Component& component, bool runHooks) {
+    Register(component);
+    if (dynamic_cast<Transform*>(&component)) return;
+    behaviours_.push_back(&component);
+    pendingStart_.push_back(&component);
+    if (!runHooks) return;
+    if (buildDepth_ > 0) {
+        buildQueue_.push_back(&component);
+    } else if (component.gameObject().activeInHierarchy()) {
+        ActivateComponent(component);
+    }
+}
+
+void World::ActivateComponent(Component& c) {
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        Guard("Awake", &c, [&] { c.Awake(); });
+    }
+    // Awake may have deactivated the object, disabled the component or destroyed it.
+    if (c.enabled_ && !c.enabledCalled_ && !c.IsDestroying() && c.gameObject().activeInHierarchy()) {
+        c.enabledCalled_ = true;
+        Guard("OnEnable", &c, [&] { c.OnEnable(); });
+    }
+}
+
+void World::DeactivateComponent(Component& c) {
+    StopRoutines(c, {}, true);
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        Guard("OnDisable", &c, [&] { c.OnDisable(); });
+    }
+}
+
+void World::PropagateActive(GameObject& object, bool becameActive) {
+    // Only objects whose own flag is set change state with their ancestors.
+    if (!object.activeSelf_) return;
+    const auto components = [&] {
+        std::vector<Component*> list;
+        for (auto& c : object.components_)
+            if (!dynamic_cast<Transform*>(c.get())) list.push_back(c.get());
+        return list;
+    }();
+    for (Component* c : components) {
+        if (becameActive)
+            ActivateComponent(*c);
+        else
+            DeactivateComponent(*c);
+    }
+    const auto children = object.transform_->children_;
+    for (Transform* child : children) PropagateActive(child->gameObject(), becameActive);
+}
+
+void World::Destroy(Object& object) {
+    if (object.destroying_) return;
+    if (auto* go = dynamic_cast<GameObject*>(&object)) {
+        std::vector<GameObject*> all;
+        CollectDestroy(*go, all);
+        for (GameObject* o : all) {
+            o->destroying_ = true;
+            for (auto& c : o->components_) c->destroying_ = true;
+        }
+    } else {
+        if (dynamic_cast<Transform*>(&object)) {
+            Log::Error("a transform cannot be destroyed on its own; destroy its game object");
+            return;
+        }
+        object.destroying_ = true;
+    }
+    destroyQueue_.push_back(object.handle_);
+}
+
+void World::CollectDestroy(GameObject& object, std::vector<GameObject*>& out) {
+    out.push_back(&object);
+    for (Transform* child : object.transform_->children_) CollectDestroy(child->gameObject(), out);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    GameObject& root = object.transform_->root().gameObject();
+    root.persistent_ = true;
+}
+
+GameObject* World::Find(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (GameObject* root : roots_) {
+        if (root->destroying_ || root->name_ != first) continue;
+        if (slash == std::string_view::npos) return root;
+        if (Transform* t = root->transform_->Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    scenes_.push_back({std::move(name), std::move(builder)});
+}
+
+bool World::LoadScene(std::string_view name) {
+    for (size_t i = 0; i < scenes_.size(); ++i) {
+        if (scenes_[i].name == name) {
+            queuedScene_ = static_cast<int>(i);
+            return true;
+        }
+    }
+    Log::Error("LoadScene: there is no scene named '" + std::string(name) + "'; the running scene stays");
+    return false;
+}
+
+bool World::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) {
+        Log::Error("LoadScene: there is no scene with build index " + std::to_string(buildIndex) + " (" +
+                   std::to_string(scenes_.size()) + " scenes); the running scene stays");
+        return false;
+    }
+    queuedScene_ = buildIndex;
+    return true;
+}
+
+void World::LoadSceneNow(std::string_view name) {
+    if (!LoadScene(name)) return;
+    const int index = queuedScene_;
+    queuedScene_ = -1;
+    PerformSceneLoad(index);
+}
+
+void World::LoadSceneNow(int buildIndex) {
+    if (!LoadScene(buildIndex)) return;
+    queuedScene_ = -1;
+    PerformSceneLoad(buildIndex);
+}
+
+void World::PerformSceneLoad(int index) {
+    // Everything that does not survive scene loads goes, with its hooks, before the new scene is built.
+    const auto roots = roots_;
+    for (GameObject* root : roots)
+        if (!root->persistent_) Destroy(*root);
+    const int queued = queuedScene_;
+    queuedScene_ = -1;
+    EndOfFrame();
+    queuedScene_ = queued;
+    const SceneEntry& scene = scenes_[static_cast<size_t>(index)];
+    activeScene_ = scene.name;
+    BeginBuild();
+    try {
+        scene.builder(*this);
+    } catch (...) {
+        EndBuild();
+        throw;
+    }
+    EndBuild();
+    if (onSceneLoaded) onSceneLoaded(scene.name);
+}
+
+void World::AddSystem(std::type_index type, std::unique_ptr<System> system) {
+    System* raw = system.get();
+    systems_.push_back(std::move(system));
+    systemsByType_[type] = raw;
+    systemOrder_.push_back(raw);
+    std::stable_sort(systemOrder_.begin(), systemOrder_.end(), [](System* a, System* b) {
+        if (a->Phase() != b->Phase()) return a->Phase() < b->Phase();
+        return a->Order() < b->Order();
+    });
+}
+
+void World::Step() {
+    clock_.Advance();
+    auto runPhase = [&](FramePhase phase) {
+        for (size_t i = 0; i < systemOrder_.size(); ++i)
+            if (systemOrder_[i]->Phase() == phase) systemOrder_[i]->Step();
+    };
+    runPhase(FramePhase::Input);
+    RunStarts();
+    RunUpdates();
+    RunRoutines();
+    runPhase(FramePhase::Animation);
+    runPhase(FramePhase::Physics);
+    runPhase(FramePhase::Tweens);
+    runPhase(FramePhase::Cameras);
+    EndOfFrame();
+}
+
+void World::RunStarts() {
+    if (pendingStart_.empty()) return;
+    auto pending = std::move(pendingStart_);
+    pendingStart_.clear();
+    std::vector<Component*> waiting;
+    for (Component* c : pending) {
+        if (c->IsDestroying() || c->started_) continue;
+        if (!c->awoken_ || !c->isActiveAndEnabled()) {
+            waiting.push_back(c);  // starts once it is active and enabled
+            continue;
+        }
+        c->started_ = true;
+        Guard("Start", c, [&] { c->Start(); });
+    }
+    // Components created during these Starts were appended meanwhile; keep both.
+    waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_ = std::move(waiting);
+}
+
+void World::RunUpdates() {
+    const size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = behaviours_[i];
+        if (!c->started_ || c->destroying_ || !c->enabled_ || !c->enabledCalled_) continue;
+        Guard("Update", c, [c] { c->Update(); });
+    }
+}
+
+void World::StartRoutine(Component& owner, std::string name, Routine routine) {
+    if (!routine.Valid()) return;
+    if (!owner.gameObject().activeInHierarchy() || owner.IsDestroying()) {
+        Log::Error("routine '" + name + "' cannot start on the inactive object '" + owner.name() + "'");
+        return;
+    }
+    RoutineEntry entry;
+    entry.name = std::move(name);
+    entry.owner = &owner;
+    entry.stack.push_back(routine.Release());
+    routines_.push_back(std::move(entry));
+    // Runs at once up to the first suspension. The vector may grow while it runs, so work by index.
+    const size_t index = routines_.size() - 1;
+    routines_[index].running = true;
+    const bool alive = AdvanceRoutine(routines_[index]);
+    RoutineEntry& e = routines_[index];
+    e.running = false;
+    if (!alive || e.dead) KillRoutine(e);
+}
+
+bool World::AdvanceRoutine(RoutineEntry& entryRef) {
+    // Work through an index: resuming may start routines, which can move the entry in memory.
+    const size_t index = static_cast<size_t>(&entryRef - routines_.data());
+    while (true) {
+        Routine::Handle top = routines_[index].stack.back();
+        top.promise().wait = WaitKind::None;
+        top.resume();
+        RoutineEntry& e = routines_[index];
+        if (e.dead) return false;
+        auto& promise = top.promise();
+        if (promise.error) {
+            const std::exception_ptr error = promise.error;
+            promise.error = nullptr;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& ex) {
+                ReportError("routine '" + e.name + "'", e.owner, ex.what());
+            } catch (...) {
+                ReportError("routine '" + e.name + "'", e.owner, "unknown exception");
+            }
+            return false;
+        }
+        if (top.done()) {
+            top.destroy();
+            e.stack.pop_back();
+            if (e.stack.empty()) return false;
+            continue;  // the awaiting parent goes on at once
+        }
+        if (promise.wait == WaitKind::Child) {
+            Routine::Handle child = promise.child;
+            promise.child = {};
+            e.stack.push_back(child);
+            continue;  // the child's body runs at once
+        }
+        e.waitStart = promise.wait == WaitKind::SecondsRealtime ? clock_.unscaledTime() : clock_.time();
+        e.frameSuspended = clock_.frameCount();
+        return true;
+    }
+}
+
+void World::KillRoutine(RoutineEntry& entry) {
+    entry.dead = true;
+    if (entry.running) return;  // destroyed once it suspends
+    for (auto it = entry.stack.rbegin(); it != entry.stack.rend(); ++it) it->destroy();
+    entry.stack.clear();
+}
+
+void World::RunRoutines() {
+    const size_t count = routines_.size();
+    constexpr double kEpsilon = 1e-7;  // frame steps of 1/60 s must land exactly on waits like 0.15 s
+    for (size_t i = 0; i < count; ++i) {
+        if (routines_[i].dead || routines_[i].frameSuspended >= clock_.frameCount()) continue;
+        auto& promise = routines_[i].stack.back().promise();
+        bool ready = false;
+        switch (promise.wait) {
+            case WaitKind::Seconds:
+                ready = clock_.time() - routines_[i].waitStart + kEpsilon >= promise.waitSeconds;
+                break;
+            case WaitKind::SecondsRealtime:
+                ready = clock_.unscaledTime() - routines_[i].waitStart + kEpsilon >= promise.waitSeconds;
+                break;
+            case WaitKind::Until: {
+                Component* owner = routines_[i].owner;
+                Guard("routine '" + routines_[i].name + "' condition", owner, [&] { ready = promise.predicate(); });
+                break;
+            }
+            default:
+                ready = true;
+        }
+        if (!ready) continue;
+        routines_[i].running = true;
+        const bool alive = AdvanceRoutine(routines_[i]);
+        routines_[i].running = false;
+        if (!alive || routines_[i].dead) KillRoutine(routines_[i]);
+    }
+    std::erase_if(routines_, [](const RoutineEntry& e) { return e.dead && e.stack.empty(); });
+}
+
+void World::StopRoutines(Component& owner, std::string_view name, bool all) {
+    for (auto& entry : routines_)
+        if (entry.owner == &owner && !entry.dead && (all || entry.name == name)) KillRoutine(entry);
+}
+
+bool World::IsRoutineRunning(const Component& owner, std::string_view name) const {
+    for (const auto& entry : routines_)
+        if (entry.owner == &owner && !entry.dead && entry.name == name) return true;
+    return false;
+}
+
+void World::EndOfFrame() {
+    // Destroy hooks may destroy more objects; keep going until the queue is empty.
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (const ObjectHandle& handle : queue) {
+            Object* object = Resolve(handle);
+            if (!object) continue;  // went with an ancestor destroyed earlier in this pass
+            if (auto* go = dynamic_cast<GameObject*>(object))
+                DestroyNow(*go);
+            else
+                DestroyComponentNow(*static_cast<Component*>(object));
+        }
+    }
+    if (queuedScene_ >= 0 && !tearingDown_) {
+        const int index = queuedScene_;
+        queuedScene_ = -1;
+        PerformSceneLoad(index);
+    }
+}
+
+void World::DestroyComponentNow(Component& c) {
+    DeactivateComponent(c);
+    if (c.awoken_) Guard("OnDestroy", &c, [&] { c.OnDestroy(); });
+    StopRoutines(c, {}, true);
+    std::erase(behaviours_, &c);
+    std::erase(pendingStart_, &c);
+    std::erase(buildQueue_, &c);
+    Unregister(c);
+    auto& list = c.gameObject().components_;
+    std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void World::DestroyNow(GameObject& root) {
+    std::vector<GameObject*> all;
+    CollectDestroy(root, all);
+    // Hooks first, for the whole subtree, while every object still exists.
+    for (GameObject* o : all)
+        for (auto& c : o->components_)
+            if (!dynamic_cast<Transform*>(c.get())) DeactivateComponent(*c);
+    for (GameObject* o : all)
+        for (auto& c : o->components_)
+            if (!dynamic_cast<Transform*>(c.get()) && c->awoken_) Guard("OnDestroy", c.get(), [&] { c->OnDestroy(); });
+    std::vector<Component*> dead;
+    for (GameObject* o : all)
+        for (auto& c : o->components_) {
+            StopRoutines(*c, {}, true);
+            dead.push_back(c.get());
+        }
+    auto isDead = [&](Component* c) { return std::find(dead.begin(), dead.end(), c) != dead.end(); };
+    std::erase_if(behaviours_, isDead);
+    std::erase_if(pendingStart_, isDead);
+    std::erase_if(buildQueue_, isDead);
+    // Remove the subtree from its parent and from the roots, then free it.
+    root.transform_->Detach();
+    std::erase(roots_, &root);
+    for (GameObject* o : all) {
+        for (auto& c : o->components_) Unregister(*c);
+        Unregister(*o);
+    }
+    std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& p) {
+        return std::find(all.begin(), all.end(), p.get()) != all.end();
+    });
+}
+
+void World::SetApplicationPaused(bool paused) {
+    const auto list = behaviours_;
+    for (Component* c : list) {
+        if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;
+        Guard("OnApplicationPause", c, [&] { c->OnApplicationPause(paused); });
+    }
+}
+
+int World::CallOperation(Component& target, std::string_view operation, const std::string& arg) {
+    const TypeInfo* type = target.Type();
+    const OperationInfo* op = type ? type->FindOperation(operation) : nullptr;
+    if (!op) return 0;
+    Guard(operation, &target, [&] { op->call(target, arg); });
+    return 1;
+}
+
+int World::SendMessage(GameObject& target, std::string_view operation, const std::string& arg) {
+    int receivers = 0;
+    std::vector<Component*> list;
+    for (auto& c : target.components_) list.push_back(c.get());
+    for (Component* c : list) {
+        if (c->IsDestroying()) continue;
+        receivers += CallOperation(*c, operation, arg);
+    }
+    if (receivers == 0)
+        Log::Info("no component on '" + target.name() + "' publishes the operation '" + std::string(operation) + "'");
+    return receivers;
+}
+
+void World::ReportError(std::string_view where, const Component* component, std::string_view message) {
+    std::string line(where);
+    if (component) line += " of " + component->TypeName() + " on '" + component->name() + "'";
+    line += ": ";
+    line += message;
+    Log::Error(line);
+}
+
+void Destroy(Object& object) { World::Current().Destroy(object); }
+void Destroy(GameObject* object) {
+    if (object) World::Current().Destroy(*object);
+}
+void DontDestroyOnLoad(GameObject& object) { World::Current().DontDestroyOnLoad(object); }
+
+// --- GameObject ---
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    const bool parentActive = !transform_->parent() || transform_->parent()->gameObject().activeInHierarchy();
+    if (!value) {
+        if (parentActive) world_->PropagateActive(*this, false);
+        activeSelf_ = false;
+    } else {
+        activeSelf_ = true;
+        if (parentActive) world_->PropagateActive(*this, true);
+    }
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component, bool runHooks) {
+    component->gameObject_ = this;
+    if (!component->type_) component->type_ = TypeRegistry::Get().Find(std::type_index(typeid(*component)));
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    world_->OnComponentAttached(ref, runHooks);
+}
+
+// --- Component ---
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name(); }
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    World& world = gameObject_->world();
+    if (!gameObject_->activeInHierarchy() || IsDestroying()) return;
+    if (value)
+        world.ActivateComponent(*this);
+    else if (enabledCalled_) {
+        enabledCalled_ = false;
+        world.Guard("OnDisable", this, [this] { OnDisable(); });
+    }
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+
+void Component::StartRoutine(std::string name, Routine routine) {
+    gameObject_->world().StartRoutine(*this, std::move(name), std::move(routine));
+}
+void Component::StopRoutines(std::string_view name) { gameObject_->world().StopRoutines(*this, name, false); }
+void Component::StopAllRoutines() { gameObject_->world().StopRoutines(*this, {}, true); }
+bool Component::IsRoutineRunning(std::string_view name) const {
+    return gameObject_->world().IsRoutineRunning(*this, name);
+}
+
+std::string Component::TypeName() const { return type_ ? type_->name : ReadableTypeName(typeid(*this)); }
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+// The engine's world: every live object, the scenes, the clock, the generator, the routines and the frame step.
+//
+// One step, always in this order: input -> Start of new components -> Update -> routines -> animators ->
+// physics -> tweens -> cameras and UI -> end of frame (destroys, then a queued scene load).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+enum class FramePhase { Input, Animation, Physics, Tweens, Cameras };
+
+// A kind of the engine that does its work in one phase of the frame (animators, physics, tweens, ...).
+class System {
+public:
+    virtual ~System() = default;
+    virtual FramePhase Phase() const = 0;
+    virtual int Order() const { return 0; }  // among the systems of one phase, lower first
+    virtual void Step() = 0;
+};
+
+class World {
+public:
+    World();   // becomes the current world
+    ~World();  // destroys every object (hooks run), then restores the previous current world
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();          // throws std::logic_error when there is none
+    static World* CurrentOrNull();
+    uint32_t Serial() const { return serial_; }
+
+    // --- objects ---
+    // A new active object at the root, or under parent keeping its local placement of identity.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    void Destroy(Object& object);   // a game object (with its children) or one component; at the end of the frame
+    void DontDestroyOnLoad(GameObject& object);  // the object's root survives scene loads
+    const std::vector<GameObject*>& Roots() const { return roots_; }  // in creation order; valid until it changes
+    GameObject* Find(std::string_view path) const;  // "Canvas/HUD/Coins": names from a root down
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* root : roots_)
+            if (T* found = root->GetComponentInChildren<T>(includeInactive)) return found;
+        return nullptr;
+    }
+    Object* Resolve(const ObjectHandle& handle) const;  // nullptr when destroyed or from another world
+
+    // Objects built between BeginBuild and EndBuild (a scene, an instantiated template) get their Awake and
+    // OnEnable only once the whole batch exists, in creation order. Batches nest.
+    void BeginBuild();
+    void EndBuild();
+    void DiscardBuild();  // closes a batch without running any hook (content validation)
+
+    // --- scenes ---
+    using SceneBuilder = std::function<void(World&)>;
+    void RegisterScene(std::string name, SceneBuilder builder);  // build index = registration order
+    bool LoadScene(std::string_view name);   // queued for the end of the frame; false and a log line if unknown
+    bool LoadScene(int buildIndex);          // likewise by build index
+    void LoadSceneNow(std::string_view name);  // builds at once (start-up, tests); unknown names log a line
+    void LoadSceneNow(int buildIndex);
+    const std::string& ActiveScene() const { return activeScene_; }
+    int SceneCount() const { return static_cast<int>(scenes_.size()); }
+    std::function<void(const std::string& scene)> onSceneLoaded;  // after a scene is built and awake
+
+    // --- time and chance ---
+    Clock& clock() { return clock_; }
+    RandomGenerator& random() { return random_; }
+
+    // --- frame ---
+    void Step();  // one fixed frame step
+    void SetApplicationPaused(bool paused);  // OnApplicationPause on every active component
+    template <class S>
+    S& GetSystem() {  // the world's one instance of a kind, created on first use
+        auto it = systemsByType_.find(typeid(S));
+        if (it != systemsByType_.end()) return static_cast<S&>(*it->second);
+        auto owned = std::make_unique<S>(*this);
+        S& ref = *owned;
+        AddSystem(typeid(S), std::move(owned));
+        return ref;
+    }
+    template <class S>
+    S* FindSystem() const {
+        auto it = systemsByType_.find(typeid(S));
+        return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    // --- named operations ---
+    // Calls the operation on every component of the object whose type publishes it. Returns how many did;
+    // when none does, logs one line naming the object and the operation.
+    int SendMessage(GameObject& target, std::string_view operation, const std::string& arg = {});
+    int CallOperation(Component& target, std::string_view operation, const std::string& arg = {});
+
+    // --- error boundary ---
+    // Runs f; an exception is logged as an error line naming `where` and the component, and swallowed.
+    template <class F>
+    bool Guard(std::string_view where, const Component* component, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            ReportError(where, component, e.what());
+        } catch (...) {
+            ReportError(where, component, "unknown exception");
+        }
+        return false;
+    }
+    void ReportError(std::string_view where, const Component* component, std::string_view message);
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    struct RoutineEntry {
+        std::string name;
+        Component* owner = nullptr;
+        std::vector<Routine::Handle> stack;  // the running routine and the children it awaits, innermost last
+        double waitStart = 0;
+        int64_t frameSuspended = 0;
+        bool dead = false;
+        bool running = false;
+    };
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+
+    void Register(Object& object);
+    void Unregister(Object& object);
+    void OnComponentAttached(Component& component, bool runHooks);
+    void ActivateComponent(Component& component);    // Awake if needed, then OnEnable
+    void DeactivateComponent(Component& component);  // OnDisable if enabled, routines stop
+    void PropagateActive(GameObject& object, bool becameActive);
+    void AddSystem(std::type_index type, std::unique_ptr<System> system);
+
+    void RunStarts();
+    void RunUpdates();
+    void RunRoutines();
+    bool AdvanceRoutine(RoutineEntry& entry);  // resumes until it suspends on a wait; false when it ended
+    void KillRoutine(RoutineEntry& entry);
+    void StartRoutine(Component& owner, std::string name, Routine routine);
+    void StopRoutines(Component& owner, std::string_view name, bool all);
+    bool IsRoutineRunning(const Component& owner, std::string_view name) const;
+    void EndOfFrame();
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void CollectDestroy(GameObject& object, std::vector<GameObject*>& out);
+    void PerformSceneLoad(int index);
+
+    uint32_t serial_;
+    World* previous_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // owns every game object; order of creation
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> behaviours_;   // every non-transform component, in creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> buildQueue_;   // components awaiting Awake at the end of a build batch
+    int buildDepth_ = 0;
+    std::vector<ObjectHandle> destroyQueue_;  // handles: a queued child may go with its parent first
+    std::vector<RoutineEntry> routines_;
+    std::vector<SceneEntry> scenes_;
+    int queuedScene_ = -1;
+    std::string activeScene_;
+    Clock clock_;
+    RandomGenerator random_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::vector<System*> systemOrder_;
+    std::unordered_map<std::type_index, System*> systemsByType_;
+    bool tearingDown_ = false;
+};
+
+// Builds a checked-access message for an index outside a list, as thrown by At().
+[[noreturn]] void ThrowIndexError(std::string_view what, long long index, size_t size);
+
+// Checked access for set-up data: an index outside the list throws std::out_of_range naming the list.
+template <class V>
+auto& At(V& list, long long index, std::string_view what) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) ThrowIndexError(what, index, list.size());
+    return list[static_cast<size_t>(index)];
+}
+
+// Engine-wide helpers in the common engines' spelling.
+void Destroy(Object& object);
+void Destroy(GameObject* object);
+void DontDestroyOnLoad(GameObject& object);
+
+}  // namespace platform
