@@ -1,10 +1,10 @@
 // Speed of the save store on a real file in a temporary folder: a typed read and a committed write.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/save/SaveStore.h"
 

@@ -39,7 +39,15 @@ private:
     void RunScript(const std::string& text);
     void RunDemo();
 
+    void StepUntilEvent(const Command& c, const std::string& event, double seconds);
+    void Ui(const Command& c);
+    void PrintText(const Command& c);
+    void PrintState();
+
     SimOptions options_;
+    int uiListener_ = 0;
+    std::string lastEvent_;
+    int64_t eventCount_ = 0;
     std::unique_ptr<platform::App> app_;
     int logSink_ = 0;
     int64_t frame_ = 0;  // frames stepped since the run started, restarts included

@@ -1,11 +1,33 @@
 // The list of the game's registered types; each class declares its own fields and operations.
 #include "game/GameTypes.h"
 
+#include "game/combat/Agent.h"
+#include "game/combat/Player.h"
+#include "game/combat/Weapon.h"
+#include "game/match/GameManager.h"
 #include "game/match/LoadScene.h"
+#include "game/progression/ResourcesManager.h"
+#include "game/settings/SettingsManager.h"
+#include "game/shared/Enums.h"
+#include "game/shop/ShopItem.h"
 #include "platform/content/Fields.h"
 
 namespace Torvane {
 
-void RegisterGameTypes() { platform::RegisterComponent<LoadScene>("LoadScene"); }
+void RegisterGameTypes() {
+    RegisterEnums();
+    RegisterRecords();
+    platform::RegisterRecord<ResourcesManager>();
+    platform::RegisterRecord<SettingsManager>();
+    platform::RegisterComponent<LoadScene>("LoadScene");
+    platform::RegisterComponent<GameManager>("GameManager");
+    platform::RegisterComponent<Character>("Character");
+    platform::RegisterComponent<Player, Character>("Player");
+    platform::RegisterComponent<Agent, Character>("Agent");
+    platform::RegisterComponent<Weapon>("Weapon");
+    platform::RegisterComponent<ShopItem>("ShopItem");
+}
+
+void RegisterGameAssetLoaders(platform::AssetDatabase& db) { RegisterResourcesLoader(db); }
 
 }  // namespace Torvane

@@ -17,6 +17,7 @@ App::App(AppOptions options, std::unique_ptr<SaveStore> store)
     if (options_.registerTypes) options_.registerTypes();
     assets_ = std::make_unique<AssetDatabase>(options_.contentDir);
     RegisterEngineAssetLoaders(*assets_);
+    if (options_.registerAssetLoaders) options_.registerAssetLoaders(*assets_);
     ValidateContent(*assets_);
     if (!store_)
         store_ = std::make_unique<SaveStore>(options_.savePath ? SaveStore::Open(*options_.savePath)

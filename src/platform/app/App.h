@@ -19,6 +19,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> savePath;            // empty: an in-memory store
     uint64_t seed = 1;                                        // of the shared random generator
     std::function<void()> registerTypes;                      // the game's type registration
+    std::function<void(AssetDatabase&)> registerAssetLoaders;  // the game's asset kinds
 };
 
 class App {

@@ -3,13 +3,12 @@
 //
 // Durability: synchronous=FULL. In WAL mode FULL syncs the log on every commit, so a save that returned survives
 // a power cut; NORMAL only survives an app crash. Measured on the development machine (ext4 on a virtual disk),
-// a committed upsert had a median of about 140 us with FULL and 15 us with NORMAL; FULL is well inside the
-// 300 us write budget, so we keep the stronger guarantee.
+// a committed upsert had a median of about 140 us with FULL (BM_SaveStoreWriteCommitted agrees) and 15 us with
+// NORMAL; FULL is well inside the 300 us write budget, so we keep the stronger guarantee.
 #include "platform/save/SaveStore.h"
 
 #include <sqlite3.h>
 
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,8 +158,8 @@ OpenFault Verify(sqlite3* db, std::string& why) {
         return OpenFault::Damaged;
     }
     std::string saveTables;
-    if ((rc = Query(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'",
-                    &saveTables)) != SQLITE_OK)
+    if ((rc = Query(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", &saveTables)) !=
+        SQLITE_OK)
         return FaultOf(db, rc, why);
     // Someone else's database at our path is set aside rather than written into.
     if (objects != "0" && saveTables == "0") {
@@ -250,8 +249,9 @@ struct SaveStore::Impl {
             why = "the file is read-only";
             return OpenFault::Unusable;
         }
-        // Exclusive before the first read, so the WAL index lives in our heap and no statement pays for file
-        // locks (four fcntl calls a read otherwise, which alone is most of the read budget).
+        // Exclusive before the first read: the WAL index then lives in our heap and no statement pays for file
+        // locks (four fcntl calls a read otherwise, most of the read budget). The lock is taken at open and held,
+        // so a second store on this file is refused there instead of failing its first save later.
         if ((rc = Query(db, "PRAGMA locking_mode = EXCLUSIVE")) != SQLITE_OK) return FaultOf(db, rc, why);
         // Until the file has passed, closing must not checkpoint or delete a leftover log: a damaged file and
         // its log are set aside exactly as found.
@@ -262,10 +262,6 @@ struct SaveStore::Impl {
         if ((rc = Query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, "PRAGMA synchronous = FULL")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, kCreateTable)) != SQLITE_OK) return FaultOf(db, rc, why);
-        // Take the write lock now and keep it: a second store on this file is refused at open, instead of
-        // failing its first save later.
-        if ((rc = Query(db, "BEGIN EXCLUSIVE")) != SQLITE_OK || (rc = Query(db, "COMMIT")) != SQLITE_OK)
-            return FaultOf(db, rc, why);
         if ((rc = PrepareStatements()) != SQLITE_OK) return FaultOf(db, rc, why);
         return OpenFault::None;
     }
@@ -304,7 +300,8 @@ struct SaveStore::Impl {
     }
 
     // Narrows a stored value to int32; a value outside [lo, hi] was not written by us and reads as absent.
-    static std::optional<std::int32_t> Narrow(std::string_view key, std::string_view type, std::optional<std::int64_t> v,
+    static std::optional<std::int32_t> Narrow(std::string_view key, std::string_view type,
+                                              std::optional<std::int64_t> v,
                                               std::int64_t lo = std::numeric_limits<std::int32_t>::min(),
                                               std::int64_t hi = std::numeric_limits<std::int32_t>::max()) {
         if (!v) return std::nullopt;
@@ -365,8 +362,8 @@ SaveStore SaveStore::Open(const fs::path& requested) {
         std::string moveWhy;
         if (!SetAside(file, aside, moveWhy))
             return playInMemory("damaged: " + why + "; could not set it aside: " + moveWhy);
-        Log::Error("save: " + file.string() + " is damaged or not a save (" + why + "); moved it to " +
-                   aside.string() + " and started a fresh store");
+        Log::Error("save: " + file.string() + " is damaged or not a save (" + why + "); moved it to " + aside.string() +
+                   " and started a fresh store");
         impl = std::make_unique<Impl>();
         fault = impl->OpenFile(file, why);
         if (fault == OpenFault::Damaged) fault = OpenFault::Unusable;  // a fresh file cannot be damaged twice

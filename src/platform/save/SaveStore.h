@@ -28,18 +28,18 @@ concept SaveableEnum = std::is_enum_v<E> && sizeof(E) <= sizeof(std::int32_t) &&
 // One stored value as the designers' tools and the simulator list it.
 struct SaveEntry {
     std::string key;
-    std::string type;  // "int", "bool" or the enumeration's type name
+    std::string type;        // "int", "bool" or the enumeration's type name
     std::int32_t value = 0;  // bools are 0 or 1, enumerations their integer value
 
     bool operator==(const SaveEntry&) const = default;
 };
 
 // Not thread-safe: one thread owns and uses a store. Keys are any bytes, compared exactly.
-// A key holds one typed value; saving a key under another type replaces both type and value.
+// A key holds one typed value; saving a key under another type replaces both type and value. Asking for a key
+// under a type other than the stored one logs one line and reads as absent.
 // File stores run in WAL mode with synchronous=FULL: a save that returned true survives a power cut.
 // A file store holds its file exclusively while it lives; a second store opened on the same file, in this
 // process or another, logs a line and plays in memory.
-// Asking for a key under a type other than the stored one logs one line and reads as absent.
 class SaveStore {
 public:
     // Opens or creates the store at path, creating missing parent folders. Never fails: a damaged file is
@@ -57,8 +57,8 @@ public:
     SaveStore& operator=(const SaveStore&) = delete;
     ~SaveStore();
 
-    bool IsPersistent() const;                   // false for in-memory stores, including the fallback
-    const std::filesystem::path& Path() const;   // the file in use; empty when in memory
+    bool IsPersistent() const;                  // false for in-memory stores, including the fallback
+    const std::filesystem::path& Path() const;  // the file in use; empty when in memory
 
     bool HasKey(std::string_view key) const;  // stored under any type; never logs
     bool HasInt(std::string_view key) const;

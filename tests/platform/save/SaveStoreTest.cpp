@@ -1,9 +1,8 @@
 // Tests of the save store: typed round trips, awkward keys, reopening a file, type mismatches, damaged files
 // set aside and locations that cannot be used.
-#include "platform/save/SaveStore.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,10 +16,10 @@
 #include <random>
 #include <regex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/save/SaveStore.h"
 
 namespace {
 enum class TestUnlock : std::int32_t { None = 0, Sword = 3, Shield = -7 };
@@ -176,26 +175,38 @@ struct Typed {
 
 void SaveAs(SaveStore& store, const Typed& t, const std::string& key) {
     switch (t.kind) {
-        case Kind::Int: ASSERT_TRUE(store.SaveInt(key, 1)); break;
-        case Kind::Bool: ASSERT_TRUE(store.SaveBool(key, true)); break;
-        case Kind::Enum: ASSERT_TRUE(store.SaveEnum(key, t.typeName, 1)); break;
+        case Kind::Int:
+            ASSERT_TRUE(store.SaveInt(key, 1));
+            break;
+        case Kind::Bool:
+            ASSERT_TRUE(store.SaveBool(key, true));
+            break;
+        case Kind::Enum:
+            ASSERT_TRUE(store.SaveEnum(key, t.typeName, 1));
+            break;
     }
 }
 
 bool HasAs(const SaveStore& store, const Typed& t, const std::string& key) {
     switch (t.kind) {
-        case Kind::Int: return store.HasInt(key);
-        case Kind::Bool: return store.HasBool(key);
-        case Kind::Enum: return store.HasEnum(key, t.typeName);
+        case Kind::Int:
+            return store.HasInt(key);
+        case Kind::Bool:
+            return store.HasBool(key);
+        case Kind::Enum:
+            return store.HasEnum(key, t.typeName);
     }
     return false;
 }
 
 bool LoadsAs(const SaveStore& store, const Typed& t, const std::string& key) {
     switch (t.kind) {
-        case Kind::Int: return store.LoadInt(key).has_value();
-        case Kind::Bool: return store.LoadBool(key).has_value();
-        case Kind::Enum: return store.LoadEnum(key, t.typeName).has_value();
+        case Kind::Int:
+            return store.LoadInt(key).has_value();
+        case Kind::Bool:
+            return store.LoadBool(key).has_value();
+        case Kind::Enum:
+            return store.LoadEnum(key, t.typeName).has_value();
     }
     return false;
 }
@@ -320,8 +331,8 @@ TEST(SaveStoreFile, SaveSurvivesAProcessDyingRightAfterIt) {
 TEST(SaveStoreFile, FileInUseGivesASecondStoreMemoryOnly) {
     TempDir dir;
     const fs::path file = dir / "save.db";
-    auto first = SaveStore::Open(file);
-    ASSERT_TRUE(first.SaveInt("level", 3));
+    ASSERT_TRUE(SaveStore::Open(file).SaveInt("level", 3));
+    auto first = SaveStore::Open(file);  // only reads until the second store has come and gone
     {
         LogCapture log;
         auto second = SaveStore::Open(file);
@@ -399,8 +410,7 @@ TEST(SaveStoreDamaged, DamagedFileIsSetAsideAndAFreshStoreTakesItsPlace) {
     } cases[] = {
         {"random bytes", RandomBytes(8192, 1), ""},
         {"one byte", "x", ""},  // SQLite alone takes this for an empty database and writes over it
-        {"someone else's database", SqliteFile(dir / "other.db", "CREATE TABLE scores (name TEXT, points INT)"),
-         ""},
+        {"someone else's database", SqliteFile(dir / "other.db", "CREATE TABLE scores (name TEXT, points INT)"), ""},
         {"save table of another shape", SqliteFile(dir / "shape.db", "CREATE TABLE entries (k TEXT, v INT)"), ""},
         {"random bytes with a log", RandomBytes(5000, 2), RandomBytes(3000, 4)},
         {"database header then garbage", header + RandomBytes(4080, 5), ""},

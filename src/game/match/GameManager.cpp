@@ -1,0 +1,257 @@
+// The match controller's start-up, match flow, payouts and revive.
+#include "game/match/GameManager.h"
+
+#include "game/combat/Agent.h"
+#include "game/combat/Player.h"
+#include "game/combat/Weapon.h"
+#include "game/shared/StaticStrings.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/content/Fields.h"
+#include "platform/core/World.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UINavigation.h"
+
+namespace Torvane {
+
+platform::Ref<GameManager> GameManager::instance;
+
+void GameStartEvent::Subscribe(const Character& subscriber, std::function<void()> fn) {
+    subscriptions_.push_back({&subscriber, std::move(fn)});
+}
+
+void GameStartEvent::Unsubscribe(const Character& subscriber) {
+    for (auto it = subscriptions_.rbegin(); it != subscriptions_.rend(); ++it) {
+        if (it->subscriber == &subscriber) {
+            subscriptions_.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+void GameStartEvent::Invoke() const {
+    const auto subscriptions = subscriptions_;  // a subscriber may subscribe or leave while it runs
+    for (const auto& s : subscriptions) s.fn();
+}
+
+void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
+    t.Field("resourcesManager", &GameManager::resourcesManager)
+        .Field("virtualCamera_main", &GameManager::virtualCamera_main)
+        .Field("virtualCamera_player", &GameManager::virtualCamera_player)
+        .Field("virtualCamera_agent", &GameManager::virtualCamera_agent)
+        .Field("camShakeamplitude", &GameManager::camShakeamplitude)
+        .Range(0, 2)
+        .Field("camShakefrequency", &GameManager::camShakefrequency)
+        .Range(0, 2)
+        .Field("camShakeDuration", &GameManager::camShakeDuration)
+        .Range(0, 2)
+        .Field("agent", &GameManager::agent)
+        .Field("player", &GameManager::player)
+        .Field("environmentHolder", &GameManager::environmentHolder)
+        .Field("slowMotion", &GameManager::slowMotion)
+        .Field("slowMoScale", &GameManager::slowMoScale)
+        .Range(0, 1)
+        .Field("slowmoDuration", &GameManager::slowmoDuration)
+        .Range(0, 1)
+        .Field("cointext", &GameManager::cointext)
+        .Field("levelText", &GameManager::levelText)
+        .Field("PhaseReachedColor", &GameManager::PhaseReachedColor)
+        .Field("phaseIndicators", &GameManager::phaseIndicators)
+        .Field("healthPrice", &GameManager::healthPrice)
+        .Field("healthWatchAD", &GameManager::healthWatchAD)
+        .Field("healthPriceText", &GameManager::healthPriceText)
+        .Field("powerPrice", &GameManager::powerPrice)
+        .Field("powerWatchAD", &GameManager::powerWatchAD)
+        .Field("powerPriceText", &GameManager::powerPriceText)
+        .Field("ArrowImg", &GameManager::ArrowImg)
+        .Field("arrowFadDur", &GameManager::arrowFadDur)
+        .Field("arrowScaleEndValue", &GameManager::arrowScaleEndValue)
+        .Field("arrowScaleDur", &GameManager::arrowScaleDur)
+        .Field("shopItemTemplate", &GameManager::shopItemTemplate)
+        .Field("shopPreviewContentHolder", &GameManager::shopPreviewContentHolder)
+        .Field("skinsContentHolder", &GameManager::skinsContentHolder)
+        .Field("weaponsContentHolder", &GameManager::weaponsContentHolder)
+        .Field("gameOverButton_continue", &GameManager::gameOverButton_continue)
+        .Field("gameOverButton_watchAd", &GameManager::gameOverButton_watchAd)
+        .Field("gameOverCurLevel_Text", &GameManager::gameOverCurLevel_Text)
+        .Field("gameOverPhaseIndicators", &GameManager::gameOverPhaseIndicators)
+        .Field("coinsRewardText", &GameManager::coinsRewardText)
+        .Field("winText", &GameManager::winText)
+        .Field("rewardItemBgImg", &GameManager::rewardItemBgImg)
+        .Field("rewardItemFillImg", &GameManager::rewardItemFillImg)
+        .Field("rewardItemClaimbtn", &GameManager::rewardItemClaimbtn)
+        .Field("rewardItemsView", &GameManager::rewardItemsView)
+        .Field("settingsManager", &GameManager::settingsManager)
+        // UI bindings.
+        .Operation("StartGame", [](GameManager& gm, const std::string&) { gm.StartGame(true); })
+        .Operation("LoadLevel", &GameManager::LoadLevel)
+        .Operation("OnPlayerRevive", &GameManager::OnPlayerRevive)
+        .Operation("UpgradeHealth", &GameManager::UpgradeHealth)
+        .Operation("UprgradePower", &GameManager::UprgradePower)
+        .Operation("SetSfxSettings", &GameManager::SetSfxSettings)
+        .Operation("SetVibrateSettings", &GameManager::SetVibrateSettings);
+}
+
+void GameManager::Start() {
+    if (!instance) instance = this;
+    Init();
+}
+
+Torvane::Agent& GameManager::Agent() const { return *agent; }
+Torvane::Player& GameManager::PlayerFighter() const { return *player; }
+
+LevelData& GameManager::CurrentLevel() const {
+    auto& rm = *resourcesManager;
+    return platform::At(rm.Levels(), rm.SelectedLevel(), "the levels (stored SelectedLevel)");
+}
+
+std::string GameManager::LevelNumberText() const { return std::to_string(resourcesManager->SelectedLevel() + 1); }
+
+void GameManager::Init() {
+    SetTimeScale(true);
+    mainCamNoise = virtualCamera_main->GetNoise();
+    InitLevel();
+    InitAgent();
+    settingsManager.Init();
+    StartRoutine("ShowTutorial", settingsManager.ShowTutorial());
+    UpdateUpgrader();
+    InitShop();
+    InitRewardCoinsImg();
+    mainCamNoise->m_AmplitudeGain = 0;
+    mainCamNoise->m_FrequencyGain = 0;
+    SetAgentsPowerSliders();
+}
+
+void GameManager::InitLevel() {
+    LevelData& level = CurrentLevel();
+    levelText->SetText("LEVEL " + LevelNumberText());
+    platform::Instantiate(level.ObjectTemplate(), environmentHolder.Get());
+    const int32_t phase = level.PhaseNo();
+    for (int32_t i = 0; i < phase; ++i)
+        platform::At(phaseIndicators, i, "the in-match phase row")->SetColor(PhaseReachedColor);
+}
+
+void GameManager::InitAgent() {
+    LevelData& level = CurrentLevel();
+    int32_t weaponIndex = 0;
+    AgentData& record = level.GetAgent(resourcesManager->Agents(), weaponIndex);
+    platform::GameObject& model = platform::Instantiate(record.ObjectTemplate(), &agent->transform());
+    auto& upgradable = resourcesManager->UpgradableData();
+    agent->Init(model, *player, record.Sex(), upgradable.Health_Agent(), weaponIndex, upgradable.Power_Agent(),
+                record.Icon());
+    virtualCamera_agent->SetLookAt(&model.transform());
+}
+
+void GameManager::SetPlayer() {
+    if (platform::GameObject* old = player->Model()) platform::Destroy(*old);
+    SkinData& skin = platform::At(resourcesManager->Skins(), resourcesManager->SelectedSkin(),
+                                  "the skins (stored SelectedSkin)");
+    platform::GameObject& model = platform::Instantiate(skin.ObjectTemplate(), &player->transform());
+    auto& upgradable = resourcesManager->UpgradableData();
+    player->Init(model, *agent, skin.Sex(), upgradable.Health_Player(), upgradable.Power_Player(), skin.Icon());
+}
+
+void GameManager::SetAgentsPowerSliders() {
+    const float m = static_cast<float>(std::max(player->Weapon()->Power(), agent->Weapon()->Power()));
+    player->PowerSlider()->SetMaxValue(m);
+    agent->PowerSlider()->SetMaxValue(m);
+}
+
+void GameManager::StartGame(bool value) {
+    if (!value || gameStarted) return;
+    OnGameStart.Invoke();
+    gameStarted = true;
+}
+
+void GameManager::OnGameOver(bool win) {
+    // Both fighters can fall within one death delay; only the first game-over call ends the match.
+    if (gameOver) return;
+    gameOver = true;
+    const char* event;
+    if (win) {
+        virtualCamera_player->gameObject().SetActive(true);
+        virtualCamera_agent->gameObject().SetActive(false);
+        virtualCamera_main->gameObject().SetActive(false);
+        UpdateLevel();
+        event = StaticStrings::OnGameOverWin_Event;
+    } else {
+        if (hasRevived) {
+            gameOverButton_continue->SetActive(true);
+            gameOverButton_watchAd->SetActive(false);
+        }
+        auto& rm = *resourcesManager;
+        rm.Coins(rm.Coins() + rm.Upgrader().CoinsIncrementLose());
+        coinsRewardText->SetText(platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag,
+                                                  std::to_string(rm.UpgradableData().Coins_Reward())));
+        virtualCamera_agent->gameObject().SetActive(true);
+        virtualCamera_player->gameObject().SetActive(false);
+        virtualCamera_main->gameObject().SetActive(false);
+        event = StaticStrings::OnGameOverLose_Event;
+    }
+    platform::UIEvents::Broadcast(event);
+    cointext->SetText(platform::Format("{0}  {1}", StaticStrings::CoinIconTag, std::to_string(resourcesManager->Coins())));
+}
+
+void GameManager::UpdateLevel() {
+    auto& rm = *resourcesManager;
+    LevelData& level = CurrentLevel();
+    rewardItemFillImg->SetFillAmount(static_cast<float>(level.PhaseNo()) * 0.1f);
+    auto& upgradable = rm.UpgradableData();
+    rm.Coins(rm.Coins() + upgradable.Coins_Reward());
+    coinsRewardText->SetText(
+        platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag, std::to_string(upgradable.Coins_Reward())));
+    upgradable.Coins_Reward(upgradable.Coins_Reward() + rm.Upgrader().CoinsRewardIncrementWin());
+    rewardItemClaimbtn->SetActive(false);
+    level.PhaseNo(level.PhaseNo() + 1);
+    winText->SetText("YOU WIN!");
+    const int32_t p = level.PhaseNo();
+    upgradable.Health_Agent(upgradable.Health_Agent() + rm.Upgrader().HealthIncrement_Agent());
+    upgradable.Power_Agent(upgradable.Power_Agent() + rm.Upgrader().PowerIncrememt_Agent());
+    gameOverCurLevel_Text->SetText(platform::Format("{0}", LevelNumberText()));
+    SetRewardedItemInfo(p);
+    int32_t count;
+    if (level.LevelComplete()) {
+        SetRewardedItemInfo(maxLevelPhases);
+        rm.SelectedLevel(rm.SelectedLevel() + 1);
+        winText->SetText("LEVEL CLEARED!");
+        rewardItemClaimbtn->SetActive(true);
+        count = maxLevelPhases;
+        if (rm.SelectedLevel() >= static_cast<int32_t>(rm.Levels().size())) {
+            rm.SelectedLevel(0);
+            for (auto& l : rm.Levels()) l.LevelComplete(false);
+        }
+    } else {
+        count = p;
+        if (p < 1) return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        platform::At(gameOverPhaseIndicators, i, "the game-over phase row")->SetColor(PhaseReachedColor);
+}
+
+void GameManager::LoadLevel(const std::string& level) { gameObject().world().LoadScene(level); }
+
+void GameManager::OnPlayerRevive(const std::string& level) {
+    if (hasRevived) {
+        gameObject().world().LoadScene(level);
+        return;
+    }
+    platform::UIEvents::Broadcast(StaticStrings::OnPlayerRevive_Event);
+    virtualCamera_player->gameObject().SetActive(false);
+    virtualCamera_agent->gameObject().SetActive(false);
+    virtualCamera_main->gameObject().SetActive(true);
+    gameOver = false;
+    hasRevived = true;
+}
+
+platform::Text* GameManager::LabelByName(std::string_view field) const {
+    if (field == "cointext") return cointext.Get();
+    if (field == "levelText") return levelText.Get();
+    if (field == "coinsRewardText") return coinsRewardText.Get();
+    if (field == "winText") return winText.Get();
+    if (field == "gameOverCurLevel_Text") return gameOverCurLevel_Text.Get();
+    if (field == "healthPriceText") return healthPriceText.Get();
+    if (field == "powerPriceText") return powerPriceText.Get();
+    return nullptr;
+}
+
+}  // namespace Torvane

@@ -1,0 +1,173 @@
+// The match controller and hub: builds the match from the progress records, starts and ends it, pays coins,
+// advances phase and level, revives, switches the cameras, broadcasts the named UI events, and offers the
+// shared services (effects, sounds, slow motion, shake, arrow, weapon spawning, rewards, shop, upgrades).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/progression/ResourcesManager.h"
+#include "game/settings/SettingsManager.h"
+#include "platform/content/Assets.h"
+#include "platform/content/Template.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace platform {
+template <class T>
+class TypeBuilder;
+class VirtualCamera;
+class CameraNoise;
+class Text;
+class Image;
+class Transform;
+class GameObject;
+}  // namespace platform
+
+namespace Torvane {
+
+class Agent;
+class Player;
+class Character;
+class ShopItem;
+
+// A multicast callback without arguments; each subscription remembers its subscriber so that a subscriber can
+// remove one of its own subscriptions.
+class GameStartEvent {
+public:
+    void Subscribe(const Character& subscriber, std::function<void()> fn);
+    void Unsubscribe(const Character& subscriber);  // removes the subscriber's latest subscription
+    void Invoke() const;                            // in subscription order
+    size_t Count() const { return subscriptions_.size(); }
+
+private:
+    struct Subscription {
+        const Character* subscriber;
+        std::function<void()> fn;
+    };
+    std::vector<Subscription> subscriptions_;
+};
+
+class GameManager : public platform::Component {
+public:
+    static constexpr int32_t maxLevelPhases = 10;
+    static platform::Ref<GameManager> instance;  // the registered controller; empty once it is destroyed
+
+    static void Describe(platform::TypeBuilder<GameManager>& t);
+    void Start() override;
+
+    Torvane::ResourcesManager& ResourcesManager() const { return *resourcesManager; }
+    Torvane::Agent& Agent() const;
+    bool StartGame() const { return gameStarted; }
+    void StartGame(bool value);
+    bool HasRevived() const { return hasRevived; }
+    bool GameOver() const { return gameOver; }
+    void GameOver(bool value) { gameOver = value; }
+
+    void Init();
+    void InitLevel();
+    void InitAgent();
+    void SetPlayer();
+    void SetAgentsPowerSliders();
+    void OnGameOver(bool win);
+    void UpdateLevel();
+    void LoadLevel(const std::string& level);
+    void OnPlayerRevive(const std::string& level);
+
+    // Match effects.
+    void SetTimeScale(bool reset);
+    platform::GameObject& GetWeapon(platform::Transform& r_hand);
+    platform::GameObject& GetWeapon(platform::Transform& r_hand, int32_t index);
+
+    // Rewards.
+    void SetRewardedItemInfo(int32_t phase);
+    void InitRewardCoinsImg();
+
+    // Upgrades.
+    void UpgradeHealth();
+    void UprgradePower();
+
+    // Shop.
+    void InitShop();
+    void InitSkinsShopItems(std::vector<SkinData>& skinDatas);
+    void InitWeaponsShopItems(std::vector<WeaponData>& weaponDatas);
+    void UpdateShopPreview();
+    void SelectShopItem(ItemType type, int32_t index);
+    void DeselectOtherShopItems(ItemType type, int32_t index);
+    const std::vector<platform::Ref<ShopItem>>& SkinShopItems() const { return skinShopItems; }
+    const std::vector<platform::Ref<ShopItem>>& WeaponShopItems() const { return weaponShopItems; }
+
+    // Settings.
+    void SetSfxSettings();
+    void SetVibrateSettings();
+
+    GameStartEvent OnGameStart;
+
+    // Read by the simulator and the tests.
+    platform::Text* LabelByName(std::string_view field) const;
+    Torvane::Player& PlayerFighter() const;
+
+private:
+    void UpdateUpgrader();
+    void OnHealthUpgrade(UpgradableData& ug_data);
+    void OnPowerUpgrade(UpgradableData& ug_data);
+    LevelData& CurrentLevel() const;
+    std::string LevelNumberText() const;
+
+    platform::AssetRef<Torvane::ResourcesManager> resourcesManager;
+    platform::Ref<platform::VirtualCamera> virtualCamera_main;
+    platform::Ref<platform::VirtualCamera> virtualCamera_player;
+    platform::Ref<platform::VirtualCamera> virtualCamera_agent;
+    platform::Ref<platform::CameraNoise> mainCamNoise;
+    float camShakeamplitude = 0.5f;
+    float camShakefrequency = 2;
+    float camShakeDuration = 2;
+    platform::Ref<Torvane::Agent> agent;
+    platform::Ref<Torvane::Player> player;
+    platform::Ref<platform::Transform> environmentHolder;
+    bool slowMotion = false;
+    float slowMoScale = 0.5f;
+    float slowmoDuration = 0.5f;
+    platform::Ref<platform::Text> cointext;
+    platform::Ref<platform::Text> levelText;
+    platform::Color PhaseReachedColor{1, 1, 1, 1};
+    std::vector<platform::Ref<platform::Image>> phaseIndicators;
+    platform::Ref<platform::GameObject> healthPrice;
+    platform::Ref<platform::GameObject> healthWatchAD;
+    platform::Ref<platform::Text> healthPriceText;
+    platform::Ref<platform::GameObject> powerPrice;
+    platform::Ref<platform::GameObject> powerWatchAD;
+    platform::Ref<platform::Text> powerPriceText;
+    platform::Ref<platform::Image> ArrowImg;
+    float arrowFadDur = 0.35f;
+    float arrowScaleEndValue = 1.35f;
+    float arrowScaleDur = 0.35f;
+    platform::AssetRef<platform::Template> shopItemTemplate;
+    platform::Ref<platform::Transform> shopPreviewContentHolder;
+    platform::Ref<platform::Transform> skinsContentHolder;
+    std::vector<platform::Ref<ShopItem>> skinShopItems;
+    std::vector<platform::Ref<platform::GameObject>> skinShopPreviewItems;
+    platform::Ref<platform::Transform> weaponsContentHolder;
+    std::vector<platform::Ref<ShopItem>> weaponShopItems;
+    std::vector<platform::Ref<platform::GameObject>> weaponShopPreviewItems;
+    platform::Ref<platform::GameObject> gameOverButton_continue;
+    platform::Ref<platform::GameObject> gameOverButton_watchAd;
+    platform::Ref<platform::Text> gameOverCurLevel_Text;
+    std::vector<platform::Ref<platform::Image>> gameOverPhaseIndicators;
+    platform::Ref<platform::Text> coinsRewardText;
+    platform::Ref<platform::Text> winText;
+    platform::Ref<platform::Image> rewardItemBgImg;
+    platform::Ref<platform::Image> rewardItemFillImg;
+    platform::Ref<platform::GameObject> rewardItemClaimbtn;
+    platform::Ref<platform::GameObject> rewardItemsView;
+    bool gameStarted = false;
+    bool hasRevived = false;
+    bool gameOver = false;
+    SettingsManager settingsManager;
+    bool shopIsInit = false;
+};
+
+}  // namespace Torvane

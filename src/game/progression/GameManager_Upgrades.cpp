@@ -1,0 +1,65 @@
+// The upgrade panel: health and power bought with coins at rising prices.
+#include "game/combat/Player.h"
+#include "game/combat/Weapon.h"
+#include "game/match/GameManager.h"
+#include "game/shared/StaticStrings.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Graphic.h"
+
+namespace Torvane {
+
+void GameManager::UpdateUpgrader() {
+    auto& rm = *resourcesManager;
+    auto& ug = rm.UpgradableData();
+    cointext->SetText(platform::Format("{0}  {1}", StaticStrings::CoinIconTag, std::to_string(rm.Coins())));
+    healthPriceText->SetText(platform::Format("{0} {1}", StaticStrings::CoinIconTag, std::to_string(ug.Health_Price())));
+    powerPriceText->SetText(platform::Format("{0} {1}", StaticStrings::CoinIconTag, std::to_string(ug.Power_Price())));
+    const bool healthShort = rm.Coins() < ug.Health_Price();
+    healthPrice->SetActive(!healthShort);
+    healthWatchAD->SetActive(healthShort);
+    const bool powerShort = rm.Coins() < ug.Power_Price();
+    powerPrice->SetActive(!powerShort);
+    powerWatchAD->SetActive(powerShort);
+}
+
+void GameManager::UpgradeHealth() {
+    auto& rm = *resourcesManager;
+    auto& ug = rm.UpgradableData();
+    if (rm.Coins() < ug.Health_Price()) {
+        platform::Log::Info("SHOWING AD");
+    } else {
+        rm.Coins(rm.Coins() - ug.Health_Price());
+        OnHealthUpgrade(ug);
+    }
+    UpdateUpgrader();
+}
+
+void GameManager::OnHealthUpgrade(UpgradableData& ug_data) {
+    auto& up = resourcesManager->Upgrader();
+    ug_data.Health_Player(ug_data.Health_Player() + up.HealthIncrement_Player());
+    ug_data.Health_Price(ug_data.Health_Price() + up.UpgradeIncrementPrice());
+    player->UpdateHealthUI(ug_data.Health_Player());
+}
+
+void GameManager::UprgradePower() {
+    auto& rm = *resourcesManager;
+    auto& ug = rm.UpgradableData();
+    if (rm.Coins() < ug.Power_Price()) {
+        platform::Log::Info("SHOWING AD");
+    } else {
+        rm.Coins(rm.Coins() - ug.Power_Price());
+        OnPowerUpgrade(ug);
+    }
+    UpdateUpgrader();
+}
+
+void GameManager::OnPowerUpgrade(UpgradableData& ug_data) {
+    auto& up = resourcesManager->Upgrader();
+    ug_data.Power_Player(ug_data.Power_Player() + up.PowerIncrememt_Player());
+    ug_data.Power_Price(ug_data.Power_Price() + up.UpgradeIncrementPrice());
+    player->Weapon()->UpdatePower(ug_data.Power_Player());
+    SetAgentsPowerSliders();
+}
+
+}  // namespace Torvane

@@ -1,0 +1,175 @@
+// Field declarations of the records and their stored properties.
+#include "game/progression/Records.h"
+
+#include "game/progression/StoredValue.h"
+#include "game/shared/StaticStrings.h"
+#include "platform/content/Fields.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+
+namespace Torvane {
+
+namespace {
+constexpr int32_t kMaxLevelPhases = 10;  // GameManager::maxLevelPhases; the phase counter wraps here
+}
+
+// --- SkinData ---
+
+void SkinData::Describe(platform::TypeBuilder<SkinData>& t) {
+    t.Field("icon", &SkinData::icon)
+        .Field("id", &SkinData::id)
+        .Field("type", &SkinData::type)
+        .Field("sex", &SkinData::sex)
+        .Field("objectTemplate", &SkinData::objectTemplate)
+        .Field("unlockType", &SkinData::unlockType)
+        .Field("unlockLevel", &SkinData::unlockLevel)
+        .Field("storeObjectTemplate", &SkinData::storeObjectTemplate)
+        .Field("isUnlocked", &SkinData::isUnlocked)
+        .Field("isClaimed", &SkinData::isClaimed);
+}
+
+Torvane::UnlockType SkinData::UnlockType() { return ReadStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType); }
+void SkinData::UnlockType(Torvane::UnlockType value) {
+    WriteStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType, value);
+}
+int32_t SkinData::UnlockLevel() { return ReadStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel); }
+void SkinData::UnlockLevel(int32_t value) { WriteStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel, value); }
+bool SkinData::IsUnlocked() { return ReadStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked); }
+void SkinData::IsUnlocked(bool value) { WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value); }
+bool SkinData::IsClaimed() { return ReadStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed); }
+void SkinData::IsClaimed(bool value) { WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value); }
+
+// --- WeaponData ---
+
+void WeaponData::Describe(platform::TypeBuilder<WeaponData>& t) {
+    t.Field("icon", &WeaponData::icon)
+        .Field("id", &WeaponData::id)
+        .Field("position", &WeaponData::position)
+        .Field("rotation", &WeaponData::rotation)
+        .Field("scale", &WeaponData::scale)
+        .Field("objectTemplate", &WeaponData::objectTemplate)
+        .Field("type", &WeaponData::type)
+        .Field("unlockType", &WeaponData::unlockType)
+        .Field("unlockLevel", &WeaponData::unlockLevel)
+        .Field("shopObjectTemplate", &WeaponData::shopObjectTemplate)
+        .Field("isUnlocked", &WeaponData::isUnlocked)
+        .Field("isClaimed", &WeaponData::isClaimed);
+}
+
+Torvane::UnlockType WeaponData::UnlockType() {
+    return ReadStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType);
+}
+void WeaponData::UnlockType(Torvane::UnlockType value) {
+    WriteStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType, value);
+}
+int32_t WeaponData::UnlockLevel() { return ReadStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel); }
+void WeaponData::UnlockLevel(int32_t value) {
+    WriteStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel, value);
+}
+bool WeaponData::IsUnlocked() { return ReadStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked); }
+void WeaponData::IsUnlocked(bool value) { WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value); }
+bool WeaponData::IsClaimed() { return ReadStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed); }
+void WeaponData::IsClaimed(bool value) { WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value); }
+
+// --- AgentData ---
+
+void AgentData::Describe(platform::TypeBuilder<AgentData>& t) {
+    t.Field("icon", &AgentData::icon)
+        .Field("id", &AgentData::id)
+        .Field("sex", &AgentData::sex)
+        .Field("objectTemplate", &AgentData::objectTemplate);
+}
+
+// --- LevelData ---
+
+void LevelData::Describe(platform::TypeBuilder<LevelData>& t) {
+    t.Field("id", &LevelData::id)
+        .Field("objectTemplate", &LevelData::objectTemplate)
+        .Field("agentsIndexRange", &LevelData::agentsIndexRange)
+        .Field("weaponIndexRange", &LevelData::weaponIndexRange)
+        .Field("phaseNo", &LevelData::phaseNo)
+        .Range(1, 10)
+        .Field("levelComplete", &LevelData::levelComplete);
+}
+
+int32_t LevelData::PhaseNo() { return ReadStored(StaticStrings::levelPhaseNo_Key, phaseNo); }
+
+void LevelData::PhaseNo(int32_t value) {
+    WriteStored(StaticStrings::levelPhaseNo_Key, phaseNo, value);
+    if (phaseNo >= kMaxLevelPhases) {
+        PhaseNo(1);
+        levelComplete = true;
+    }
+}
+
+AgentData& LevelData::GetAgent(std::vector<AgentData>& agentDatas, int32_t& weaponIndex) {
+    weaponIndex = platform::Random::Range(weaponIndexRange.x, weaponIndexRange.y);
+    const int agentIndex = platform::Random::Range(agentsIndexRange.x, agentsIndexRange.y);
+    return platform::At(agentDatas, agentIndex, "the opponents of " + id);
+}
+
+// --- UpgradableData ---
+
+void UpgradableData::Describe(platform::TypeBuilder<UpgradableData>& t) {
+    t.Field("coins_reward", &UpgradableData::coins_reward)
+        .Field("power_Player", &UpgradableData::power_Player)
+        .Field("health_Player", &UpgradableData::health_Player)
+        .Field("power_Agent", &UpgradableData::power_Agent)
+        .Field("health_Agent", &UpgradableData::health_Agent)
+        .Field("power_Price", &UpgradableData::power_Price)
+        .Field("health_Price", &UpgradableData::health_Price);
+}
+
+int32_t UpgradableData::Coins_Reward() { return ReadStored(StaticStrings::CoinsReward_Key, coins_reward); }
+void UpgradableData::Coins_Reward(int32_t v) { WriteStored(StaticStrings::CoinsReward_Key, coins_reward, v); }
+int32_t UpgradableData::Power_Player() { return ReadStored(StaticStrings::PlayerPower_Key, power_Player); }
+void UpgradableData::Power_Player(int32_t v) { WriteStored(StaticStrings::PlayerPower_Key, power_Player, v); }
+int32_t UpgradableData::Health_Player() { return ReadStored(StaticStrings::PlayerHealth_Key, health_Player); }
+void UpgradableData::Health_Player(int32_t v) { WriteStored(StaticStrings::PlayerHealth_Key, health_Player, v); }
+int32_t UpgradableData::Power_Agent() { return ReadStored(StaticStrings::AgentPower_Key, power_Agent); }
+void UpgradableData::Power_Agent(int32_t v) { WriteStored(StaticStrings::AgentPower_Key, power_Agent, v); }
+int32_t UpgradableData::Health_Agent() { return ReadStored(StaticStrings::AgentHealth_Key, health_Agent); }
+void UpgradableData::Health_Agent(int32_t v) { WriteStored(StaticStrings::AgentHealth_Key, health_Agent, v); }
+int32_t UpgradableData::Power_Price() { return ReadStored(StaticStrings::PowerPrice_Key, power_Price); }
+void UpgradableData::Power_Price(int32_t v) { WriteStored(StaticStrings::PowerPrice_Key, power_Price, v); }
+int32_t UpgradableData::Health_Price() { return ReadStored(StaticStrings::HealthPrice_Key, health_Price); }
+void UpgradableData::Health_Price(int32_t v) { WriteStored(StaticStrings::HealthPrice_Key, health_Price, v); }
+
+// --- UpgraderData ---
+
+void UpgraderData::Describe(platform::TypeBuilder<UpgraderData>& t) {
+    t.Field("coinsRewardIncrementWin", &UpgraderData::coinsRewardIncrementWin)
+        .Field("coinsIncrementLose", &UpgraderData::coinsIncrementLose)
+        .Field("upgradeIncrementPrice", &UpgraderData::upgradeIncrementPrice)
+        .Field("powerIncrememt_Player", &UpgraderData::powerIncrememt_Player)
+        .Field("healthIncrement_Player", &UpgraderData::healthIncrement_Player)
+        .Field("powerIncrememt_Agent", &UpgraderData::powerIncrememt_Agent)
+        .Field("healthIncrement_Agent", &UpgraderData::healthIncrement_Agent);
+}
+
+// --- SettingsData ---
+
+void SettingsData::Describe(platform::TypeBuilder<SettingsData>& t) {
+    t.Field("viberateOn", &SettingsData::viberateOn)
+        .Field("sfxOn", &SettingsData::sfxOn)
+        .Field("hasViewedTutorial", &SettingsData::hasViewedTutorial);
+}
+
+bool SettingsData::ViberateOn() { return ReadStored(StaticStrings::vibrateOn_Key, viberateOn); }
+void SettingsData::ViberateOn(bool v) { WriteStored(StaticStrings::vibrateOn_Key, viberateOn, v); }
+bool SettingsData::SfxOn() { return ReadStored(StaticStrings::SfxOn_Key, sfxOn); }
+void SettingsData::SfxOn(bool v) { WriteStored(StaticStrings::SfxOn_Key, sfxOn, v); }
+bool SettingsData::HasViewedTutorial() { return ReadStored(StaticStrings::HasViewTutorial_key, hasViewedTutorial); }
+void SettingsData::HasViewedTutorial(bool v) { WriteStored(StaticStrings::HasViewTutorial_key, hasViewedTutorial, v); }
+
+void RegisterRecords() {
+    platform::RegisterRecord<SkinData>();
+    platform::RegisterRecord<WeaponData>();
+    platform::RegisterRecord<AgentData>();
+    platform::RegisterRecord<LevelData>();
+    platform::RegisterRecord<UpgradableData>();
+    platform::RegisterRecord<UpgraderData>();
+    platform::RegisterRecord<SettingsData>();
+}
+
+}  // namespace Torvane

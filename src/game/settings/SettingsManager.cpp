@@ -1,0 +1,61 @@
+#include "game/settings/SettingsManager.h"
+
+#include "game/match/GameManager.h"
+#include "game/shared/StaticStrings.h"
+#include "platform/content/Fields.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UINavigation.h"
+
+namespace Torvane {
+
+void SettingsManager::Describe(platform::TypeBuilder<SettingsManager>& t) {
+    t.Field("onColor", &SettingsManager::onColor)
+        .Field("offColor", &SettingsManager::offColor)
+        .Field("sfxText", &SettingsManager::sfxText)
+        .Field("vibrateText", &SettingsManager::vibrateText)
+        .Field("sfxImg", &SettingsManager::sfxImg)
+        .Field("vibrateImg", &SettingsManager::vibrateImg);
+}
+
+namespace {
+SettingsData& Flags() { return GameManager::instance->ResourcesManager().SettingsData(); }
+}  // namespace
+
+void SettingsManager::Init() {
+    UpdateSfxSettingsUI(Flags().SfxOn());
+    UpdateVibrateSettingsUI(Flags().ViberateOn());
+}
+
+platform::Routine SettingsManager::ShowTutorial() {
+    co_await platform::NextFrame();
+    if (!Flags().HasViewedTutorial()) {
+        Flags().HasViewedTutorial(true);
+        platform::UIEvents::Broadcast(StaticStrings::VeiwTutorial_Event);
+    }
+}
+
+void SettingsManager::SetSfxSettings() {
+    const bool on = !Flags().SfxOn();
+    Flags().SfxOn(on);
+    UpdateSfxSettingsUI(on);
+}
+
+void SettingsManager::SetVibrateSettings() {
+    const bool on = !Flags().ViberateOn();
+    Flags().ViberateOn(on);
+    UpdateVibrateSettingsUI(on);
+}
+
+void SettingsManager::UpdateSfxSettingsUI(bool on) {
+    sfxText->SetColor(on ? onColor : offColor);
+    sfxImg->SetColor(on ? onColor : offColor);
+    sfxText->SetText(on ? "SFX: ON" : "SFX: OFF");
+}
+
+void SettingsManager::UpdateVibrateSettingsUI(bool on) {
+    vibrateText->SetColor(on ? onColor : offColor);
+    vibrateImg->SetColor(on ? onColor : offColor);
+    vibrateText->SetText(on ? "VIBRATE: ON" : "VIBRATE: OFF");
+}
+
+}  // namespace Torvane

@@ -1,0 +1,81 @@
+// Virtual cameras: active cameras compete by priority and the brain blends the real camera to the live one.
+// Noise (amplitude and frequency gains, both 0 = still) shakes the live camera.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+template <class T>
+class TypeBuilder;
+
+class CameraNoise : public Component {
+public:
+    static void Describe(TypeBuilder<CameraNoise>& t);
+    float m_AmplitudeGain = 0;  // multiplies the profile's amplitude; 0 = no shake
+    float m_FrequencyGain = 0;  // multiplies the profile's frequency; 0 = no shake
+    float amplitude = 0.05f;    // profile: metres of offset at gain 1
+    float frequency = 8.0f;     // profile: cycles per second at gain 1
+    Vector3 Offset(double time) const;  // the noise offset at a time, deterministic
+};
+
+class VirtualCamera : public Component {
+public:
+    static void Describe(TypeBuilder<VirtualCamera>& t);
+    void OnEnable() override;
+    void OnDisable() override;
+
+    int priority() const { return priority_; }
+    void SetPriority(int p) { priority_ = p; }
+    Transform* LookAt() const { return lookAt_.Get(); }
+    void SetLookAt(Transform* target) { lookAt_ = target; }
+    float fieldOfView() const { return fieldOfView_; }
+    // The camera's noise on its own object, or nullptr.
+    CameraNoise* GetNoise() const { return gameObject().GetComponent<CameraNoise>(); }
+    // The pose this camera wants: its transform, turned towards the look-at target when there is one.
+    void DesiredPose(Vector3& position, Quaternion& rotation) const;
+    int64_t activationOrder() const { return activationOrder_; }
+
+private:
+    int priority_ = 10;
+    Ref<Transform> lookAt_;
+    float fieldOfView_ = 50;
+    int64_t activationOrder_ = 0;
+    friend class CameraBrain;
+};
+
+// Decides the live camera each frame and blends the output pose to it.
+class CameraBrain : public System {
+public:
+    explicit CameraBrain(World&) {}
+    FramePhase Phase() const override { return FramePhase::Cameras; }
+    void Step() override;
+
+    VirtualCamera* Live() const { return live_.Get(); }  // highest priority active camera; latest activated wins ties
+    Vector3 position() const { return position_; }
+    Quaternion rotation() const { return rotation_; }
+    float fieldOfView() const { return fov_; }
+    float blendTime = 0.8f;  // seconds of unscaled time for a cut between cameras
+
+    void Register(VirtualCamera& c);
+    void Unregister(VirtualCamera& c);
+
+private:
+    std::vector<VirtualCamera*> cameras_;
+    int64_t nextOrder_ = 1;
+    Ref<VirtualCamera> live_;
+    Vector3 position_{};
+    Quaternion rotation_{};
+    Vector3 blendFromPos_{};
+    Quaternion blendFromRot_{};
+    float fov_ = 50;
+    float blendElapsed_ = 0;
+    bool hasPose_ = false;
+};
+
+void RegisterCameraTypes();
+
+}  // namespace platform
