@@ -18,6 +18,8 @@ void Player::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int32_t
 }
 
 void Player::SetWeapon(int32_t weapon_p) {
+    if (!model)
+        throw std::runtime_error("the player has no model to arm: the stored skin selection names no claimed skin");
     if (Torvane::Weapon* held = weapon.Get()) platform::Destroy(held->gameObject());
     platform::GameObject& spawned = GameManager::instance->GetWeapon(RightHandOf(*model));
     weapon = spawned.GetComponent<Torvane::Weapon>();

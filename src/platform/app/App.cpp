@@ -4,15 +4,12 @@
 #include <stdexcept>
 
 #include "platform/app/EngineTypes.h"
+#include "platform/core/CurrentStack.h"
 #include "platform/content/Template.h"
 
 namespace platform {
-namespace {
-App* gCurrentApp = nullptr;
-}
-
 App::App(AppOptions options, std::unique_ptr<SaveStore> store)
-    : options_(std::move(options)), previous_(gCurrentApp), store_(std::move(store)) {
+    : options_(std::move(options)), store_(std::move(store)) {
     RegisterEngineTypes();
     if (options_.registerTypes) options_.registerTypes();
     assets_ = std::make_unique<AssetDatabase>(options_.contentDir);
@@ -25,20 +22,21 @@ App::App(AppOptions options, std::unique_ptr<SaveStore> store)
     world_ = std::make_unique<World>();
     world_->random().Seed(options_.seed);
     RegisterBuildScenes(*world_, *assets_);
-    gCurrentApp = this;
+    CurrentStack<App>::Push(this);
 }
 
 App::~App() {
     world_.reset();  // objects may read the store and assets while they are destroyed
-    gCurrentApp = previous_;
+    CurrentStack<App>::Remove(this);
 }
 
 App& App::Current() {
-    if (!gCurrentApp) throw std::logic_error("no app is running");
-    return *gCurrentApp;
+    App* app = CurrentStack<App>::Top();
+    if (!app) throw std::logic_error("no app is running");
+    return *app;
 }
 
-App* App::CurrentOrNull() { return gCurrentApp; }
+App* App::CurrentOrNull() { return CurrentStack<App>::Top(); }
 
 int App::Boot(const std::function<void()>& onFrame, int maxFrames) {
     if (world_->SceneCount() == 0) throw std::runtime_error("the build list has no scenes");

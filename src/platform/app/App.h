@@ -49,7 +49,6 @@ public:
 
 private:
     AppOptions options_;
-    App* previous_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<SaveStore> store_;
     std::unique_ptr<World> world_;

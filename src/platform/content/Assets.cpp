@@ -4,24 +4,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/CurrentStack.h"
+
 namespace platform {
-namespace {
-AssetDatabase* gCurrentAssets = nullptr;
+AssetDatabase::AssetDatabase(std::filesystem::path contentDir) : contentDir_(std::move(contentDir)) {
+    CurrentStack<AssetDatabase>::Push(this);
 }
 
-AssetDatabase::AssetDatabase(std::filesystem::path contentDir)
-    : contentDir_(std::move(contentDir)), previous_(gCurrentAssets) {
-    gCurrentAssets = this;
-}
-
-AssetDatabase::~AssetDatabase() { gCurrentAssets = previous_; }
+AssetDatabase::~AssetDatabase() { CurrentStack<AssetDatabase>::Remove(this); }
 
 AssetDatabase& AssetDatabase::Current() {
-    if (!gCurrentAssets) throw std::logic_error("no asset database exists");
-    return *gCurrentAssets;
+    AssetDatabase* db = CurrentStack<AssetDatabase>::Top();
+    if (!db) throw std::logic_error("no asset database exists");
+    return *db;
 }
 
-AssetDatabase* AssetDatabase::CurrentOrNull() { return gCurrentAssets; }
+AssetDatabase* AssetDatabase::CurrentOrNull() { return CurrentStack<AssetDatabase>::Top(); }
 
 bool AssetDatabase::Exists(const std::string& path) const {
     std::error_code ec;

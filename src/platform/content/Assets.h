@@ -62,7 +62,6 @@ private:
         size_t operator()(const Key& k) const { return k.type.hash_code() ^ std::hash<std::string>()(k.path); }
     };
     std::filesystem::path contentDir_;
-    AssetDatabase* previous_;
     std::unordered_map<std::string, nlohmann::ordered_json> json_;
     std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(AssetDatabase&, const std::string&)>>
         loaders_;

@@ -18,13 +18,13 @@ void ReadContext::DeferReference(std::string objectPath, Resolver resolver) {
     pending_.push_back({std::move(objectPath), segments_, std::move(resolver)});
 }
 
-void ReadContext::ResolveReferences(Transform* scopeRoot) {
+void ReadContext::ResolveReferences(Transform* scopeRoot, World* world) {
     auto pending = std::move(pending_);
     pending_.clear();
     const auto saved = segments_;
     for (auto& p : pending) {
         segments_ = p.segments;
-        GameObject* target = ResolveObjectPath(p.objectPath, scopeRoot);
+        GameObject* target = ResolveObjectPath(p.objectPath, scopeRoot, world);
         if (!target) Fail("no object is at the path '" + p.objectPath + "'");
         p.resolver(target, *this);
     }
@@ -86,12 +86,12 @@ std::string ObjectPathOf(const GameObject& object) {
     return path;
 }
 
-GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot) {
+GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot, World* world) {
     if (scopeRoot) {
         Transform* t = scopeRoot->Find(path);
         return t ? &t->gameObject() : nullptr;
     }
-    World* world = World::CurrentOrNull();
+    if (!world) world = World::CurrentOrNull();
     return world ? world->Find(path) : nullptr;
 }
 

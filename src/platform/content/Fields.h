@@ -55,7 +55,9 @@ public:
     // is the root itself); in a scene they start at the scene's roots.
     using Resolver = std::function<void(GameObject* target, const ReadContext& ctx)>;
     void DeferReference(std::string objectPath, Resolver resolver);
-    void ResolveReferences(Transform* scopeRoot);  // throws ContentError for a path that names nothing
+    // Resolves against scopeRoot (a template copy) or, when it is null, the roots of `world`. Throws
+    // ContentError for a path that names nothing.
+    void ResolveReferences(Transform* scopeRoot, World* world = nullptr);
     bool dryRun = false;  // validation only: references are checked, nothing else happens
 
 private:
@@ -195,7 +197,7 @@ struct FieldCodec<std::vector<T>> {
 };
 
 std::string ObjectPathOf(const GameObject& object);  // names from the root down, for writing references
-GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot);
+GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot, World* world);
 
 // The object reached by a path, as the game object, its transform or one of its components.
 template <class T>

@@ -170,7 +170,7 @@ void BuildScene(World& world, AssetDatabase& assets, const std::string& path) {
         ReadContext::Scope si(ctx, i);
         BuildObject(world, objects[i], nullptr, ctx);
     }
-    ctx.ResolveReferences(nullptr);
+    ctx.ResolveReferences(nullptr, &world);
 }
 
 namespace {

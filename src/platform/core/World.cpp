@@ -5,18 +5,18 @@
 #include <cxxabi.h>
 #include <stdexcept>
 
+#include "platform/core/CurrentStack.h"
 #include "platform/core/Types.h"
 
 namespace platform {
 namespace {
 
-World* gCurrent = nullptr;
 uint32_t gNextSerial = 1;
 
 }  // namespace
 
 Object* ResolveHandle(const ObjectHandle& handle) {
-    World* world = gCurrent;
+    World* world = CurrentStack<World>::Top();
     return world ? world->Resolve(handle) : nullptr;
 }
 
@@ -35,9 +35,9 @@ void ThrowIndexError(std::string_view what, long long index, size_t size) {
                             std::to_string(size) + " entries)");
 }
 
-World::World() : serial_(gNextSerial++), previous_(gCurrent) {
+World::World() : serial_(gNextSerial++) {
     slots_.emplace_back();  // index 0 stays unused
-    gCurrent = this;
+    CurrentStack<World>::Push(this);
 }
 
 World::~World() {
@@ -48,15 +48,16 @@ World::~World() {
     EndOfFrame();
     for (auto& entry : routines_) KillRoutine(entry);
     systems_.clear();
-    gCurrent = previous_;
+    CurrentStack<World>::Remove(this);
 }
 
 World& World::Current() {
-    if (!gCurrent) throw std::logic_error("no engine world exists");
-    return *gCurrent;
+    World* world = CurrentStack<World>::Top();
+    if (!world) throw std::logic_error("no engine world exists");
+    return *world;
 }
 
-World* World::CurrentOrNull() { return gCurrent; }
+World* World::CurrentOrNull() { return CurrentStack<World>::Top(); }
 
 void World::Register(Object& object) {
     uint32_t index;

@@ -166,7 +166,6 @@ private:
     void PerformSceneLoad(int index);
 
     uint32_t serial_;
-    World* previous_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // owns every game object; order of creation
