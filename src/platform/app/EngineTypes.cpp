@@ -3,6 +3,7 @@
 
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
+#include "platform/input/Swipe.h"
 #include "platform/render/Shape.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Sprite.h"
@@ -13,6 +14,7 @@ void RegisterEngineTypes() {
     RegisterUITypes();
     RegisterCameraTypes();
     RegisterShapeTypes();
+    RegisterInputTypes();
 }
 
 void RegisterEngineAssetLoaders(AssetDatabase& db) {

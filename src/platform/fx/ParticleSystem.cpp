@@ -9,6 +9,12 @@
 #include "platform/core/Transform.h"
 
 namespace platform {
+namespace {
+
+// Sums of 1/60 s steps in floats must still land on lifetimes and durations like 0.5 s.
+constexpr float kTimeEpsilon = 1e-5f;
+
+}  // namespace
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
     t.Field("emissionRate", &ParticleSystem::emissionRate).Range(0, 10000);
@@ -107,7 +113,7 @@ void ParticleSystem::Simulate(float seconds) {
     for (size_t i = 0; i < count_;) {
         Particle& p = pool_[i];
         p.age += seconds;
-        if (p.age >= p.lifetime) {
+        if (p.age + kTimeEpsilon >= p.lifetime) {
             p = pool_[--count_];
             continue;
         }
@@ -122,7 +128,7 @@ void ParticleSystem::Simulate(float seconds) {
     }
     // Emission up to the end of the duration, then the effect winds down.
     float emitting = seconds;
-    if (!looping && time_ + seconds >= duration) {
+    if (!looping && time_ + seconds + kTimeEpsilon >= duration) {
         emitting = std::max(0.0f, duration - time_);
         emitting_ = false;
     }

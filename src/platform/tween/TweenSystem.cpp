@@ -447,6 +447,10 @@ bool TweenSystem::Begin(uint32_t index, Object* target) {
                                                            random.Range(-r.randomness, r.randomness));
                 direction = (stray * -direction).Normalized();
             }
+            // Axes without strength do not take a share of the direction: a flat shake stays as strong.
+            const Vector3 flat{r.toV.x != 0 ? direction.x : 0, r.toV.y != 0 ? direction.y : 0,
+                               r.toV.z != 0 ? direction.z : 0};
+            if (flat.Length() > 1e-3f) direction = flat.Normalized();
             const float size = r.fadeOut ? 1 - static_cast<float>(k - 1) / static_cast<float>(n - 1) : 1.0f;
             Vector3 offset = Vector3::Scale(direction * size, r.toV);
             // Rounding must not push an axis past its strength.
