@@ -13,6 +13,7 @@
 #include "game/combat/Player.h"
 #include "game/match/GameManager.h"
 #include "platform/ui/Graphic.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UINavigation.h"
 #include "platform/content/ContentError.h"
 #include "platform/core/Types.h"
@@ -36,6 +37,7 @@ Simulator::~Simulator() {
     app_.reset();
     if (logSink_) platform::Log::RemoveSink(logSink_);
     if (uiListener_) platform::UIEvents::RemoveListener(uiListener_);
+    if (servicesListener_) platform::ServicesJournal::RemoveListener(servicesListener_);
 }
 
 namespace {
@@ -248,6 +250,8 @@ int Simulator::Run() {
         lastEvent_ = event;
         ++eventCount_;
     });
+    servicesListener_ = platform::ServicesJournal::AddListener(
+        [this](const platform::ServiceCall& call) { Print(call.kind + ": " + call.text); });
     logSink_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
         Print((level == platform::LogLevel::Error ? "error: " : "log: ") + std::string(line));
     });

@@ -46,6 +46,7 @@ private:
 
     SimOptions options_;
     int uiListener_ = 0;
+    int servicesListener_ = 0;
     std::string lastEvent_;
     int64_t eventCount_ = 0;
     std::unique_ptr<platform::App> app_;

@@ -401,6 +401,8 @@ def write_match_scene():
             "sfxImg": "Canvas/Settings/Sfx/Icon", "vibrateImg": "Canvas/Settings/Vibrate/Icon"},
     }
     scene = {"name": "Match", "objects": [
+        # For a match scene opened directly; after the start-up scene this duplicate removes itself.
+        {"name": "SDK", "components": [{"type": "SDK_Implementation"}]},
         {"name": "GameManager", "components": [{"type": "GameManager", "fields": gm_fields}]},
         {"name": "Environment"},
         {"name": "Fighters", "children": [

@@ -1,6 +1,7 @@
 // The list of the game's registered types; each class declares its own fields and operations.
 #include "game/GameTypes.h"
 
+#include "game/analytics/SDK_Implementation.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
@@ -26,6 +27,9 @@ void RegisterGameTypes() {
     platform::RegisterComponent<Agent, Character>("Agent");
     platform::RegisterComponent<Weapon>("Weapon");
     platform::RegisterComponent<ShopItem>("ShopItem");
+    platform::RegisterRecord<FacebookSDK_Integration>();
+    platform::RegisterRecord<AdjustSDK_Integration>();
+    platform::RegisterComponent<SDK_Implementation>("SDK_Implementation");
 }
 
 void RegisterGameAssetLoaders(platform::AssetDatabase& db) { RegisterResourcesLoader(db); }

@@ -1,6 +1,7 @@
 // The match controller's start-up, match flow, payouts and revive.
 #include "game/match/GameManager.h"
 
+#include "game/analytics/SDK_Implementation.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
@@ -125,6 +126,8 @@ void GameManager::Init() {
 void GameManager::InitLevel() {
     LevelData& level = CurrentLevel();
     levelText->SetText("LEVEL " + LevelNumberText());
+    SDK_Implementation::instance->LevelStarted(resourcesManager->SelectedLevel() + 1, level.PhaseNo());
+    SDK_Implementation::instance->RoundStarted(level.PhaseNo());
     platform::Instantiate(level.ObjectTemplate(), environmentHolder.Get());
     const int32_t phase = level.PhaseNo();
     for (int32_t i = 0; i < phase; ++i)
@@ -169,12 +172,14 @@ void GameManager::OnGameOver(bool win) {
     gameOver = true;
     const char* event;
     if (win) {
+        SDK_Implementation::instance->RoundComplete(CurrentLevel().PhaseNo());
         virtualCamera_player->gameObject().SetActive(true);
         virtualCamera_agent->gameObject().SetActive(false);
         virtualCamera_main->gameObject().SetActive(false);
         UpdateLevel();
         event = StaticStrings::OnGameOverWin_Event;
     } else {
+        SDK_Implementation::instance->LevelFailed(resourcesManager->SelectedLevel() + 1, CurrentLevel().PhaseNo());
         if (hasRevived) {
             gameOverButton_continue->SetActive(true);
             gameOverButton_watchAd->SetActive(false);
@@ -241,6 +246,7 @@ void GameManager::OnPlayerRevive(const std::string& level) {
     virtualCamera_main->gameObject().SetActive(true);
     gameOver = false;
     hasRevived = true;
+    SDK_Implementation::instance->ACTIONPerformed("Player Revived");
 }
 
 platform::Text* GameManager::LabelByName(std::string_view field) const {

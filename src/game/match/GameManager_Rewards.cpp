@@ -1,4 +1,5 @@
 // The reward item display and the reward coins of the game-over screen.
+#include "game/analytics/SDK_Implementation.h"
 #include "game/match/GameManager.h"
 #include "game/shop/ShopItem.h"
 #include "platform/core/GameObject.h"
@@ -21,6 +22,7 @@ void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
             SkinData& record = platform::At(rm.Skins(), static_cast<long long>(i), "the skins");
             platform::Log::Info("Level Cleared, Unlock: " + record.ID());
             record.IsUnlocked(true);
+            SDK_Implementation::instance->ContentUnlocked(record.ID());
         }
         platform::Log::Info("Skin is Sprite: " + std::to_string(i));
     }
@@ -32,6 +34,7 @@ void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
             WeaponData& record = platform::At(rm.Weapons(), static_cast<long long>(j), "the weapons");
             platform::Log::Info("Level Cleared, Unlock: " + record.ID());
             record.IsUnlocked(true);
+            SDK_Implementation::instance->ContentUnlocked(record.ID());
         }
         platform::Log::Info("weapon is Sprite: " + std::to_string(j));
     }
@@ -40,6 +43,7 @@ void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
         return;
     }
     const auto& shown = skinCandidate ? *skinCandidate : *weaponCandidate;
+    if (phaseNo == maxLevelPhases) SDK_Implementation::instance->LevelComplete(levelNumber);
     rewardItemBgImg->SetSprite(shown);
     rewardItemFillImg->SetSprite(shown);
 }

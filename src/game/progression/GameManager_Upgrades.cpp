@@ -1,4 +1,5 @@
 // The upgrade panel: health and power bought with coins at rising prices.
+#include "game/analytics/SDK_Implementation.h"
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
 #include "game/match/GameManager.h"
@@ -40,6 +41,7 @@ void GameManager::OnHealthUpgrade(UpgradableData& ug_data) {
     ug_data.Health_Player(ug_data.Health_Player() + up.HealthIncrement_Player());
     ug_data.Health_Price(ug_data.Health_Price() + up.UpgradeIncrementPrice());
     player->UpdateHealthUI(ug_data.Health_Player());
+    SDK_Implementation::instance->UpgradePurchased("Health Upgrade");
 }
 
 void GameManager::UprgradePower() {
@@ -60,6 +62,7 @@ void GameManager::OnPowerUpgrade(UpgradableData& ug_data) {
     ug_data.Power_Price(ug_data.Power_Price() + up.UpgradeIncrementPrice());
     player->Weapon()->UpdatePower(ug_data.Power_Player());
     SetAgentsPowerSliders();
+    SDK_Implementation::instance->UpgradePurchased("Power Upgrade");
 }
 
 }  // namespace Torvane

@@ -1,5 +1,6 @@
 #include "game/settings/SettingsManager.h"
 
+#include "game/analytics/SDK_Implementation.h"
 #include "game/match/GameManager.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
@@ -31,6 +32,7 @@ platform::Routine SettingsManager::ShowTutorial() {
     if (!Flags().HasViewedTutorial()) {
         Flags().HasViewedTutorial(true);
         platform::UIEvents::Broadcast(StaticStrings::VeiwTutorial_Event);
+        SDK_Implementation::instance->TutorialComplete();
     }
 }
 

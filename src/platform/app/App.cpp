@@ -5,6 +5,7 @@
 
 #include "platform/app/EngineTypes.h"
 #include "platform/core/CurrentStack.h"
+#include "platform/services/Services.h"
 #include "platform/content/Template.h"
 
 namespace platform {
@@ -19,6 +20,10 @@ App::App(AppOptions options, std::unique_ptr<SaveStore> store)
     if (!store_)
         store_ = std::make_unique<SaveStore>(options_.savePath ? SaveStore::Open(*options_.savePath)
                                                                : SaveStore::OpenInMemory());
+    // The services' journal lives beside a save file; an in-memory store keeps no journal.
+    ServicesJournal::SetFile(store_->IsPersistent()
+                                 ? std::optional(store_->Path().parent_path() / "services.jsonl")
+                                 : std::nullopt);
     world_ = std::make_unique<World>();
     world_->random().Seed(options_.seed);
     RegisterBuildScenes(*world_, *assets_);

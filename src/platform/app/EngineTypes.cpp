@@ -5,6 +5,7 @@
 #include "platform/content/Template.h"
 #include "platform/input/Swipe.h"
 #include "platform/render/Shape.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Sprite.h"
 
@@ -15,6 +16,7 @@ void RegisterEngineTypes() {
     RegisterCameraTypes();
     RegisterShapeTypes();
     RegisterInputTypes();
+    RegisterServiceTypes();
 }
 
 void RegisterEngineAssetLoaders(AssetDatabase& db) {

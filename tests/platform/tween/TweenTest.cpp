@@ -217,10 +217,11 @@ TEST_F(TweenTest, PunchSwingsAroundTheStartAndReturnsToIt) {
         }
         EXPECT_TRUE(done);
         EXPECT_GT(highest, 1.0f);  // got most of the way to the punch
-        if (c.elasticity == 0)
+        if (c.elasticity == 0) {
             EXPECT_GE(lowest, -1e-5f);  // never past the start
-        else
+        } else {
             EXPECT_LT(lowest, c.lowest);  // swung back past it
+        }
         EXPECT_EQ(arrow.localScale(), (Vector3{1, 1, 1}));
     }
 }

@@ -1,0 +1,43 @@
+// The physics kind of the frame: one rigid-body world per engine world. Each step it moves kinematic bodies to
+// their transforms, simulates with the scaled frame time, writes dynamic poses back and reports contact begins.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/Math.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+class Collider;
+
+namespace physics_detail {
+class PhysicsWorld;
+}
+
+// Contact begins: when two colliders in the world start touching (they did not touch at the previous step),
+// OnCollisionEnter runs once on every component of each of the two objects, disabled ones included, each told of
+// the other object. A pair of static colliders never touches, nor do two body parts of one ragdoll puppet.
+// A pair whose collider left the world during this step's callbacks is not reported any more.
+// With a time scale of 0 the step does nothing at all.
+class PhysicsSystem : public System {
+public:
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
+    FramePhase Phase() const override { return FramePhase::Physics; }
+    void Step() override;
+
+    Vector3 gravity() const;       // metres per second squared; (0, -9.81, 0) at first
+    void SetGravity(Vector3 g);    // applies to dynamic bodies from the next step
+    int BodyCount() const;         // colliders in the physics world
+    int PairCount() const;         // collider pairs the broad phase handed to contact testing at the last step
+    bool AreTouching(const Collider& a, const Collider& b) const;  // as of the last step
+
+    physics_detail::PhysicsWorld& impl() { return *impl_; }  // the engine's own kinds only (ragdoll)
+
+private:
+    World& world_;
+    std::unique_ptr<physics_detail::PhysicsWorld> impl_;
+};
+
+}  // namespace platform

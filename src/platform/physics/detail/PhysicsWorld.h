@@ -1,0 +1,134 @@
+// Private to the engine: the Bullet side of the physics kind. Game code never includes this header; the ragdoll
+// puppet does, to claim its body parts and to join their bodies.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+
+namespace platform {
+class World;
+class Rigidbody;
+}  // namespace platform
+
+namespace platform::physics_detail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+enum class BodyKind : uint8_t { Static, Kinematic, Dynamic };
+
+// The shape after the object's scale, used to notice when a collider's dimensions change.
+struct ScaledShape {
+    ColliderShape::Kind kind = ColliderShape::Kind::Sphere;
+    float a = 0, b = 0, c = 0;  // sphere: radius; capsule: radius, height, axis; box: half extents
+    bool operator==(const ScaledShape&) const = default;
+};
+
+// The Bullet body behind one collider. Owned by the collider; in the world between Enter and Leave.
+struct Body {
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btRigidBody> rigid;
+    ScaledShape scaled;
+    Vector3 scaledCenter{};        // the collider's centre times the object's world scale
+    Vector3 writtenPosition{};     // the transform pose last written by a dynamic body
+    Quaternion writtenRotation{};
+    PhysicsWorld* owner = nullptr;  // set while in the world
+    uint32_t serial = 0;           // fresh on every entry, so pairs from an earlier stay never match
+    int listIndex = -1;            // position in the world's body list
+    int depth = 0;                 // hierarchy depth of the collider's object, for parent-first write-back
+    BodyKind kind = BodyKind::Static;
+};
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld();  // takes every body out of the world; the colliders keep them
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void Step(float dt);
+
+    // Puts the collider into the world, or out of it, or re-enters it with its current kind and settings.
+    void Refresh(Collider& collider);
+    void RefreshBelow(GameObject& root);  // every collider on the object and its descendants, inactive ones too
+
+    // Ragdoll claims. A claimed collider's kind comes from the claim alone.
+    uint32_t NewGroup() { return nextGroup_++; }
+    void Claim(Collider& collider, uint32_t group, bool dynamic, float mass, bool suppressed);
+    void Release(Collider& collider);
+    btRigidBody* BodyOf(const Collider& collider) const;  // nullptr while out of the world
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    static float Volume(const Collider& collider);  // cubic metres of the scaled shape
+
+    const Body* FindBody(const Collider& collider) const;
+    int BodyCount() const { return static_cast<int>(bodies_.size()); }
+    int PairCount() const;
+    bool AreTouching(const Collider& a, const Collider& b) const;
+    Vector3 gravity() const { return FromBt(dynamics_->getGravity()); }
+    void SetGravity(Vector3 g) { dynamics_->setGravity(ToBt(g)); }
+
+    static constexpr int kStaticGroup = 1;
+    static constexpr int kDynamicGroup = 2;
+    static constexpr int kKinematicGroup = 4;
+    static constexpr float kTouchSlop = 0.01f;  // metres of gap at which two surfaces count as touching
+
+private:
+    struct Pending {  // a contact begin gathered during the step, delivered after it
+        Collider* a;
+        Collider* b;
+        uint32_t serialA, serialB;
+        uint32_t firstContact, contactCount;  // normals point from b towards a
+    };
+
+    void Enter(Collider& collider);
+    void Leave(Collider& collider);
+    void Resolve(const Collider& collider, BodyKind& kind, const Rigidbody*& rigidbody) const;
+    void BuildShape(Body& body, const ColliderShape& shape, Vector3 worldScale);
+    void SyncFromTransform(Body& body);
+    void WriteToTransform(Body& body);
+    void GatherContacts();
+    void DeliverContacts();
+    void Deliver(Collider& self, Collider& other, const Pending& event, float normalSign);
+    bool StillIn(const Collider* collider, uint32_t serial) const;
+    static uint64_t PairKey(uint32_t a, uint32_t b) {
+        return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+    }
+
+    struct Filter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+    };
+
+    World& world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    Filter filter_;
+
+    std::vector<Body*> bodies_;   // every body in the world
+    std::vector<Body*> dynamic_;  // the dynamic ones, parents before children once sorted
+    bool dynamicSorted_ = true;
+    uint32_t nextSerial_ = 1;
+    uint32_t nextGroup_ = 1;
+
+    std::vector<uint64_t> touching_;      // pairs touching after the last step, sorted
+    std::vector<uint64_t> nowTouching_;   // being built during a step
+    std::vector<Pending> pending_;
+    std::vector<ContactPoint> pendingContacts_;
+    std::vector<Component*> receivers_;
+    Collision collision_;  // handed to each callback, refilled each time
+    bool delivering_ = false;
+};
+
+}  // namespace platform::physics_detail

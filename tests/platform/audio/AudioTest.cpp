@@ -1,0 +1,329 @@
+// Audio: WAV clips and the errors for files that are not 16-bit PCM WAV, sources with one-shots on top of what
+// plays, the mixer's decibel parameters, and the fall-back when no sound device opens.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/content/Fields.h"
+#include "platform/core/World.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::AudioClip;
+using platform::AudioMixer;
+using platform::AudioSource;
+using platform::AudioSystem;
+using platform::World;
+
+struct WavSpec {
+    int channels = 1;
+    int rate = 8000;
+    int frames = 800;
+    int bits = 16;
+    int format = 1;
+    bool extraChunk = false;  // an odd-sized chunk between "fmt " and "data"
+};
+
+void PutU16(std::string& out, int v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Sample i of channel c is i * 7 - c * 1000 (as 16-bit), so decoding can be checked sample by sample.
+std::string MakeWav(const WavSpec& spec) {
+    std::string body = "WAVE";
+    body += "fmt ";
+    PutU32(body, 16);
+    PutU16(body, spec.format);
+    PutU16(body, spec.channels);
+    PutU32(body, static_cast<uint32_t>(spec.rate));
+    PutU32(body, static_cast<uint32_t>(spec.rate * spec.channels * spec.bits / 8));
+    PutU16(body, spec.channels * spec.bits / 8);
+    PutU16(body, spec.bits);
+    if (spec.extraChunk) {
+        body += "LIST";
+        PutU32(body, 3);
+        body += "abc";
+        body.push_back('\0');  // pad byte
+    }
+    body += "data";
+    const int bytes = spec.frames * spec.channels * spec.bits / 8;
+    PutU32(body, static_cast<uint32_t>(bytes));
+    for (int i = 0; i < spec.frames; ++i)
+        for (int c = 0; c < spec.channels; ++c) {
+            if (spec.bits == 16)
+                PutU16(body, static_cast<uint16_t>(static_cast<int16_t>(i * 7 - c * 1000)));
+            else
+                body.push_back(static_cast<char>(i));
+        }
+    std::string file = "RIFF";
+    PutU32(file, static_cast<uint32_t>(body.size()));
+    return file + body;
+}
+
+struct AudioTest : ::testing::Test {
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("torvane-audio-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "audio");
+        db = std::make_unique<platform::AssetDatabase>(dir);
+        platform::RegisterAudioAssetLoaders(*db);
+    }
+    void TearDown() override {
+        db.reset();
+        fs::remove_all(dir);
+    }
+    void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(dir / path, std::ios::binary) << bytes;
+    }
+    platform::AssetRef<AudioClip> Clip(const std::string& path, const WavSpec& spec) {
+        Write(path, MakeWav(spec));
+        return {path, db->Load<AudioClip>(path)};
+    }
+    std::string LoadError(const std::string& path) {
+        try {
+            db->Load<AudioClip>(path);
+        } catch (const platform::ContentError& e) {
+            EXPECT_EQ(e.file(), path);
+            return e.problem();
+        }
+        return "no error";
+    }
+    AudioSource& Source(const std::string& name) {
+        auto& source = world.CreateObject(name).AddComponent<AudioSource>();
+        source.playOnAwake = false;
+        return source;
+    }
+    AudioSystem& audio() { return world.GetSystem<AudioSystem>(); }
+    const std::vector<platform::PlayRecord>& records() { return audio().recorder()->records(); }
+
+    fs::path dir;
+    std::unique_ptr<platform::AssetDatabase> db;
+    World world;
+};
+
+TEST_F(AudioTest, WavClipsDecodeSampleForSample) {
+    struct Case {
+        WavSpec spec;
+        const char* path;
+    };
+    const Case cases[] = {
+        {{.channels = 1, .rate = 8000, .frames = 800}, "audio/hit_01.wav"},
+        {{.channels = 2, .rate = 22050, .frames = 441}, "audio/coin.wav"},
+        {{.channels = 1, .rate = 44100, .frames = 3, .extraChunk = true}, "audio/tagged.wav"},
+    };
+    for (const Case& c : cases) {
+        const auto clip = Clip(c.path, c.spec);
+        EXPECT_EQ(clip->channels(), c.spec.channels) << c.path;
+        EXPECT_EQ(clip->sampleRate(), c.spec.rate) << c.path;
+        EXPECT_EQ(clip->frames(), c.spec.frames) << c.path;
+        EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.spec.frames) / c.spec.rate) << c.path;
+        EXPECT_EQ(clip->path(), c.path);
+        EXPECT_EQ(clip->name(), fs::path(c.path).stem().string());
+        const auto& samples = clip->samples();
+        ASSERT_EQ(samples.size(), static_cast<size_t>(c.spec.frames * c.spec.channels));
+        const int last = c.spec.frames - 1;
+        EXPECT_EQ(samples[static_cast<size_t>(last * c.spec.channels)], static_cast<int16_t>(last * 7)) << c.path;
+        if (c.spec.channels == 2) {
+            EXPECT_EQ(samples[1], -1000);
+        }
+    }
+    EXPECT_EQ(db->Load<AudioClip>("audio/coin.wav").get(), db->Load<AudioClip>("audio/coin.wav").get());
+}
+
+TEST_F(AudioTest, FilesThatAreNot16BitPcmWavAreRefusedWithTheReason) {
+    struct Case {
+        const char* path;
+        std::string bytes;
+        const char* problem;
+    };
+    std::string noData = MakeWav({});
+    noData.replace(noData.find("data"), 4, "junk");
+    const Case cases[] = {
+        {"audio/readme.wav", "this is text, not sound", "not a WAV file"},
+        {"audio/empty.wav", "", "not a WAV file"},
+        {"audio/eight.wav", MakeWav({.bits = 8}), "8-bit samples"},
+        {"audio/float.wav", MakeWav({.bits = 32, .format = 3}), "not PCM (format 3)"},
+        {"audio/surround.wav", MakeWav({.channels = 6}), "6 channels"},
+        {"audio/nodata.wav", noData, "no data chunk"},
+        {"audio/cut.wav", MakeWav({}).substr(0, 24), "format chunk is cut short"},
+    };
+    for (const Case& c : cases) {
+        Write(c.path, c.bytes);
+        EXPECT_NE(LoadError(c.path).find(c.problem), std::string::npos) << c.path << ": " << LoadError(c.path);
+    }
+    EXPECT_NE(LoadError("audio/missing.wav").find("does not exist"), std::string::npos);
+}
+
+TEST_F(AudioTest, OneShotsPlayOnTopOfWhatPlaysAndAreRecordedWithPitchAndVolume) {
+    auto& source = Source("Player");
+    source.clip = Clip("audio/music.wav", {.rate = 8000, .frames = 800});  // 0.1 s, looping
+    source.loop = true;
+    source.volume = 0.8f;
+    const auto hit = Clip("audio/hit_01.wav", {.rate = 8000, .frames = 320});  // 0.04 s
+    world.Step();
+    source.Play();
+    world.Step();
+    source.pitch = 1.5f;
+    source.PlayOneShot(hit, 0.5f);
+    source.PlayOneShot(hit);
+    EXPECT_EQ(audio().VoiceCount(), 3);
+
+    ASSERT_EQ(records().size(), 3u);
+    const platform::PlayRecord& loop = records()[0];
+    EXPECT_FALSE(loop.oneShot);
+    EXPECT_TRUE(loop.loop);
+    EXPECT_EQ(loop.clip, "music");
+    EXPECT_EQ(loop.frame, 1);
+    const platform::PlayRecord& shot = records()[1];
+    EXPECT_TRUE(shot.oneShot);
+    EXPECT_EQ(shot.clip, "hit_01");
+    EXPECT_EQ(shot.clipPath, "audio/hit_01.wav");
+    EXPECT_EQ(shot.source, "Player");
+    EXPECT_EQ(shot.group, "Master");
+    EXPECT_EQ(shot.frame, 2);
+    EXPECT_FLOAT_EQ(shot.pitch, 1.5f);
+    EXPECT_FLOAT_EQ(shot.volume, 0.4f);
+    EXPECT_FLOAT_EQ(records()[2].volume, 0.8f);
+
+    // At pitch 1.5 the 0.04 s one-shots end in the second frame; real time, so a stopped game clock changes nothing.
+    world.clock().SetTimeScale(0);
+    world.Step();
+    EXPECT_EQ(audio().VoiceCount(), 3);
+    world.Step();
+    EXPECT_EQ(audio().VoiceCount(), 1);
+    for (int i = 0; i < 30; ++i) world.Step();
+    EXPECT_TRUE(source.isPlaying());  // the loop goes on
+    source.Stop();
+    EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioTest, SoundsStopWithTheirSourceAndAnEmptyClipOnlyLogs) {
+    auto& source = Source("Enemy");
+    const auto cry = Clip("audio/cry.wav", {.frames = 8000});
+    source.PlayOneShot(cry);
+    EXPECT_TRUE(source.isPlaying());
+    source.gameObject().SetActive(false);
+    EXPECT_FALSE(source.isPlaying());
+
+    platform::LogCapture log;
+    source.PlayOneShot(cry);  // inactive
+    source.gameObject().SetActive(true);
+    source.PlayOneShot(platform::AssetRef<AudioClip>());
+    EXPECT_EQ(log.Errors().size(), 2u);
+    EXPECT_EQ(records().size(), 1u);
+
+    source.PlayOneShot(cry);
+    platform::Destroy(source.gameObject());
+    world.Step();
+    EXPECT_EQ(audio().VoiceCount(), 0);
+}
+
+// Captures what the system hands to an output, to see gain changes reach sounds that already play.
+class SpyBackend final : public platform::AudioBackend {
+public:
+    std::string_view Name() const override { return "spy"; }
+    void Start(uint32_t voice, const std::shared_ptr<const AudioClip>&, const platform::PlayRecord& play) override {
+        gains[voice] = play.gain;
+    }
+    void Update(uint32_t voice, float gain, float) override { gains[voice] = gain; }
+    void Stop(uint32_t voice) override { gains.erase(voice); }
+    std::map<uint32_t, float> gains;
+};
+
+TEST_F(AudioTest, MixerDecibelsSetTheGainOfAGroupAndItsSounds) {
+    struct Case {
+        float dB;
+        float gain;
+    };
+    for (const Case c : {Case{0, 1}, Case{-80, 1e-4f}, Case{-6.0206f, 0.5f}, Case{20, 10}})
+        EXPECT_NEAR(AudioMixer::DecibelsToGain(c.dB), c.gain, c.gain * 1e-4f) << c.dB;
+
+    auto spy = std::make_unique<SpyBackend>();
+    SpyBackend& out = *spy;
+    audio().SetBackend(std::move(spy));
+    AudioMixer& mixer = audio().mixer();
+    mixer.ExposeGroupVolume("Sfx Volume", "Sfx");
+    auto& sfx = Source("GameManager");
+    sfx.outputGroup = "Sfx";
+    sfx.volume = 0.5f;
+    auto& music = Source("Music");
+    music.outputGroup = "Music";
+    const auto clip = Clip("audio/long.wav", {.frames = 80000});
+    sfx.PlayOneShot(clip);
+    music.PlayOneShot(clip);
+    ASSERT_EQ(out.gains.size(), 2u);
+    EXPECT_FLOAT_EQ(out.gains.begin()->second, 0.5f);
+
+    EXPECT_TRUE(mixer.SetFloat("Sfx Volume", -80));
+    EXPECT_EQ(mixer.GetFloat("Sfx Volume"), -80);
+    world.Step();
+    EXPECT_NEAR(out.gains.begin()->second, 0.5f * 1e-4f, 1e-9f);  // the sound that already plays
+    EXPECT_FLOAT_EQ(out.gains.rbegin()->second, 1);                 // another group is untouched
+    EXPECT_TRUE(mixer.SetFloat("Sfx Volume", 0));
+    world.Step();
+    EXPECT_FLOAT_EQ(out.gains.begin()->second, 0.5f);
+
+    // A name nobody exposed: refused with one line, remembered for when it is exposed.
+    platform::LogCapture log;
+    EXPECT_FALSE(mixer.SetFloat("Master Volume", -6.0206f));
+    EXPECT_FALSE(mixer.GetFloat("Master Volume").has_value());
+    EXPECT_EQ(log.Errors().size(), 1u);
+    mixer.ExposeGroupVolume("Master Volume", "Master");
+    world.Step();
+    EXPECT_NEAR(out.gains.rbegin()->second, 0.5f, 1e-4f);  // Master scales every group
+}
+
+TEST_F(AudioTest, WithoutASoundDeviceTheSystemKeepsRecordingAfterOneLogLine) {
+    ::setenv("ALSOFT_DRIVERS", "no-such-driver", 1);  // no OpenAL output can open
+    platform::LogCapture log;
+    EXPECT_FALSE(audio().UseOpenAL());
+    EXPECT_EQ(log.Lines().size(), 1u);
+    ASSERT_NE(audio().recorder(), nullptr);
+    auto& source = Source("Player");
+    source.PlayOneShot(Clip("audio/voice.wav", {}));
+    EXPECT_EQ(records().size(), 1u);
+    ::unsetenv("ALSOFT_DRIVERS");
+}
+
+TEST_F(AudioTest, SourceFieldsLoadFromContentWithTheClipAsAnAsset) {
+    Clip("audio/hit_01.wav", {});
+    platform::RegisterAudioTypes();
+    const platform::TypeInfo* type = platform::TypeRegistry::Get().Find("AudioSource");
+    ASSERT_NE(type, nullptr);
+    auto& source = Source("SfxSource");
+    platform::ReadContext ctx("scenes/Match.json", db.get());
+    platform::ReadFields(*type, &source,
+                         nlohmann::ordered_json::parse(R"({"clip": "audio/hit_01.wav", "volume": 0.25, "pitch": 1.2,
+                             "loop": true, "playOnAwake": false, "outputGroup": "Sfx"})"),
+                         ctx);
+    ASSERT_TRUE(source.clip);
+    EXPECT_EQ(source.clip->name(), "hit_01");
+    EXPECT_FLOAT_EQ(source.volume, 0.25f);
+    EXPECT_FLOAT_EQ(source.pitch, 1.2f);
+    EXPECT_TRUE(source.loop);
+    EXPECT_EQ(source.outputGroup, "Sfx");
+    Write("audio/bad.wav", "nope");
+    try {
+        platform::ReadFields(*type, &source, nlohmann::ordered_json::parse(R"({"clip": "audio/bad.wav"})"), ctx);
+        ADD_FAILURE() << "a broken clip was accepted";
+    } catch (const platform::ContentError& e) {
+        EXPECT_EQ(e.file(), "scenes/Match.json");
+        EXPECT_NE(e.problem().find("not a WAV file"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
