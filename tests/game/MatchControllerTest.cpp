@@ -119,8 +119,9 @@ TEST_F(MatchControllerTest, TheNinthWinClearsTheLevelAndTheLastLevelWrapsToTheFi
         EXPECT_EQ(ColouredIndicators(kGameOverRow), 10);
         EXPECT_TRUE(Active("Canvas/GameOver/Win/RewardItem/Claim"));
         EXPECT_EQ(Label("gameOverCurLevel_Text"), std::to_string(c.level + 1));  // the cleared level
-        if (c.expectedNext == 0)
+        if (c.expectedNext == 0) {
             for (auto& l : rm().Levels()) EXPECT_FALSE(l.LevelComplete());
+        }
     }
 }
 

@@ -35,9 +35,21 @@ void SkinData::UnlockType(Torvane::UnlockType value) {
 int32_t SkinData::UnlockLevel() { return ReadStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel); }
 void SkinData::UnlockLevel(int32_t value) { WriteStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel, value); }
 bool SkinData::IsUnlocked() { return ReadStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked); }
-void SkinData::IsUnlocked(bool value) { WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value); }
 bool SkinData::IsClaimed() { return ReadStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed); }
-void SkinData::IsClaimed(bool value) { WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value); }
+
+// The unlock cascade: unlocking sets the unlock type, claiming implies unlocking.
+void SkinData::IsUnlocked(bool value) {
+    WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value);
+    UnlockType(value ? Torvane::UnlockType::Ad : Torvane::UnlockType::Level);
+}
+void SkinData::IsClaimed(bool value) {
+    WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value);
+    if (value) IsUnlocked(true);
+}
+void SkinData::SetUnlocked() {
+    IsUnlocked(isUnlocked);
+    IsClaimed(isClaimed);
+}
 
 // --- WeaponData ---
 
@@ -67,9 +79,29 @@ void WeaponData::UnlockLevel(int32_t value) {
     WriteStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel, value);
 }
 bool WeaponData::IsUnlocked() { return ReadStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked); }
-void WeaponData::IsUnlocked(bool value) { WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value); }
 bool WeaponData::IsClaimed() { return ReadStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed); }
-void WeaponData::IsClaimed(bool value) { WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value); }
+
+void WeaponData::IsUnlocked(bool value) {
+    WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value);
+    UnlockType(value ? Torvane::UnlockType::Ad : Torvane::UnlockType::Level);
+}
+void WeaponData::IsClaimed(bool value) {
+    WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value);
+    if (value) IsUnlocked(true);
+}
+void WeaponData::SetUnlocked() {
+    IsUnlocked(isUnlocked);
+    IsClaimed(isClaimed);
+}
+
+void WeaponData::T(const std::optional<Placement>& referencePlacement) {
+    if (referencePlacement) {
+        position = referencePlacement->position;
+        rotation = referencePlacement->eulerAngles;
+        scale = referencePlacement->scale;
+    }
+    reference.clear();
+}
 
 // --- AgentData ---
 

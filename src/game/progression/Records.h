@@ -3,6 +3,7 @@
 // a property is a getter Name() and, where writable, a setter Name(value).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     void IsUnlocked(bool value);
     bool IsClaimed();
     void IsClaimed(bool value);
+    void SetUnlocked();  // authoring: stores the authored unlock and claim flags through the cascade
 
     SpriteRef icon;
     std::string id;
@@ -79,6 +81,15 @@ public:
     void IsUnlocked(bool value);
     bool IsClaimed();
     void IsClaimed(bool value);
+    void SetUnlocked();  // authoring: stores the authored unlock and claim flags through the cascade
+
+    // A local placement captured from the reference object.
+    struct Placement {
+        platform::Vector3 position, eulerAngles, scale;
+    };
+    // Authoring: copies the reference's placement (when there is one) into position, rotation and scale, then
+    // clears the reference. The caller resolves `reference` to its placement.
+    void T(const std::optional<Placement>& referencePlacement);
 
     SpriteRef icon;
     std::string id;
@@ -92,7 +103,8 @@ public:
     TemplateRef shopObjectTemplate;
     bool isUnlocked = false;
     bool isClaimed = false;
-    std::string reference;  // authoring input of the placement capture: an object path; never saved
+    // Authoring input of T: "templates/FILE.json#Object/Path" naming the placement to capture; never saved.
+    std::string reference;
 };
 
 class AgentData {

@@ -31,6 +31,62 @@ void ResourcesManager::SelectedWeapon(int32_t v) {
 int32_t ResourcesManager::SelectedLevel() { return ReadStored(StaticStrings::SelectedLevel_Key, selectedLevel); }
 void ResourcesManager::SelectedLevel(int32_t v) { WriteStored(StaticStrings::SelectedLevel_Key, selectedLevel, v); }
 
+void ResourcesManager::ResetResources() {
+    coins = 100;
+    RLevel();
+    RWeapon();
+    RSkin();
+    RAgents();
+    ResetUpgradableData();
+}
+
+void ResourcesManager::RCoins() { coins = 100; }
+
+void ResourcesManager::RLevel() {
+    selectedLevel = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        levels[i].ID(StaticStrings::Level_Key_Suffix + std::to_string(i));
+        levels[i].PhaseNo(1);
+        levels[i].LevelComplete(false);
+    }
+}
+
+void ResourcesManager::RWeapon() {
+    SelectedWeapon(0);
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        weapons[i].ID(StaticStrings::Weapon_Key_Suffix + std::to_string(i));
+        if (i >= 1) {
+            weapons[i].IsUnlocked(false);
+            weapons[i].IsClaimed(false);
+        }
+    }
+}
+
+void ResourcesManager::RSkin() {
+    selectedSkin = 0;
+    for (size_t i = 0; i < skins.size(); ++i) {
+        skins[i].ID(StaticStrings::Skin_Key_Suffix + std::to_string(i));
+        if (i >= 1) {
+            skins[i].IsUnlocked(false);
+            skins[i].IsClaimed(false);
+        }
+    }
+}
+
+void ResourcesManager::RAgents() {
+    for (size_t i = 0; i < agents.size(); ++i) agents[i].ID(StaticStrings::Agent_Key_Suffix + std::to_string(i));
+}
+
+void ResourcesManager::ResetUpgradableData() {
+    upgradableData.Health_Player(100);
+    upgradableData.Power_Player(16);
+    upgradableData.Health_Agent(100);
+    upgradableData.Power_Agent(16);
+    upgradableData.Health_Price(100);
+    upgradableData.Power_Price(100);
+    upgradableData.Coins_Reward(200);
+}
+
 void RegisterResourcesLoader(platform::AssetDatabase& db) {
     db.RegisterLoader<ResourcesManager>([](platform::AssetDatabase& assets, const std::string& path) {
         auto resources = std::make_shared<ResourcesManager>();

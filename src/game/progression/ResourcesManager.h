@@ -29,6 +29,15 @@ public:
     UpgraderData& Upgrader() { return upgrader; }
     Torvane::SettingsData& SettingsData() { return settingsData; }
 
+    // Authoring commands: renumber the records and return progress to its starting point.
+    void ResetResources();
+    void RCoins();
+    void RLevel();
+    void RWeapon();
+    void RSkin();
+    void RAgents();
+    void ResetUpgradableData();
+
     int32_t coins = 0;
     int32_t selectedSkin = 0;
     std::vector<SkinData> skins;

@@ -2,6 +2,8 @@
 #include "platform/content/Fields.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -43,6 +45,17 @@ const char* JsonKind(const nlohmann::ordered_json& value) {
         case nlohmann::ordered_json::value_t::object: return "an object";
         default: return "something else";
     }
+}
+
+double ShortestDecimal(double value, size_t bytes) {
+    if (bytes >= sizeof(double)) return value;
+    const float f = static_cast<float>(value);
+    char buffer[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buffer, nullptr) == f) break;
+    }
+    return std::strtod(buffer, nullptr);
 }
 
 void ReadFloats(const nlohmann::ordered_json& v, float* out, size_t count, ReadContext& ctx, bool allowShorter) {

@@ -77,6 +77,8 @@ template <class T, class Enable = void>
 struct FieldCodec;
 
 const char* JsonKind(const nlohmann::ordered_json& value);
+double ShortestDecimal(double value, size_t bytes);  // bytes: 4 for float, 8 for double
+inline double Short(float v) { return ShortestDecimal(v, sizeof(float)); }
 
 template <>
 struct FieldCodec<bool> {
@@ -106,7 +108,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         if (!v.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonKind(v));
         out = v.get<T>();
     }
-    static nlohmann::ordered_json Write(const T& v) { return v; }
+    // The shortest decimal that reads back as the same float, so written files stay readable (0.12, not
+    // 0.11999999731779099).
+    static nlohmann::ordered_json Write(const T& v) { return ShortestDecimal(static_cast<double>(v), sizeof(T)); }
 };
 
 template <>
@@ -124,12 +128,12 @@ void ReadFloats(const nlohmann::ordered_json& v, float* out, size_t count, ReadC
 template <>
 struct FieldCodec<Vector2> {
     static void Read(const nlohmann::ordered_json& v, Vector2& out, ReadContext& ctx) { ReadFloats(v, &out.x, 2, ctx); }
-    static nlohmann::ordered_json Write(const Vector2& v) { return {v.x, v.y}; }
+    static nlohmann::ordered_json Write(const Vector2& v) { return {Short(v.x), Short(v.y)}; }
 };
 template <>
 struct FieldCodec<Vector3> {
     static void Read(const nlohmann::ordered_json& v, Vector3& out, ReadContext& ctx) { ReadFloats(v, &out.x, 3, ctx); }
-    static nlohmann::ordered_json Write(const Vector3& v) { return {v.x, v.y, v.z}; }
+    static nlohmann::ordered_json Write(const Vector3& v) { return {Short(v.x), Short(v.y), Short(v.z)}; }
 };
 template <>
 struct FieldCodec<Vector2Int> {
@@ -140,7 +144,7 @@ struct FieldCodec<Vector2Int> {
 template <>
 struct FieldCodec<Color> {
     static void Read(const nlohmann::ordered_json& v, Color& out, ReadContext& ctx);
-    static nlohmann::ordered_json Write(const Color& v) { return {v.r, v.g, v.b, v.a}; }
+    static nlohmann::ordered_json Write(const Color& v) { return {Short(v.r), Short(v.g), Short(v.b), Short(v.a)}; }
 };
 // Rotations are authored as Euler angles in degrees.
 template <>
