@@ -120,8 +120,8 @@ void Simulator::PrintState() {
     Print("state level=" + std::to_string(level + 1) + " phase=" + std::to_string(phase) +
           " coins=" + std::to_string(rm.Coins()) + " started=" + Bool(gm->StartGame()) +
           " gameOver=" + Bool(gm->GameOver()) + " revived=" + Bool(gm->HasRevived()) +
-          " player.health=" + std::to_string(gm->PlayerFighter().health) +
-          " agent.health=" + std::to_string(gm->Agent().health) +
+          " player.health=" + std::to_string(gm->PlayerFighter().Health()) +
+          " agent.health=" + std::to_string(gm->Agent().Health()) +
           " timeScale=" + Fixed3(app_->world().clock().timeScale()));
 }
 

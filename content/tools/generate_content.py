@@ -6,6 +6,10 @@ resources.json is authored by hand and by torvane-author; this script does not t
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import animation_content  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -62,25 +66,28 @@ LEVELS = [  # (name, floor colour, scenery colour)
 
 # --- the humanoid rig ---------------------------------------------------------------------------------------
 # (name, parent, local position, shape kind, shape size, part of the body colour or accent)
-BONES = [
+BONES = [  # +X is the fighter's right, +Z its front, +Y up
     ("Hips", None, [0, 0.95, 0], "Box", [0.30, 0.16, 0.18], "accent"),
     ("Spine", "Hips", [0, 0.12, 0], "Box", [0.28, 0.18, 0.16], "body"),
     ("Chest", "Spine", [0, 0.18, 0], "Box", [0.36, 0.24, 0.20], "body"),
     ("Neck", "Chest", [0, 0.18, 0], "Capsule", [0.08, 0.08, 0], "body"),
     ("Head", "Neck", [0, 0.08, 0], "Sphere", [0.22, 0.22, 0.22], "body"),
-    ("LeftUpperArm", "Chest", [0.22, 0.10, 0], "Capsule", [0.09, 0.28, 0], "body"),
+    ("LeftUpperArm", "Chest", [-0.22, 0.10, 0], "Capsule", [0.09, 0.28, 0], "body"),
     ("LeftLowerArm", "LeftUpperArm", [0, -0.28, 0], "Capsule", [0.08, 0.26, 0], "body"),
     ("LeftHand", "LeftLowerArm", [0, -0.26, 0], "Sphere", [0.09, 0.09, 0.09], "accent"),
-    ("RightUpperArm", "Chest", [-0.22, 0.10, 0], "Capsule", [0.09, 0.28, 0], "body"),
+    ("RightUpperArm", "Chest", [0.22, 0.10, 0], "Capsule", [0.09, 0.28, 0], "body"),
     ("RightLowerArm", "RightUpperArm", [0, -0.28, 0], "Capsule", [0.08, 0.26, 0], "body"),
     ("RightHand", "RightLowerArm", [0, -0.26, 0], "Sphere", [0.09, 0.09, 0.09], "accent"),
-    ("LeftUpperLeg", "Hips", [0.10, -0.06, 0], "Capsule", [0.12, 0.42, 0], "accent"),
+    ("LeftUpperLeg", "Hips", [-0.10, -0.06, 0], "Capsule", [0.12, 0.42, 0], "accent"),
     ("LeftLowerLeg", "LeftUpperLeg", [0, -0.42, 0], "Capsule", [0.10, 0.40, 0], "body"),
     ("LeftFoot", "LeftLowerLeg", [0, -0.40, 0], "Box", [0.10, 0.06, 0.22], "accent"),
-    ("RightUpperLeg", "Hips", [-0.10, -0.06, 0], "Capsule", [0.12, 0.42, 0], "accent"),
+    ("RightUpperLeg", "Hips", [0.10, -0.06, 0], "Capsule", [0.12, 0.42, 0], "accent"),
     ("RightLowerLeg", "RightUpperLeg", [0, -0.42, 0], "Capsule", [0.10, 0.40, 0], "body"),
     ("RightFoot", "RightLowerLeg", [0, -0.40, 0], "Box", [0.10, 0.06, 0.22], "accent"),
 ]
+# Bones that carry a body part of the ragdoll (hands and feet ride on their limbs).
+BODY_PARTS = {"Hips", "Spine", "Chest", "Head", "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm",
+              "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"}
 
 
 def shape_offset(kind, size, name):
@@ -94,13 +101,27 @@ def shape_offset(kind, size, name):
     return None
 
 
-def skeleton(body, accent):
+def collider(kind, size, offset):
+    centre = offset or [0, 0, 0]
+    if kind == "Box":
+        return {"type": "BoxCollider", "fields": {"center": centre, "size": size}}
+    if kind == "Sphere":
+        return {"type": "SphereCollider", "fields": {"center": centre, "radius": size[0] / 2}}
+    return {"type": "CapsuleCollider", "fields": {"center": centre, "radius": size[0] / 2 + 0.01,
+                                                  "height": size[1] + size[0], "direction": 1}}
+
+
+def skeleton(body, accent, physical):
     nodes = {}
     roots = []
     for name, parent, pos, kind, size, part in BONES:
         colour = body if part == "body" else accent
-        node = {"name": name, "position": pos,
-                "components": [shape(kind, size, colour, shape_offset(kind, size, name))]}
+        offset = shape_offset(kind, size, name)
+        components = [shape(kind, size, colour, offset)]
+        node = {"name": name, "position": pos, "components": components}
+        if physical and name in BODY_PARTS:
+            node["tag"] = "Ragdoll"
+            components.append(collider(kind, size, offset))
         nodes[name] = node
         if parent:
             nodes[parent].setdefault("children", []).append(node)
@@ -109,14 +130,32 @@ def skeleton(body, accent):
     return roots
 
 
-def character(name, body, accent):
-    return {"object": {"name": name, "children": skeleton(body, accent)}}
+def character(name, body, accent, controller):
+    """A fighter model: animator and event relay on the root, one ragdoll body part per major bone."""
+    return {"object": {"name": name, "components": [
+        {"type": "Animator", "fields": {"controller": controller}},
+        {"type": "CharacterAnimEventReciever"},
+        {"type": "Puppet", "fields": {"totalMass": 70}},
+    ], "children": skeleton(body, accent, True)}}
+
+
+def preview(name, body, accent):
+    """A shop preview: the same model without physics, posed by its animator."""
+    return {"object": {"name": name, "components": [
+        {"type": "Animator", "fields": {"controller": "animation/Preview.controller.json"}},
+        {"type": "DummyAnimEventReciever"},
+    ], "children": skeleton(body, accent, False)}}
 
 
 def weapon(name, blade, hilt, length, with_weapon):
-    components = [shape("Box", [0.05, length, 0.012], blade, [0, 0.12 + length / 2, 0])]
+    blade_centre = [0, 0.12 + length / 2, 0]
+    components = [shape("Box", [0.05, length, 0.012], blade, blade_centre)]
     if with_weapon:
-        components.insert(0, {"type": "Weapon", "fields": {"hitInterval": 0.35}})
+        # The blade's collider stays off until the first strike; the body follows the hand kinematically.
+        components = [{"type": "Weapon", "fields": {"col": ".", "hitInterval": 0.35}},
+                      {"type": "CapsuleCollider", "enabled": False,
+                       "fields": {"center": blade_centre, "radius": 0.03, "height": length}},
+                      {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}}] + components
     return {"object": {"name": name, "components": components, "children": [
         {"name": "Hilt", "components": [shape("Cylinder", [0.035, 0.16, 0], hilt, [0, 0.02, 0])]},
         {"name": "Guard", "position": [0, 0.11, 0], "components": [shape("Box", [0.18, 0.03, 0.04], hilt)]},
@@ -124,8 +163,9 @@ def weapon(name, blade, hilt, length, with_weapon):
 
 
 def level(name, floor, scenery):
-    children = [{"name": "Floor", "position": [0, -0.05, 0.85],
-                 "components": [shape("Box", [12, 0.1, 12], floor)]}]
+    children = [{"name": "Floor", "position": [0, -0.05, 0.75],
+                 "components": [shape("Box", [12, 0.1, 12], floor),
+                                {"type": "BoxCollider", "fields": {"size": [12, 0.1, 12]}}]}]
     for i in range(8):
         a = i / 8 * 2 * math.pi
         children.append({"name": f"Pillar{i}", "position": [round(5 * math.cos(a), 3), 1.2, round(0.85 + 5 * math.sin(a), 3)],
@@ -135,10 +175,12 @@ def level(name, floor, scenery):
 
 def write_templates():
     for i, (name, body, accent, _) in enumerate(SKINS):
-        write(f"templates/characters/Skin_{i}.json", character(f"Skin_{i}_{name}", body, accent))
-        write(f"templates/shop/Preview_Skin_{i}.json", character(f"Preview_Skin_{i}", body, accent))
+        write(f"templates/characters/Skin_{i}.json",
+              character(f"Skin_{i}_{name}", body, accent, "animation/Player.controller.json"))
+        write(f"templates/shop/Preview_Skin_{i}.json", preview(f"Preview_Skin_{i}", body, accent))
     for i, (name, body, accent, _) in enumerate(AGENTS):
-        write(f"templates/characters/Agent_{i}.json", character(f"Agent_{i}_{name}", body, accent))
+        write(f"templates/characters/Agent_{i}.json",
+              character(f"Agent_{i}_{name}", body, accent, "animation/Agent.controller.json"))
     for i, (name, blade, hilt, length) in enumerate(WEAPONS):
         write(f"templates/weapons/Weapon_{i}.json", weapon(f"Weapon_{i}_{name}", blade, hilt, length, True))
         write(f"templates/shop/Preview_Weapon_{i}.json", weapon(f"Preview_Weapon_{i}", blade, hilt, length, False))
@@ -146,6 +188,11 @@ def write_templates():
         write(f"templates/levels/Level_{i}.json", level(f"Level_{i}_{name}", floor, scenery))
     write_sprites()
     write_shop_entry()
+    write_animation()
+
+
+def write_animation():
+    animation_content.write_all(write)
 
 
 def write_sprites():
@@ -269,10 +316,23 @@ def fighter_panel(name, pos, bar_color):
     ])
 
 
-def fighter_fields(panel):
+def fighter_fields(panel, slot):
     base = f"Canvas/HUD/{panel}"
-    return {"healthText": f"{base}/HealthText", "powerText": f"{base}/PowerText",
+    return {"sfxSource": f"Fighters/{slot}", "healthText": f"{base}/HealthText", "powerText": f"{base}/PowerText",
             "healthSlider": f"{base}/HealthBar", "powerSlider": f"{base}/PowerBar", "IconImg": f"{base}/Icon"}
+
+
+def voice_source():
+    return {"type": "AudioSource", "fields": {"playOnAwake": False, "outputGroup": "Sfx"}}
+
+
+def effect(name, colour, burst, speed, size, lifetime, children=()):
+    node = {"name": name, "components": [{"type": "ParticleSystem", "fields": {
+        "burstCount": burst, "lifetime": lifetime, "startSpeed": speed, "startSize": size, "color": colour,
+        "duration": 0.2, "spreadAngle": 60, "gravity": 2}}]}
+    if children:
+        node["children"] = list(children)
+    return node
 
 
 def upgrade_button(name, pos, caption, operation, price):
@@ -304,6 +364,7 @@ def write_match_scene():
             fighter_panel("PlayerPanel", (-400, 240), "ui_bar_power"),
             fighter_panel("AgentPanel", (400, 240), "ui_bar_power"),
             ui("Arrow", (0, -220), (120, 120), [img("ui_arrow")]),
+            ui("Evasion", (0, 120), (500, 80), [txt("EVADED!", 56, color="#7FE0FF")]),
         ], active=False),
         ui("Shop", (0, -60), (1280, 600), [img("ui_panel")], [
             ui("Title", (0, 260), (600, 60), [txt("SHOP", 48)]),
@@ -333,11 +394,21 @@ def write_match_scene():
             ui("CoinsReward", (0, -140), (600, 50), [txt("", 34)]),
             ui("Win", (0, 0), (900, 620), [], [
                 ui("WinText", (0, 80), (700, 80), [txt("YOU WIN!", 64)]),
-                ui("RewardItem", (0, -30), (160, 160), [], [
+                ui("RewardItem", (0, -30), (160, 160),
+                   [{"type": "RewardItemClaimer", "fields": {"button": "Canvas/GameOver/Win/RewardItem/Claim"}}], [
                     ui("Bg", (0, 0), (140, 140), [img(color="#FFFFFF40")]),
                     ui("Fill", (0, 0), (140, 140), [img(filled=True, fill=0)]),
-                    ui("Claim", (0, -95), (160, 50), [img("btn_icon_ad")], [ui("Text", (0, 0), (160, 50), [txt("CLAIM", 24)])]),
+                    ui("UnlockFX", (0, 0), (160, 160), [{"type": "ParticleSystem", "fields": {
+                        "emissionRate": 40, "lifetime": 0.8, "startSpeed": 120, "startSize": 12,
+                        "color": "#FFE27A", "looping": True, "playOnAwake": True, "spreadAngle": 180}}],
+                       active=False),
+                    ui("Claim", (0, -95), (160, 50),
+                       [img("btn_icon_ad"), button(("Canvas/GameOver/Win/RewardItem", "Claim", None))],
+                       [ui("Text", (0, 0), (160, 50), [txt("CLAIM", 24)])]),
                 ]),
+                ui("Coins", (0, -30), (10, 10), [], [
+                    ui(f"Coin{i}", (0, 0), (40, 40), [img("ui_coin"), {"type": "RewardCoinImg", "fields": {
+                        "rect": f"Canvas/GameOver/Win/Coins/Coin{i}"}}]) for i in range(8)]),
                 label_button("Next", (160, -240), (260, 80), "NEXT", ("GameManager", "LoadLevel", "Match")),
                 label_button("Collect", (-160, -240), (260, 80), "COLLECT", ("GameManager", "AnimateRewardCoins", None),
                              sprite="ui_button_alt"),
@@ -372,6 +443,22 @@ def write_match_scene():
         "virtualCamera_agent": "Cameras/AgentWin",
         "agent": "Fighters/Agent", "player": "Fighters/Player", "environmentHolder": "Environment",
         "slowMotion": True,
+        "inGameFX": [
+            {"id": "Weapon Hit", "fx": ["FX/Hit0", "FX/Hit1"]},
+            {"id": "Death", "fx": ["FX/Death0", "FX/Death1"]},
+            {"id": "Upgrade", "fx": ["FX/Upgrade0", "FX/Upgrade1"]},
+        ],
+        "sfxSource": "GameManager",
+        "inGameSFX": [
+            {"id": "None"},
+            {"id": "Hit", "clip": ["audio/hit_0.wav", "audio/hit_1.wav"]},
+            {"id": "None"},
+            {"id": "Voice", "clip": ["audio/voice_0.wav", "audio/voice_1.wav"]},
+            {"id": "Death Cry", "clip": ["audio/death_0.wav"]},
+            {"id": "Victory Voice", "clip": ["audio/victory_0.wav"]},
+            {"id": "Upgrade", "clip": ["audio/upgrade_0.wav", "audio/upgrade_1.wav"]},
+            {"id": "Coin", "clip": ["audio/coin_0.wav", "audio/coin_1.wav"]},
+        ],
         "cointext": "Canvas/TopBar/Coins", "levelText": "Canvas/TopBar/LevelText",
         "PhaseReachedColor": "#FFD54A",
         "phaseIndicators": [f"Canvas/TopBar/PhaseRow/Phase{i}" for i in range(10)],
@@ -393,8 +480,13 @@ def write_match_scene():
         "winText": "Canvas/GameOver/Win/WinText",
         "rewardItemBgImg": "Canvas/GameOver/Win/RewardItem/Bg",
         "rewardItemFillImg": "Canvas/GameOver/Win/RewardItem/Fill",
-        "rewardItemClaimbtn": "Canvas/GameOver/Win/RewardItem/Claim",
+        "rewardItemUnlockedFX": "Canvas/GameOver/Win/RewardItem/UnlockFX",
+        "rewardItemClaimbtn": "Canvas/GameOver/Win/RewardItem",
         "rewardItemsView": "Canvas/GameOver/Win/RewardItem",
+        "rewardCoinAnimEase": "InQuad",
+        "rewardCoinsAnimAngles": [20, 45, 70, 110, 135, 160],
+        "rewardCoins_Objs": [f"Canvas/GameOver/Win/Coins/Coin{i}" for i in range(8)],
+        "animateCoinText": True,
         "settingsManager": {
             "onColor": "#FFFFFF", "offColor": "#7A7A7A",
             "sfxText": "Canvas/Settings/Sfx/Text", "vibrateText": "Canvas/Settings/Vibrate/Text",
@@ -403,12 +495,33 @@ def write_match_scene():
     scene = {"name": "Match", "objects": [
         # For a match scene opened directly; after the start-up scene this duplicate removes itself.
         {"name": "SDK", "components": [{"type": "SDK_Implementation"}]},
-        {"name": "GameManager", "components": [{"type": "GameManager", "fields": gm_fields}]},
+        {"name": "GameManager", "components": [
+            {"type": "GameManager", "fields": gm_fields},
+            {"type": "AudioSource", "fields": {"playOnAwake": False, "outputGroup": "Sfx"}},
+            {"type": "MixerSetup", "fields": {"exposed": [{"parameter": "Sfx Volume", "group": "Sfx"}]}},
+            {"type": "SwipeRouter", "fields": {"routes": [
+                {"direction": d, "target": "Fighters/Player", "operation": "Swipe" + n} for d, n in [
+                    ("N", "North"), ("NE", "NorthEast"), ("E", "East"), ("SE", "SouthEast"), ("S", "South"),
+                    ("SW", "SouthWest"), ("W", "West"), ("NW", "NorthWest")]]}},
+        ]},
+        # Effects live at the scene root and are only moved, re-parented, played and stopped.
+        {"name": "FX", "children": [
+            effect("Hit0", "#FFF2B0", 24, 3.0, 0.05, 0.35),
+            effect("Hit1", "#FFD070", 18, 2.5, 0.07, 0.4, [effect("Sparks", "#FFFFFF", 10, 4.0, 0.02, 0.25)]),
+            effect("Death0", "#B01818", 40, 1.5, 0.08, 1.2),
+            effect("Death1", "#801010", 30, 1.0, 0.12, 1.5, [effect("Mist", "#40000080", 12, 0.4, 0.3, 2.0)]),
+            effect("Upgrade0", "#FFB030", 30, 2.0, 0.06, 0.8),
+            effect("Upgrade1", "#40E060", 30, 2.0, 0.06, 0.8),
+        ]},
         {"name": "Environment"},
         {"name": "Fighters", "children": [
-            {"name": "Player", "components": [{"type": "Player", "fields": fighter_fields("PlayerPanel")}]},
-            {"name": "Agent", "position": [0, 0, 1.7], "rotation": [0, 180, 0],
-             "components": [{"type": "Agent", "fields": fighter_fields("AgentPanel")}]},
+            {"name": "Player", "components": [
+                {"type": "Player", "fields": dict(fighter_fields("PlayerPanel", "Player"), **{
+                    "gamePlayText": "Canvas/HUD/Evasion", "gpTextAnimEase": "OutBack", "gpScaleTextDur": 0.4,
+                    "gdTextScaleEndValue": 1.3})},
+                voice_source()]},
+            {"name": "Agent", "position": [0, 0, animation_content.FIGHT_DISTANCE], "rotation": [0, 180, 0],
+             "components": [{"type": "Agent", "fields": fighter_fields("AgentPanel", "Agent")}, voice_source()]},
         ]},
         {"name": "Cameras", "children": [
             {"name": "Focus", "position": [0, 1.2, 0.85]},

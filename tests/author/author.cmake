@@ -34,7 +34,7 @@ endif()
 
 # With --write the asset is written back, and a second write of the same content is byte for byte the same.
 run(0 T --item weapon 2 --reference "templates/characters/Skin_0.json#Hips/Spine" --write)
-if(NOT out MATCHES "asset /weapons/2/position: \\[0.0,0.0,0.0\\] -> \\[0.0,0.12,0.0\\]")
+if(NOT out MATCHES "asset /weapons/2/position: \\[0.0,-0.02,0.0\\] -> \\[0.0,0.12,0.0\\]")
   message(FATAL_ERROR "T printed:\n${out}")
 endif()
 file(READ "${asset}" first)

@@ -38,8 +38,8 @@ protected:
     }
     // Steps until the reloaded match scene has run its start-up.
     void StepIntoNewScene() {
-        const Torvane::GameManager* before = Torvane::GameManager::instance.Get();
-        for (int i = 0; i < 10 && (Torvane::GameManager::instance.Get() == before || !Torvane::GameManager::instance);
+        const platform::ObjectHandle before = Torvane::GameManager::instance->Handle();
+        for (int i = 0; i < 10 && (!Torvane::GameManager::instance || Torvane::GameManager::instance->Handle() == before);
              ++i)
             app->Step();
     }

@@ -47,8 +47,8 @@ TEST_F(MatchControllerTest, StartUpBuildsBothFightersArmedWithOneSharedPowerScal
     ASSERT_NE(agent.Model(), nullptr);
     ASSERT_NE(player.Weapon(), nullptr);
     EXPECT_EQ(player.Weapon()->Power(), 16);
-    EXPECT_EQ(player.health, 100);
-    EXPECT_EQ(agent.health, 100);
+    EXPECT_EQ(player.Health(), 100);
+    EXPECT_EQ(agent.Health(), 100);
     EXPECT_EQ(player.PowerSlider()->maxValue(), agent.PowerSlider()->maxValue());
     // The weapon sits in the right hand of the player's model.
     EXPECT_EQ(player.Weapon()->transform().parent()->gameObject().name(), "RightHand");
@@ -138,7 +138,7 @@ TEST_F(MatchControllerTest, TheFirstReviveContinuesAndTheSecondReloadsTheScene) 
     StartApp();
     gm().StartGame(true);
     gm().OnGameOver(false);
-    const Torvane::GameManager* first = &gm();
+    const platform::ObjectHandle first = gm().Handle();
     gm().OnPlayerRevive("Match");
     EXPECT_FALSE(gm().GameOver());
     EXPECT_TRUE(gm().HasRevived());
@@ -151,7 +151,7 @@ TEST_F(MatchControllerTest, TheFirstReviveContinuesAndTheSecondReloadsTheScene) 
     gm().OnPlayerRevive("Match");
     EXPECT_TRUE(gm().GameOver());  // no second revive: the scene reloads at the end of the frame
     StepIntoNewScene();
-    EXPECT_NE(&gm(), first);
+    EXPECT_FALSE(gm().Handle() == first);
     EXPECT_FALSE(gm().HasRevived());
     EXPECT_FALSE(gm().StartGame());
     EXPECT_EQ(rm().Coins(), 40);  // both losses paid, and the records carried over

@@ -2,23 +2,25 @@
 
 #include <stdexcept>
 
-#include "platform/core/GameObject.h"
+#include "game/combat/Character.h"
+#include "platform/animation/Animator.h"
 
 namespace Torvane {
 namespace {
 
-platform::Transform* FindByName(platform::Transform& t, std::string_view name) {
-    if (t.gameObject().name() == name) return &t;
-    for (platform::Transform* child : t.children())
-        if (platform::Transform* found = FindByName(*child, name)) return found;
-    return nullptr;
+platform::Transform& RightHandOf(const platform::Animator* animator, const std::string& owner) {
+    if (!animator) throw std::runtime_error("'" + owner + "' has no animator");
+    platform::Transform* hand = animator->GetBoneTransform(platform::HumanBodyBones::RightHand);
+    if (!hand) throw std::runtime_error("the animator of '" + owner + "' has no right-hand bone");
+    return *hand;
 }
 
 }  // namespace
 
+platform::Transform& RightHandOf(const Character& fighter) { return RightHandOf(fighter.Anim(), fighter.name()); }
+
 platform::Transform& RightHandOf(platform::GameObject& model) {
-    if (platform::Transform* hand = FindByName(model.transform(), "RightHand")) return *hand;
-    throw std::runtime_error("the model '" + model.name() + "' has no right-hand bone");
+    return RightHandOf(model.GetComponent<platform::Animator>(), model.name());
 }
 
 }  // namespace Torvane

@@ -1,4 +1,4 @@
-// Bone lookups on a fighter or preview model.
+// Bone lookups on fighter and preview models.
 #pragma once
 
 namespace platform {
@@ -8,7 +8,11 @@ class Transform;
 
 namespace Torvane {
 
-// The right-hand bone of the model's humanoid rig; throws when the model has none.
+class Character;
+
+// The right-hand bone of the fighter's animator (humanoid rig); throws when it has none.
+platform::Transform& RightHandOf(const Character& fighter);
+// The right-hand bone of the animator on a model's root (the shop's preview models); throws when it has none.
 platform::Transform& RightHandOf(platform::GameObject& model);
 
 }  // namespace Torvane

@@ -1,13 +1,23 @@
-// The fighter base's binding to its model and its health and power displays.
+// The fighter base: binding to a model, the match guards, attacks, dodge, hits, death and revival.
 #include "game/combat/Character.h"
 
-#include "game/combat/Weapon.h"
 #include "game/match/GameManager.h"
+#include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
 
 namespace Torvane {
+
+namespace {
+// Swipe handlers published by name, for the scene's swipe routes and for AnimBoolState's _event.
+template <class T, void (Character::*Handler)(const platform::SwipeFinger&)>
+void PublishSwipe(platform::TypeBuilder<T>& t, const char* name) {
+    t.Operation(name, std::function<void(T&, const std::string&)>([](T& c, const std::string&) {
+        (c.*Handler)(platform::SwipeInput::CurrentFinger());
+    }));
+}
+}  // namespace
 
 void Character::Describe(platform::TypeBuilder<Character>& t) {
     t.Field("animCrossFadeTime", &Character::animCrossFadeTime)
@@ -17,16 +27,62 @@ void Character::Describe(platform::TypeBuilder<Character>& t) {
         .Field("female_voice_pitchRange", &Character::female_voice_pitchRange)
         .Field("health", &Character::health)
         .Field("power", &Character::power)
+        .Field("sfxSource", &Character::sfxSource)
         .Field("healthText", &Character::healthText)
         .Field("powerText", &Character::powerText)
         .Field("healthSlider", &Character::healthSlider)
         .Field("powerSlider", &Character::powerSlider)
         .Field("IconImg", &Character::IconImg);
+    PublishSwipe<Character, &Character::SwipeNorth>(t, "SwipeNorth");
+    PublishSwipe<Character, &Character::SwipeNorthEast>(t, "SwipeNorthEast");
+    PublishSwipe<Character, &Character::SwipeEast>(t, "SwipeEast");
+    PublishSwipe<Character, &Character::SwipeSouthEast>(t, "SwipeSouthEast");
+    PublishSwipe<Character, &Character::SwipeSouth>(t, "SwipeSouth");
+    PublishSwipe<Character, &Character::SwipeSouthWest>(t, "SwipeSouthWest");
+    PublishSwipe<Character, &Character::SwipeWest>(t, "SwipeWest");
+    PublishSwipe<Character, &Character::SwipeNorthWest>(t, "SwipeNorthWest");
+    // Public operations without arguments, for the animation states' _event; virtual calls reach overrides.
+    t.Operation("OnGamestart", std::function<void(Character&, const std::string&)>(
+                                   [](Character& c, const std::string&) { c.OnGamestart(); }))
+        .Operation("IOnActivateWeapon", std::function<void(Character&, const std::string&)>(
+                                            [](Character& c, const std::string&) { c.IOnActivateWeapon(); }))
+        .Operation("IOnDeactivateWeapon", std::function<void(Character&, const std::string&)>(
+                                              [](Character& c, const std::string&) { c.IOnDeactivateWeapon(); }))
+        .Operation("IOCharacterDodge", std::function<void(Character&, const std::string&)>(
+                                           [](Character& c, const std::string&) { c.IOCharacterDodge(); }))
+        .Operation("CanParry", std::function<void(Character&, const std::string&)>(
+                                   [](Character& c, const std::string&) { c.CanParry(); }))
+        .Operation("OnCharacterWin", std::function<void(Character&, const std::string&)>(
+                                         [](Character& c, const std::string&) { c.OnCharacterWin(); }))
+        .Operation("OnRevive", std::function<void(Character&, const std::string&)>(
+                                   [](Character& c, const std::string&) { c.OnRevive(); }))
+        .Operation("UpdateHealthUI", std::function<void(Character&, const std::string&)>(
+                                         [](Character& c, const std::string&) { c.UpdateHealthUI(); }));
 }
+
+bool Character::MatchRunning() const {
+    const GameManager& gm = *GameManager::instance;
+    return !gm.GameOver() && gm.StartGame();
+}
+
+float Character::VoicePitch() const {
+    const platform::Vector2 range = sex == Torvane::Sex::male ? male_voice_pitchRange : female_voice_pitchRange;
+    return platform::Random::Range(range.x, range.y);
+}
+
+bool Character::IsAttacking() const {
+    const platform::Animator& a = *anim;
+    return a.GetBool(StaticStrings::IsHighAttack_Anim_State) || a.GetBool(StaticStrings::IsMidAttack_Anim_State) ||
+           a.GetBool(StaticStrings::IsLowAttack_Anim_State);
+}
+
+bool Character::IsAttackingFull() const { return anim->GetBool(StaticStrings::IsAttacking_Anim_State); }
 
 void Character::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int32_t h, int32_t weapon_p,
                      const platform::AssetRef<platform::Sprite>& icon) {
     model = &m;
+    anim = m.GetComponentInChildren<platform::Animator>(true);
+    puppet = m.GetComponentInChildren<platform::Puppet>(true);
     sex = s;
     IconImg->SetSprite(icon);
     enemy = &e;
@@ -38,7 +94,87 @@ void Character::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int3
     healthText->SetText(std::to_string(health));
 }
 
-void Character::OnGamestart() {}
+void Character::OnGamestart() { anim->SetTrigger(StaticStrings::GameStart_Anim_State); }
+
+void Character::Attack(int32_t (*picker)()) {
+    if (!MatchRunning() || IsAttacking()) return;  // a swipe during an attack is dropped, not queued
+    anim->CrossFade(picker(), animCrossFadeTime);
+}
+
+void Character::SwipeNorth(const platform::SwipeFinger&) { Attack(&StaticStrings::GetSwipeUpAttack); }
+void Character::SwipeNorthEast(const platform::SwipeFinger&) { Attack(&StaticStrings::GetSwipeUpRightAttack); }
+void Character::SwipeSouthEast(const platform::SwipeFinger&) { Attack(&StaticStrings::GetSwipeDownRightAttack); }
+void Character::SwipeSouth(const platform::SwipeFinger&) { Attack(&StaticStrings::GetSwipeDownAttack); }
+void Character::SwipeSouthWest(const platform::SwipeFinger&) { Attack(&StaticStrings::GetSwipDownLeftAttack); }
+void Character::SwipeNorthWest(const platform::SwipeFinger&) { Attack(&StaticStrings::GetSwipeUpLeftAttack); }
+
+void Character::SwipeEast(const platform::SwipeFinger&) {
+    if (!MatchRunning() || IsAttacking()) return;
+    anim->CrossFade(StaticStrings::GetSwipeRightAttack(), animCrossFadeTime, 0, 0, 0.15f);
+}
+
+void Character::SwipeWest(const platform::SwipeFinger&) {
+    if (!MatchRunning() || anim->GetBool(StaticStrings::IsParrying_Anim_State)) return;
+    const int32_t dodge = StaticStrings::GetDodge(*enemy);
+    swipedDodge = true;
+    anim->CrossFade(dodge, animCrossFadeTime);
+    GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
+}
+
+void Character::IOnActivateWeapon() {
+    if (!MatchRunning()) return;
+    weapon->Activate(true);
+    enemy->CanParry();
+    GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
+}
+
+void Character::IOnDeactivateWeapon() { weapon->Activate(false); }
+
+void Character::IOCharacterDodge() {
+    if (enemy->IsAttacking()) enemy->IOnDeactivateWeapon();
+}
+
+void Character::OnCollision(int32_t damage, const platform::Collision& c) {
+    if (!MatchRunning()) return;
+    health -= damage;
+    anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
+    GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);
+    hitInfo.transform = c.transform;
+    hitInfo.contacts = c.contacts;
+    if (health <= 0) {
+        health = 0;
+        playerDead = true;
+        StartRoutine("AwaitDie", AwaitDie());
+        GameManager::instance->SetTimeScale(false);
+    }
+    UpdateHealthUI();
+}
+
+platform::Routine Character::AwaitDie() {
+    co_await platform::WaitSeconds(0.15);
+    GameManager& gm = *GameManager::instance;
+    gm.PlaySFX(4, VoicePitch(), sfxSource.Get(), -1);
+    puppet->Kill();
+    const platform::ContactPoint& contact = platform::At(hitInfo.contacts, 0, "the contacts of the killing hit");
+    gm.PlayFX(1, contact.point, platform::Quaternion::LookRotation(platform::Vector3::Up(), platform::Vector3::Forward()),
+              hitInfo.transform.Get(), true, -1, true);
+    enemy->OnCharacterWin();
+    OnCharacterDead();
+    co_await platform::WaitSeconds(1.0);
+    enemy->Anim()->applyRootMotion = true;
+}
+
+void Character::OnCharacterWin() { GameManager::instance->PlaySFX(5, VoicePitch(), sfxSource.Get(), -1); }
+
+void Character::OnRevive() {
+    puppet->SetMode(platform::Puppet::Mode::Disabled);
+    anim->applyRootMotion = false;
+    anim->transform().SetLocalPosition({0, 0, 0});
+    anim->CrossFade(StaticStrings::IsIdle_Anim_State, animCrossFadeTime);
+    OnGamestart();
+    playerDead = false;
+    puppet->SetMode(platform::Puppet::Mode::Active);
+}
 
 void Character::UpdateHealthUI() {
     healthText->SetText(std::to_string(health));

@@ -6,6 +6,7 @@
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
 #include "game/shared/StaticStrings.h"
+#include "platform/animation/Animator.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Fields.h"
 #include "platform/core/World.h"
@@ -54,6 +55,9 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Range(0, 1)
         .Field("slowmoDuration", &GameManager::slowmoDuration)
         .Range(0, 1)
+        .Field("inGameFX", &GameManager::inGameFX)
+        .Field("sfxSource", &GameManager::sfxSource)
+        .Field("inGameSFX", &GameManager::inGameSFX)
         .Field("cointext", &GameManager::cointext)
         .Field("levelText", &GameManager::levelText)
         .Field("PhaseReachedColor", &GameManager::PhaseReachedColor)
@@ -80,13 +84,30 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Field("winText", &GameManager::winText)
         .Field("rewardItemBgImg", &GameManager::rewardItemBgImg)
         .Field("rewardItemFillImg", &GameManager::rewardItemFillImg)
+        .Field("rewardItemUnlockedFX", &GameManager::rewardItemUnlockedFX)
         .Field("rewardItemClaimbtn", &GameManager::rewardItemClaimbtn)
         .Field("rewardItemsView", &GameManager::rewardItemsView)
+        .Field("rewardCoinAnimEase", &GameManager::rewardCoinAnimEase)
+        .Field("rewardCoinAnimDuration", &GameManager::rewardCoinAnimDuration)
+        .Range(0.2, 1)
+        .Field("rewardCoinAnimDelay", &GameManager::rewardCoinAnimDelay)
+        .Range(0, 1)
+        .Field("rewardCoinAnimDelayIncrement", &GameManager::rewardCoinAnimDelayIncrement)
+        .Range(0, 1)
+        .Field("rewardCoinsPosRadius", &GameManager::rewardCoinsPosRadius)
+        .Field("rewardCoinsAnimAngles", &GameManager::rewardCoinsAnimAngles)
+        .Field("rewardCoins_Objs", &GameManager::rewardCoins_Objs)
+        .Field("animateCoinText", &GameManager::animateCoinText)
+        .Field("coinTextAnimDuration", &GameManager::coinTextAnimDuration)
+        .Range(0, 1.5)
+        .Field("coinTextAnimDelay", &GameManager::coinTextAnimDelay)
+        .Range(0, 1.5)
         .Field("settingsManager", &GameManager::settingsManager)
         // UI bindings.
         .Operation("StartGame", [](GameManager& gm, const std::string&) { gm.StartGame(true); })
         .Operation("LoadLevel", &GameManager::LoadLevel)
         .Operation("OnPlayerRevive", &GameManager::OnPlayerRevive)
+        .Operation("AnimateRewardCoins", &GameManager::AnimateRewardCoins)
         .Operation("UpgradeHealth", &GameManager::UpgradeHealth)
         .Operation("UprgradePower", &GameManager::UprgradePower)
         .Operation("SetSfxSettings", &GameManager::SetSfxSettings)
@@ -172,6 +193,7 @@ void GameManager::OnGameOver(bool win) {
     gameOver = true;
     const char* event;
     if (win) {
+        player->Anim()->CrossFade(StaticStrings::GetGameOverAnim(), player->AnimCrossFadeTime());
         SDK_Implementation::instance->RoundComplete(CurrentLevel().PhaseNo());
         virtualCamera_player->gameObject().SetActive(true);
         virtualCamera_agent->gameObject().SetActive(false);
@@ -184,6 +206,8 @@ void GameManager::OnGameOver(bool win) {
             gameOverButton_continue->SetActive(true);
             gameOverButton_watchAd->SetActive(false);
         }
+        // The player's cross-fade time serves both fighters here.
+        agent->Anim()->CrossFade(StaticStrings::GetGameOverAnim(), player->AnimCrossFadeTime());
         auto& rm = *resourcesManager;
         rm.Coins(rm.Coins() + rm.Upgrader().CoinsIncrementLose());
         coinsRewardText->SetText(platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag,
@@ -206,7 +230,7 @@ void GameManager::UpdateLevel() {
     coinsRewardText->SetText(
         platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag, std::to_string(upgradable.Coins_Reward())));
     upgradable.Coins_Reward(upgradable.Coins_Reward() + rm.Upgrader().CoinsRewardIncrementWin());
-    rewardItemClaimbtn->SetActive(false);
+    rewardItemClaimbtn->Button().SetActive(false);
     level.PhaseNo(level.PhaseNo() + 1);
     winText->SetText("YOU WIN!");
     const int32_t p = level.PhaseNo();
@@ -219,7 +243,7 @@ void GameManager::UpdateLevel() {
         SetRewardedItemInfo(maxLevelPhases);
         rm.SelectedLevel(rm.SelectedLevel() + 1);
         winText->SetText("LEVEL CLEARED!");
-        rewardItemClaimbtn->SetActive(true);
+        rewardItemClaimbtn->Button().SetActive(true);
         count = maxLevelPhases;
         if (rm.SelectedLevel() >= static_cast<int32_t>(rm.Levels().size())) {
             rm.SelectedLevel(0);
@@ -244,7 +268,10 @@ void GameManager::OnPlayerRevive(const std::string& level) {
     virtualCamera_player->gameObject().SetActive(false);
     virtualCamera_agent->gameObject().SetActive(false);
     virtualCamera_main->gameObject().SetActive(true);
+    StopFX(1, platform::Vector3::Zero(), platform::Quaternion::Identity(), nullptr, true);
     gameOver = false;
+    player->OnRevive();
+    agent->OnRevive();
     hasRevived = true;
     SDK_Implementation::instance->ACTIONPerformed("Player Revived");
 }

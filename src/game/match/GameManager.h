@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "game/match/FX_Data.h"
+#include "game/match/RewardCoinImg.h"
+#include "game/match/RewardItemClaimer.h"
+#include "game/match/SFX_Data.h"
 #include "game/progression/ResourcesManager.h"
 #include "game/settings/SettingsManager.h"
 #include "platform/content/Assets.h"
@@ -15,6 +19,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/tween/Ease.h"
 
 namespace platform {
 template <class T>
@@ -25,6 +30,7 @@ class Text;
 class Image;
 class Transform;
 class GameObject;
+class AudioSource;
 }  // namespace platform
 
 namespace Torvane {
@@ -79,11 +85,20 @@ public:
 
     // Match effects.
     void SetTimeScale(bool reset);
+    void ShakeCam();
+    void PlayFX(int32_t index, platform::Vector3 pos, platform::Quaternion rot, platform::Transform* parent,
+                bool setParent, int32_t subIndex, bool setLoc);
+    void StopFX(int32_t index, platform::Vector3 pos, platform::Quaternion rot, platform::Transform* parent,
+                bool setParent);
+    // s: the source to play on; nullptr (or a destroyed one) plays on the controller's own source.
+    void PlaySFX(int32_t index, float pitch, platform::AudioSource* s, int32_t subIndex);
+    void AnimateArrow(float degrees, bool on);
     platform::GameObject& GetWeapon(platform::Transform& r_hand);
     platform::GameObject& GetWeapon(platform::Transform& r_hand, int32_t index);
 
     // Rewards.
-    void SetRewardedItemInfo(int32_t phase);
+    void SetRewardedItemInfo(int32_t phaseNo);
+    void AnimateRewardCoins();
     void InitRewardCoinsImg();
 
     // Upgrades.
@@ -105,6 +120,12 @@ public:
     void SetVibrateSettings();
 
     GameStartEvent OnGameStart;
+
+    // Trace hooks for the simulator: called after an effect plays or stops (variant -1 for a stop of all) and
+    // after a sound plays. They change nothing.
+    static inline std::function<void(int32_t index, int32_t variant, bool play)> onEffect;
+    static inline std::function<void(int32_t index, int32_t variant, float pitch, platform::AudioSource& source)>
+        onSound;
 
     // Read by the simulator and the tests.
     platform::Text* LabelByName(std::string_view field) const;
@@ -131,6 +152,9 @@ private:
     bool slowMotion = false;
     float slowMoScale = 0.5f;
     float slowmoDuration = 0.5f;
+    std::vector<FX_Data> inGameFX;
+    platform::Ref<platform::AudioSource> sfxSource;
+    std::vector<SFX_Data> inGameSFX;
     platform::Ref<platform::Text> cointext;
     platform::Ref<platform::Text> levelText;
     platform::Color PhaseReachedColor{1, 1, 1, 1};
@@ -161,8 +185,19 @@ private:
     platform::Ref<platform::Text> winText;
     platform::Ref<platform::Image> rewardItemBgImg;
     platform::Ref<platform::Image> rewardItemFillImg;
-    platform::Ref<platform::GameObject> rewardItemClaimbtn;
+    platform::Ref<platform::ParticleSystem> rewardItemUnlockedFX;
+    platform::Ref<RewardItemClaimer> rewardItemClaimbtn;
     platform::Ref<platform::GameObject> rewardItemsView;
+    platform::Ease rewardCoinAnimEase = platform::Ease::InQuad;
+    float rewardCoinAnimDuration = 0.3f;
+    float rewardCoinAnimDelay = 0.3f;
+    float rewardCoinAnimDelayIncrement = 0.05f;
+    platform::Vector2 rewardCoinsPosRadius{100, 150};
+    std::vector<float> rewardCoinsAnimAngles;
+    std::vector<platform::Ref<RewardCoinImg>> rewardCoins_Objs;
+    bool animateCoinText = false;
+    float coinTextAnimDuration = 0.35f;
+    float coinTextAnimDelay = 0.15f;
     bool gameStarted = false;
     bool hasRevived = false;
     bool gameOver = false;

@@ -4,6 +4,7 @@
 #include "game/shop/ShopItem.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
 
 namespace Torvane {
@@ -18,6 +19,7 @@ void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
         ShopItem& entry = *skinShopItems[i];
         if (entry.UnlockLevel() != levelNumber) continue;
         skinCandidate = &entry.Icon();
+        rewardItemClaimbtn->ItemIndex(static_cast<int32_t>(i));
         if (phaseNo == maxLevelPhases) {
             SkinData& record = platform::At(rm.Skins(), static_cast<long long>(i), "the skins");
             platform::Log::Info("Level Cleared, Unlock: " + record.ID());
@@ -30,6 +32,7 @@ void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
         ShopItem& entry = *weaponShopItems[j];
         if (entry.UnlockLevel() != levelNumber) continue;
         weaponCandidate = &entry.Icon();
+        rewardItemClaimbtn->ItemIndex(static_cast<int32_t>(j));
         if (phaseNo == maxLevelPhases) {
             WeaponData& record = platform::At(rm.Weapons(), static_cast<long long>(j), "the weapons");
             platform::Log::Info("Level Cleared, Unlock: " + record.ID());
@@ -43,11 +46,36 @@ void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
         return;
     }
     const auto& shown = skinCandidate ? *skinCandidate : *weaponCandidate;
-    if (phaseNo == maxLevelPhases) SDK_Implementation::instance->LevelComplete(levelNumber);
+    rewardItemUnlockedFX->gameObject().SetActive(false);
+    if (phaseNo == maxLevelPhases) {
+        rewardItemUnlockedFX->gameObject().SetActive(true);
+        SDK_Implementation::instance->LevelComplete(levelNumber);
+    }
     rewardItemBgImg->SetSprite(shown);
     rewardItemFillImg->SetSprite(shown);
+    platform::Image* fill = rewardItemFillImg.Get();
+    platform::Tweens::To([fill] { return fill->fillAmount(); }, [fill](float v) { fill->SetFillAmount(v); },
+                         static_cast<float>(phaseNo) * 0.1f, 3.0f)
+        .SetTarget(fill);
 }
 
-void GameManager::InitRewardCoinsImg() {}
+void GameManager::AnimateRewardCoins() {
+    float delay = rewardCoinAnimDelay;
+    for (auto& coin : rewardCoins_Objs) {
+        coin->AnimateCoin(rewardCoinsAnimAngles, rewardCoinsPosRadius, rewardCoinAnimDuration, rewardCoinAnimEase,
+                          delay, cointext->transform());
+        delay += rewardCoinAnimDelayIncrement;
+    }
+    if (animateCoinText) {
+        platform::Text* label = cointext.Get();
+        platform::DOText([label] { return label->text(); }, [label](const std::string& t) { label->SetText(t); },
+                         label->text(), coinTextAnimDuration, true, label)
+            .SetDelay(coinTextAnimDelay);
+    }
+}
+
+void GameManager::InitRewardCoinsImg() {
+    for (auto& coin : rewardCoins_Objs) coin->gameObject().SetActive(false);
+}
 
 }  // namespace Torvane

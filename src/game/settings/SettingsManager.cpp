@@ -3,7 +3,9 @@
 #include "game/analytics/SDK_Implementation.h"
 #include "game/match/GameManager.h"
 #include "game/shared/StaticStrings.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/content/Fields.h"
+#include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UINavigation.h"
 
@@ -52,6 +54,11 @@ void SettingsManager::UpdateSfxSettingsUI(bool on) {
     sfxText->SetColor(on ? onColor : offColor);
     sfxImg->SetColor(on ? onColor : offColor);
     sfxText->SetText(on ? "SFX: ON" : "SFX: OFF");
+    SfxMixer().SetFloat(StaticStrings::SFXVolume_Param, on ? 0.0f : -80.0f);
+}
+
+platform::AudioMixer& SettingsManager::SfxMixer() {
+    return platform::World::Current().GetSystem<platform::AudioSystem>().mixer();
 }
 
 void SettingsManager::UpdateVibrateSettingsUI(bool on) {

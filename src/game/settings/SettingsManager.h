@@ -11,6 +11,7 @@ template <class T>
 class TypeBuilder;
 class Text;
 class Image;
+class AudioMixer;
 }  // namespace platform
 
 namespace Torvane {
@@ -28,6 +29,9 @@ public:
 private:
     void UpdateSfxSettingsUI(bool on);
     void UpdateVibrateSettingsUI(bool on);
+    // The game's one mixer, whose exposed "Sfx Volume" sets the sound effects' level; its routing is authored
+    // on the scene's MixerSetup.
+    static platform::AudioMixer& SfxMixer();
 
     platform::Color onColor{1, 1, 1, 1};
     platform::Color offColor{0.5f, 0.5f, 0.5f, 1};

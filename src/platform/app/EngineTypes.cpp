@@ -1,11 +1,18 @@
 // The one list of engine kinds that content can name.
 #include "platform/app/EngineTypes.h"
 
+#include "platform/animation/AnimationTypes.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/MixerSetup.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/input/Swipe.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Shape.h"
 #include "platform/services/Services.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Sprite.h"
 
@@ -17,11 +24,19 @@ void RegisterEngineTypes() {
     RegisterShapeTypes();
     RegisterInputTypes();
     RegisterServiceTypes();
+    RegisterAnimationTypes();
+    RegisterPhysicsTypes();
+    RegisterTweenTypes();
+    RegisterFxTypes();
+    RegisterAudioTypes();
+    RegisterMixerSetupTypes();
 }
 
 void RegisterEngineAssetLoaders(AssetDatabase& db) {
     RegisterCoreAssetLoaders(db);
     RegisterSpriteLoader(db);
+    RegisterAnimationAssetLoaders(db);
+    RegisterAudioAssetLoaders(db);
 }
 
 }  // namespace platform

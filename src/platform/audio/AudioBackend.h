@@ -35,7 +35,7 @@ public:
     // Starts voice `voice` (an id unique for the system's life). The clip stays alive while the voice plays.
     virtual void Start(uint32_t voice, const std::shared_ptr<const AudioClip>& clip, const PlayRecord& play) = 0;
     virtual void Update(uint32_t voice, float gain, float pitch) = 0;  // the mixer or the source changed
-    virtual void Stop(uint32_t voice) = 0;  // ended or stopped; unknown voices are ignored
+    virtual void Stop(uint32_t voice) = 0;                             // ended or stopped; unknown voices are ignored
 };
 
 // Plays nothing and records every start.

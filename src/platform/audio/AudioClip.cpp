@@ -17,6 +17,8 @@ uint32_t ReadU32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+[[noreturn]] void Fail(const std::string& path, const std::string& problem) { throw ContentError(path, "", problem); }
+
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
@@ -30,7 +32,7 @@ AudioClip::AudioClip(std::string path, int channels, int sampleRate, std::vector
       samples_(std::move(samples)) {}
 
 std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& path) {
-    auto fail = [&](const std::string& problem) -> void { throw ContentError(path, "", problem); };
+    auto fail = [&path](const std::string& problem) { Fail(path, problem); };
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         fail("not a WAV file (no RIFF/WAVE header)");
 

@@ -22,13 +22,11 @@ int AudioMixer::Group(std::string_view name, std::string_view parent) {
     if (const int found = FindGroup(name); found >= 0) return found;
     const int parentIndex = parent.empty() ? kMaster : Group(parent);
     groups_.push_back({std::string(name), parentIndex, 0});
-    ++revision_;
     return static_cast<int>(groups_.size()) - 1;
 }
 
 const std::string& AudioMixer::GroupName(int group) const {
-    if (group < 0 || group >= GroupCount())
-        throw std::out_of_range("there is no mixer group " + std::to_string(group));
+    if (group < 0 || group >= GroupCount()) throw std::out_of_range("there is no mixer group " + std::to_string(group));
     return groups_[static_cast<size_t>(group)].name;
 }
 
@@ -61,7 +59,6 @@ void AudioMixer::ExposeGroupVolume(std::string parameter, std::string_view group
     }
     p->group = index;
     groups_[static_cast<size_t>(index)].volumeDb = p->dB;
-    ++revision_;
 }
 
 bool AudioMixer::SetFloat(std::string_view parameter, float dB) {
@@ -75,7 +72,6 @@ bool AudioMixer::SetFloat(std::string_view parameter, float dB) {
     p->dB = dB;
     if (p->group < 0) return false;
     groups_[static_cast<size_t>(p->group)].volumeDb = dB;
-    ++revision_;
     return true;
 }
 

@@ -20,7 +20,7 @@ public:
 
     // The group's index; a group that does not exist yet is made under `parent` (made too when needed).
     int Group(std::string_view name, std::string_view parent = "Master");
-    int FindGroup(std::string_view name) const;  // -1 when there is none
+    int FindGroup(std::string_view name) const;     // -1 when there is none
     const std::string& GroupName(int group) const;  // throws std::out_of_range for a bad index
     int GroupCount() const { return static_cast<int>(groups_.size()); }
     float GroupGain(int group) const;  // linear: the group's volume times its ancestors'; 1 for a bad index
@@ -32,7 +32,6 @@ public:
     bool SetFloat(std::string_view parameter, float dB);
     std::optional<float> GetFloat(std::string_view parameter) const;  // decibels; empty when not exposed
 
-    int Revision() const { return revision_; }  // changes whenever a gain may have changed
 
 private:
     struct GroupEntry {
@@ -50,7 +49,6 @@ private:
 
     std::vector<GroupEntry> groups_;
     std::vector<Parameter> parameters_;
-    int revision_ = 0;
 };
 
 }  // namespace platform

@@ -37,26 +37,26 @@ public:
     static void Describe(TypeBuilder<ParticleSystem>& t);
 
     // Authored fields.
-    float emissionRate = 10;    // particles per second while emitting
-    int burstCount = 0;         // particles emitted at once by Play
-    float lifetime = 1;         // seconds each particle lives
-    float startSpeed = 2;       // world units per second, along the emission direction
-    float startSize = 0.2f;     // world units
-    Color color = Color::White();
-    float duration = 1;         // seconds of emission of a non-looping effect
-    bool looping = false;       // emit until stopped
-    bool playOnAwake = false;   // play whenever the object becomes active
-    float spreadAngle = 25;     // degrees: directions fan out this far around the object's forward
-    float gravity = 0;          // world units per second squared, pulling along world down
-    int maxParticles = 64;      // size of the pool
+    float emissionRate = 10;       // particles per second while emitting
+    int burstCount = 0;            // particles emitted at once by Play
+    float lifetime = 1;            // seconds each particle lives
+    float startSpeed = 2;          // world units per second, along the emission direction
+    float startSize = 0.2f;        // world units
+    Color color = Color::White();  // of every particle; a renderer may fade it by age / lifetime
+    float duration = 1;            // seconds of emission of a non-looping effect
+    bool looping = false;          // emit until stopped
+    bool playOnAwake = false;      // play whenever the object becomes active
+    float spreadAngle = 25;        // degrees: directions fan out this far around the object's forward
+    float gravity = 0;             // world units per second squared, pulling along world down
+    int maxParticles = 64;         // size of the pool
 
-    void Play(bool withChildren = true);
+    void Play(bool withChildren = true);   // starts emitting and fires the burst; no effect while emitting
     void Stop(bool withChildren = true);   // stops emitting; live particles finish their lifetime
     void Clear(bool withChildren = true);  // removes the live particles at once; playback state unchanged
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return emitting_; }
     int particleCount() const { return static_cast<int>(count_); }
-    bool IsAlive() const { return emitting_ || count_ > 0; }  // emitting or with live particles
+    bool IsAlive() const { return emitting_ || count_ > 0; }                        // emitting or with live particles
     std::span<const Particle> particles() const { return {pool_.data(), count_}; }  // valid until the next step
     float playbackTime() const { return time_; }  // seconds since the last Play, scaled
 

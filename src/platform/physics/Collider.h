@@ -44,7 +44,7 @@ public:
     Vector3 center{};  // metres, in the object's local space
 
 protected:
-    Collider() = default;
+    Collider();
 
 private:
     friend class physics_detail::PhysicsWorld;

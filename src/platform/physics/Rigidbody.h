@@ -30,9 +30,9 @@ public:
     void SetMass(float kilograms);        // values under 0.001 count as 0.001
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool value);
-    float drag() const { return drag_; }  // linear damping, 0 = none, per second
-    void SetDrag(float value);
-    float angularDrag() const { return angularDrag_; }
+    float drag() const { return drag_; }  // fraction of the speed lost per second, 0 (none) to 1
+    void SetDrag(float value);            // clamped to [0, 1]
+    float angularDrag() const { return angularDrag_; }  // likewise for the spin
     void SetAngularDrag(float value);
 
     // Of the simulated body; zero while the Rigidbody is kinematic or its collider is out of the world.

@@ -31,11 +31,16 @@ float EaseAt(Ease ease, float t) {
     constexpr float c2 = c1 * 1.525f;
     constexpr float c3 = c1 + 1;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             const float u = 1 - t;
             return 1 - u * u * u;
@@ -45,7 +50,8 @@ float EaseAt(Ease ease, float t) {
             const float u = 1 - t;
             return 1 - 4 * u * u * u;
         }
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
         case Ease::OutBack: {
             const float u = t - 1;
             return 1 + c3 * u * u * u + c1 * u * u;
@@ -53,10 +59,14 @@ float EaseAt(Ease ease, float t) {
         case Ease::InOutBack:
             if (t < 0.5f) return (4 * t * t * ((c2 + 1) * 2 * t - c2)) / 2;
             return ((2 * t - 2) * (2 * t - 2) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::OutBounce:
+            return OutBounce(t);
         case Ease::OutElastic: {
             if (t <= 0 || t >= 1) return t;
             constexpr float c4 = 2 * kPi / 3;

@@ -12,8 +12,8 @@ enum class Ease {
     InCubic,
     OutCubic,
     InOutCubic,
-    InBack,     // pulls back below 0 first
-    OutBack,    // overshoots past 1, then settles; overshoot kBackOvershoot
+    InBack,   // pulls back below 0 first
+    OutBack,  // overshoots past 1, then settles; overshoot kBackOvershoot
     InOutBack,
     InSine,
     OutSine,

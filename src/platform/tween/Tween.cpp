@@ -75,8 +75,7 @@ Tween DOShakeScale(Transform& transform, float duration, Vector3 strength, int v
                    bool fadeOut) {
     return CurrentTweens().Shake(transform, Channel::LocalScale, duration, strength, vibrato, randomness, fadeOut);
 }
-Tween DOShakeScale(Transform& transform, float duration, float strength, int vibrato, float randomness,
-                   bool fadeOut) {
+Tween DOShakeScale(Transform& transform, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
     return DOShakeScale(transform, duration, Vector3{strength, strength, strength}, vibrato, randomness, fadeOut);
 }
 

@@ -34,10 +34,10 @@ class Tween {
 public:
     Tween() = default;
 
-    Tween& SetDelay(float seconds);          // seconds before the tween begins; default 0
-    Tween& SetEase(Ease ease);               // default Ease::OutQuad
-    Tween& SetUpdate(bool ignoreTimeScale);  // true: unscaled time; default false, scaled game time
-    Tween& SetTarget(Object* target);        // dropped without callbacks once the target is destroyed
+    Tween& SetDelay(float seconds);                     // seconds before the tween begins; default 0
+    Tween& SetEase(Ease ease);                          // default Ease::OutQuad
+    Tween& SetUpdate(bool ignoreTimeScale);             // true: unscaled time; default false, scaled game time
+    Tween& SetTarget(Object* target);                   // dropped without callbacks once the target is destroyed
     Tween& OnStart(std::function<void()> callback);     // once, when the delay is over and the start value is read
     Tween& OnComplete(std::function<void()> callback);  // once, when the tween reaches its end value
 
@@ -84,22 +84,21 @@ Tween DOPunchScale(Transform& transform, Vector3 punch, float duration, int vibr
 // `strength` on each axis and ends exactly at the start. vibrato: offsets per second; randomness 0..180:
 // degrees by which each offset's direction may stray from the reverse of the one before; fadeOut: offsets
 // shrink to nothing over the duration. Draws from the world's shared generator, so runs repeat with the seed.
-Tween DOShakePosition(Transform& transform, float duration, Vector3 strength, int vibrato = 10,
-                      float randomness = 90, bool fadeOut = true);
-Tween DOShakePosition(Transform& transform, float duration, float strength = 1, int vibrato = 10,
-                      float randomness = 90, bool fadeOut = true);
-Tween DOShakeRotation(Transform& transform, float duration, Vector3 strength, int vibrato = 10,
-                      float randomness = 90, bool fadeOut = true);
+Tween DOShakePosition(Transform& transform, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
+Tween DOShakePosition(Transform& transform, float duration, float strength = 1, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
+Tween DOShakeRotation(Transform& transform, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
 Tween DOShakeRotation(Transform& transform, float duration, float strength = 90, int vibrato = 10,
                       float randomness = 90, bool fadeOut = true);
-Tween DOShakeScale(Transform& transform, float duration, Vector3 strength, int vibrato = 10,
-                   float randomness = 90, bool fadeOut = true);
-Tween DOShakeScale(Transform& transform, float duration, float strength = 1, int vibrato = 10,
-                   float randomness = 90, bool fadeOut = true);
+Tween DOShakeScale(Transform& transform, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
+                   bool fadeOut = true);
+Tween DOShakeScale(Transform& transform, float duration, float strength = 1, int vibrato = 10, float randomness = 90,
+                   bool fadeOut = true);
 
 // Fades an alpha exposed through a getter and setter (an image, a label, a group) to `end`.
-Tween DOFade(std::function<float()> get, std::function<void(float)> set, float end, float duration,
-             Object* target);
+Tween DOFade(std::function<float()> get, std::function<void(float)> set, float end, float duration, Object* target);
 
 // Reveals `endText` from left to right over `duration`. Characters are UTF-8 code points; rich-text tags
 // ("<sprite=\"btn_icon_gold\", index=0>", "<color=#fff>", "</b>") count as zero-width and are always shown

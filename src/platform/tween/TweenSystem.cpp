@@ -170,9 +170,9 @@ uint32_t TweenSystem::Allocate() {
         free_.pop_back();
     } else {
         index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
+        slots_.push_back(std::make_unique<Record>());
     }
-    Record& r = slots_[index];
+    Record& r = *slots_[index];
     r.Reset();
     r.used = true;
     r.createdFrame = world_.clock().frameCount();
@@ -182,12 +182,12 @@ uint32_t TweenSystem::Allocate() {
 }
 
 Tween TweenSystem::HandleOf(uint32_t index) const {
-    return Tween(const_cast<TweenSystem*>(this), world_.Serial(), index, slots_[index].generation);
+    return Tween(const_cast<TweenSystem*>(this), world_.Serial(), index, slots_[index]->generation);
 }
 
 TweenSystem::Record* TweenSystem::Find(uint32_t index, uint32_t generation) {
     if (index >= slots_.size()) return nullptr;
-    Record& r = slots_[index];
+    Record& r = *slots_[index];
     return r.used && !r.dead && r.generation == generation ? &r : nullptr;
 }
 
@@ -222,7 +222,7 @@ bool TweenSystem::Safe(const char* where, Object* target, F&& f) {
 
 Tween TweenSystem::To(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
     const uint32_t i = Allocate();
-    Record& r = slots_[i];
+    Record& r = *slots_[i];
     r.kind = Kind::Float;
     r.getF = std::move(get);
     r.setF = std::move(set);
@@ -233,7 +233,7 @@ Tween TweenSystem::To(std::function<float()> get, std::function<void(float)> set
 
 Tween TweenSystem::To(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 end, float duration) {
     const uint32_t i = Allocate();
-    Record& r = slots_[i];
+    Record& r = *slots_[i];
     r.kind = Kind::Vector;
     r.getV = std::move(get);
     r.setV = std::move(set);
@@ -244,7 +244,7 @@ Tween TweenSystem::To(std::function<Vector3()> get, std::function<void(Vector3)>
 
 Tween TweenSystem::To(std::function<Color()> get, std::function<void(Color)> set, Color end, float duration) {
     const uint32_t i = Allocate();
-    Record& r = slots_[i];
+    Record& r = *slots_[i];
     r.kind = Kind::Colour;
     r.getC = std::move(get);
     r.setC = std::move(set);
@@ -255,7 +255,7 @@ Tween TweenSystem::To(std::function<Color()> get, std::function<void(Color)> set
 
 Tween TweenSystem::Move(Transform& transform, TransformChannel channel, Vector3 end, float duration) {
     const uint32_t i = Allocate();
-    Record& r = slots_[i];
+    Record& r = *slots_[i];
     r.kind = Kind::Channel;
     r.channel = channel == TransformChannel::LocalRotation ? TransformChannel::LocalPosition : channel;
     r.hasTarget = true;
@@ -268,7 +268,7 @@ Tween TweenSystem::Move(Transform& transform, TransformChannel channel, Vector3 
 Tween TweenSystem::Punch(Transform& transform, TransformChannel channel, Vector3 punch, float duration, int vibrato,
                          float elasticity) {
     const uint32_t i = Allocate();
-    Record& r = slots_[i];
+    Record& r = *slots_[i];
     r.kind = Kind::Punch;
     r.channel = channel;
     r.hasTarget = true;
@@ -283,7 +283,7 @@ Tween TweenSystem::Punch(Transform& transform, TransformChannel channel, Vector3
 Tween TweenSystem::Shake(Transform& transform, TransformChannel channel, float duration, Vector3 strength, int vibrato,
                          float randomness, bool fadeOut) {
     const uint32_t i = Allocate();
-    Record& r = slots_[i];
+    Record& r = *slots_[i];
     r.kind = Kind::Shake;
     r.channel = channel;
     r.hasTarget = true;
@@ -299,7 +299,7 @@ Tween TweenSystem::Shake(Transform& transform, TransformChannel channel, float d
 Tween TweenSystem::Text(std::function<std::string()> get, std::function<void(const std::string&)> set,
                         std::string endText, float duration, bool scrambleNumerals, Object* target) {
     const uint32_t i = Allocate();
-    Record& r = slots_[i];
+    Record& r = *slots_[i];
     r.kind = Kind::Text;
     r.getS = std::move(get);
     r.setS = std::move(set);
@@ -320,21 +320,19 @@ Tween TweenSystem::Text(std::function<std::string()> get, std::function<void(con
 void TweenSystem::Step() {
     const int64_t frame = world_.clock().frameCount();
     const double scaled = Clock::kFixedStep * static_cast<double>(world_.clock().timeScale());
-    stepping_ = true;
     // Tweens made by callbacks during this loop are appended to order_ and wait for the next frame.
     const size_t count = order_.size();
     for (size_t k = 0; k < count; ++k) {
         const uint32_t index = order_[k];
-        const Record& r = slots_[index];
+        const Record& r = *slots_[index];
         if (r.dead || r.createdFrame >= frame) continue;
         StepOne(index, r.unscaled ? Clock::kFixedStep : scaled);
     }
-    stepping_ = false;
     // Free the slots of ended tweens; order_ keeps its capacity, so a steady frame allocates nothing.
     size_t kept = 0;
     for (size_t k = 0; k < order_.size(); ++k) {
         const uint32_t index = order_[k];
-        Record& r = slots_[index];
+        Record& r = *slots_[index];
         if (r.dead) {
             r.used = false;
             ++r.generation;
@@ -348,33 +346,31 @@ void TweenSystem::Step() {
 }
 
 void TweenSystem::StepOne(uint32_t index, double seconds) {
-    if (TargetGone(slots_[index])) {
-        MarkDead(slots_[index]);
+    Record& r = *slots_[index];
+    if (TargetGone(r)) {
+        MarkDead(r);
         return;
     }
-    slots_[index].elapsed += seconds;
-    if (!slots_[index].started) {
-        const Record& r = slots_[index];
+    r.elapsed += seconds;
+    if (!r.started) {
         if (r.elapsed + kEpsilon < r.delay) return;
-        if (!Begin(index, TargetOf(r))) return;
-        if (!RunCallback(index, true)) return;
+        if (!Begin(index, TargetOf(r)) || !RunCallback(index, true)) return;
     }
-    Record& r = slots_[index];
     const double run = r.elapsed - r.delay;
     const bool end = r.duration <= 0 || run + kEpsilon >= r.duration;
     const float progress = end ? 1.0f : static_cast<float>(run / r.duration);
     if (!Apply(r, TargetOf(r), progress, end)) {
-        MarkDead(slots_[index]);
+        MarkDead(r);
         return;
     }
     if (end) {
-        MarkDead(slots_[index]);
+        MarkDead(r);
         RunCallback(index, false);
     }
 }
 
 bool TweenSystem::RunCallback(uint32_t index, bool start) {
-    Record& r = slots_[index];
+    Record& r = *slots_[index];
     const uint32_t generation = r.generation;
     std::function<void()> callback = std::move(start ? r.onStart : r.onComplete);
     if (start)
@@ -383,13 +379,13 @@ bool TweenSystem::RunCallback(uint32_t index, bool start) {
         r.onComplete = nullptr;
     if (!callback) return true;
     Object* target = TargetOf(r);
-    // The callback may make tweens (slots_ can move) or kill this one; look the record up again afterwards.
-    Safe(start ? "tween OnStart" : "tween OnComplete", target, callback);
+    // The callback may kill this tween; look it up again afterwards.
+    world_.Guard(start ? "tween OnStart" : "tween OnComplete", dynamic_cast<Component*>(target), callback);
     return Find(index, generation) != nullptr;
 }
 
 bool TweenSystem::Begin(uint32_t index, Object* target) {
-    Record& r = slots_[index];
+    Record& r = *slots_[index];
     r.started = true;
     bool ok = true;
     switch (r.kind) {
@@ -410,10 +406,18 @@ bool TweenSystem::Begin(uint32_t index, Object* target) {
         case Kind::Shake: {
             auto* t = static_cast<Transform*>(target);
             switch (r.channel) {
-                case TransformChannel::Position: r.fromV = t->position(); break;
-                case TransformChannel::LocalPosition: r.fromV = t->localPosition(); break;
-                case TransformChannel::LocalScale: r.fromV = t->localScale(); break;
-                case TransformChannel::LocalRotation: r.fromQ = t->localRotation(); break;
+                case TransformChannel::Position:
+                    r.fromV = t->position();
+                    break;
+                case TransformChannel::LocalPosition:
+                    r.fromV = t->localPosition();
+                    break;
+                case TransformChannel::LocalScale:
+                    r.fromV = t->localScale();
+                    break;
+                case TransformChannel::LocalRotation:
+                    r.fromQ = t->localRotation();
+                    break;
             }
             break;
         }
@@ -495,8 +499,12 @@ bool TweenSystem::Apply(Record& r, Object* target, float progress, bool end) {
             const Vector3 offset = end ? Vector3{} : PathAt(r.path, e, r.kind == Kind::Punch);
             switch (r.channel) {
                 case TransformChannel::Position:
-                case TransformChannel::LocalPosition: t->SetLocalPosition(r.fromV + offset); break;
-                case TransformChannel::LocalScale: t->SetLocalScale(r.fromV + offset); break;
+                case TransformChannel::LocalPosition:
+                    t->SetLocalPosition(r.fromV + offset);
+                    break;
+                case TransformChannel::LocalScale:
+                    t->SetLocalScale(r.fromV + offset);
+                    break;
                 case TransformChannel::LocalRotation:
                     t->SetLocalRotation(end ? r.fromQ : r.fromQ * Quaternion::Euler(offset));
                     break;
@@ -507,8 +515,8 @@ bool TweenSystem::Apply(Record& r, Object* target, float progress, bool end) {
             if (end) {
                 r.text = r.endText;
             } else {
-                const int revealed = std::clamp(static_cast<int>(std::floor(math::Clamp01(e) * r.endGlyphs)), 0,
-                                                r.endGlyphs);
+                const int revealed =
+                    std::clamp(static_cast<int>(std::floor(math::Clamp01(e) * r.endGlyphs)), 0, r.endGlyphs);
                 r.text.clear();
                 int glyph = 0;
                 const std::string& s = r.endText;
@@ -540,21 +548,15 @@ bool TweenSystem::Apply(Record& r, Object* target, float progress, bool end) {
 }
 
 void TweenSystem::Finish(uint32_t index, bool runCallback) {
-    if (!slots_[index].started) {
-        if (TargetGone(slots_[index])) {
-            MarkDead(slots_[index]);
-            return;
-        }
-        if (!Begin(index, TargetOf(slots_[index]))) return;
-        if (!RunCallback(index, true)) return;
-    }
-    Record& r = slots_[index];
+    Record& r = *slots_[index];
     if (TargetGone(r)) {
         MarkDead(r);
         return;
     }
+    if (!r.started && (!Begin(index, TargetOf(r)) || !RunCallback(index, true))) return;
+    if (r.dead) return;  // OnStart killed it, or ended the target
     Apply(r, TargetOf(r), 1.0f, true);
-    MarkDead(slots_[index]);
+    MarkDead(r);
     if (runCallback) RunCallback(index, false);
 }
 
@@ -566,7 +568,7 @@ int TweenSystem::KillAll(const Object& target, bool complete) {
     int killed = 0;
     for (size_t k = 0; k < count; ++k) {
         const uint32_t index = order_[k];
-        const Record& r = slots_[index];
+        const Record& r = *slots_[index];
         if (r.dead || !r.hasTarget) continue;
         bool match = r.target == handle;
         if (!match && object) {
@@ -578,7 +580,7 @@ int TweenSystem::KillAll(const Object& target, bool complete) {
         if (complete)
             Finish(index, true);
         else
-            MarkDead(slots_[index]);
+            MarkDead(*slots_[index]);
     }
     return killed;
 }
@@ -592,23 +594,23 @@ TweenSystem* Tween::Live() const {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    if (TweenSystem* s = Live()) s->slots_[index_].delay = std::max(seconds, 0.0f);
+    if (TweenSystem* s = Live()) s->slots_[index_]->delay = std::max(seconds, 0.0f);
     return *this;
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    if (TweenSystem* s = Live()) s->slots_[index_].ease = ease;
+    if (TweenSystem* s = Live()) s->slots_[index_]->ease = ease;
     return *this;
 }
 
 Tween& Tween::SetUpdate(bool ignoreTimeScale) {
-    if (TweenSystem* s = Live()) s->slots_[index_].unscaled = ignoreTimeScale;
+    if (TweenSystem* s = Live()) s->slots_[index_]->unscaled = ignoreTimeScale;
     return *this;
 }
 
 Tween& Tween::SetTarget(Object* target) {
     if (TweenSystem* s = Live()) {
-        auto& r = s->slots_[index_];
+        auto& r = *s->slots_[index_];
         // Transform tweens always keep their transform.
         if (r.kind == Kind::Channel || r.kind == Kind::Punch || r.kind == Kind::Shake) return *this;
         r.hasTarget = target != nullptr;
@@ -618,12 +620,12 @@ Tween& Tween::SetTarget(Object* target) {
 }
 
 Tween& Tween::OnStart(std::function<void()> callback) {
-    if (TweenSystem* s = Live()) s->slots_[index_].onStart = std::move(callback);
+    if (TweenSystem* s = Live()) s->slots_[index_]->onStart = std::move(callback);
     return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-    if (TweenSystem* s = Live()) s->slots_[index_].onComplete = std::move(callback);
+    if (TweenSystem* s = Live()) s->slots_[index_]->onComplete = std::move(callback);
     return *this;
 }
 
@@ -633,7 +635,7 @@ void Tween::Kill(bool complete) {
     if (complete)
         s->Finish(index_, true);
     else
-        s->MarkDead(s->slots_[index_]);
+        s->MarkDead(*s->slots_[index_]);
 }
 
 bool Tween::IsActive() const { return Live() != nullptr; }

@@ -1,13 +1,13 @@
 // Audio: WAV clips and the errors for files that are not 16-bit PCM WAV, sources with one-shots on top of what
 // plays, the mixer's decibel parameters, and the fall-back when no sound device opens.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -272,7 +272,7 @@ TEST_F(AudioTest, MixerDecibelsSetTheGainOfAGroupAndItsSounds) {
     EXPECT_EQ(mixer.GetFloat("Sfx Volume"), -80);
     world.Step();
     EXPECT_NEAR(out.gains.begin()->second, 0.5f * 1e-4f, 1e-9f);  // the sound that already plays
-    EXPECT_FLOAT_EQ(out.gains.rbegin()->second, 1);                 // another group is untouched
+    EXPECT_FLOAT_EQ(out.gains.rbegin()->second, 1);               // another group is untouched
     EXPECT_TRUE(mixer.SetFloat("Sfx Volume", 0));
     world.Step();
     EXPECT_FLOAT_EQ(out.gains.begin()->second, 0.5f);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/Fields.h"
 #include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
@@ -35,14 +36,14 @@ TEST(EaseTest, CurvesAtKnownPoints) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::OutQuad, 0.5f, 0.75f},        {Ease::OutQuad, 0.25f, 0.4375f},
-        {Ease::InOutQuad, 0.25f, 0.125f},    {Ease::InOutQuad, 0.75f, 0.875f},
-        {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutBack, 0.5f, 1.0876975f},   // past the end: the overshoot of 1.70158
-        {Ease::InBack, 0.5f, -0.0876975f},   // below the start before it goes
-        {Ease::OutSine, 0.5f, 0.70710678f},  {Ease::InOutSine, 0.5f, 0.5f},
-        {Ease::OutBounce, 0.5f, 0.765625f},  {Ease::Linear, 2.0f, 1.0f},  // progress is clamped
+        {Ease::Linear, 0.3f, 0.3f},         {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},       {Ease::OutQuad, 0.25f, 0.4375f},
+        {Ease::InOutQuad, 0.25f, 0.125f},   {Ease::InOutQuad, 0.75f, 0.875f},
+        {Ease::OutCubic, 0.5f, 0.875f},     {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutBack, 0.5f, 1.0876975f},  // past the end: the overshoot of 1.70158
+        {Ease::InBack, 0.5f, -0.0876975f},  // below the start before it goes
+        {Ease::OutSine, 0.5f, 0.70710678f}, {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::Linear, 2.0f, 1.0f},  // progress is clamped
     };
     for (const Case& c : cases)
         EXPECT_NEAR(platform::EaseAt(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
@@ -50,6 +51,16 @@ TEST(EaseTest, CurvesAtKnownPoints) {
         EXPECT_NEAR(platform::EaseAt(static_cast<Ease>(e), 0), 0, 1e-6f) << e;
         EXPECT_NEAR(platform::EaseAt(static_cast<Ease>(e), 1), 1, 1e-6f) << e;
     }
+}
+
+TEST(EaseTest, ContentNamesEasesByTheirValueNames) {
+    platform::RegisterTweenTypes();
+    platform::ReadContext ctx("scenes/Match.json", nullptr);
+    Ease ease = Ease::Linear;
+    platform::FieldCodec<Ease>::Read(nlohmann::ordered_json("OutBack"), ease, ctx);
+    EXPECT_EQ(ease, Ease::OutBack);
+    EXPECT_THROW(platform::FieldCodec<Ease>::Read(nlohmann::ordered_json("OutWobble"), ease, ctx),
+                 platform::ContentError);
 }
 
 struct TweenTest : ::testing::Test {
@@ -69,21 +80,37 @@ TEST_F(TweenTest, DefaultEaseIsOutQuadAndTheEndValueIsExact) {
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, VectorAndColourTweensBlendEveryChannel) {
+    Vector3 v{0, 10, -2};
+    platform::Color c{0, 0, 0, 1};
+    Tweens::To([&] { return v; }, [&](Vector3 x) { v = x; }, Vector3{4, 0, 2}, 1).SetEase(Ease::Linear);
+    Tweens::To([&] { return c; }, [&](platform::Color x) { c = x; }, platform::Color{1, 0.5f, 0.25f, 0}, 1)
+        .SetEase(Ease::Linear);
+    for (int i = 0; i < 30; ++i) world.Step();
+    EXPECT_NEAR(v.x, 2, 1e-4f);
+    EXPECT_NEAR(v.y, 5, 1e-4f);
+    EXPECT_NEAR(v.z, 0, 1e-4f);
+    EXPECT_NEAR(c.r, 0.5f, 1e-4f);
+    EXPECT_NEAR(c.g, 0.25f, 1e-4f);
+    EXPECT_NEAR(c.b, 0.125f, 1e-4f);
+    EXPECT_NEAR(c.a, 0.5f, 1e-4f);
+}
+
 TEST_F(TweenTest, ScaledTimeFollowsTheTimeScaleAndUnscaledIgnoresIt) {
     struct Case {
         float scale;
         bool unscaled;
         int64_t frame;  // of completion, for a 1 s tween made before the first step
     };
-    for (const Case c : {Case{1, false, 60}, Case{0.5f, false, 120}, Case{0.5f, true, 60}, Case{2, false, 30},
-                         Case{0, true, 60}}) {
+    for (const Case c :
+         {Case{1, false, 60}, Case{0.5f, false, 120}, Case{0.5f, true, 60}, Case{2, false, 30}, Case{0, true, 60}}) {
         World w;
         w.clock().SetTimeScale(c.scale);
         float v = 0;
         bool done = false;
-        Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1, 1)
-            .SetUpdate(c.unscaled)
-            .OnComplete([&] { done = true; });
+        Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1, 1).SetUpdate(c.unscaled).OnComplete([&] {
+            done = true;
+        });
         EXPECT_EQ(StepUntil(w, [&] { return done; }), c.frame) << "scale " << c.scale << " unscaled " << c.unscaled;
     }
 }
@@ -91,8 +118,8 @@ TEST_F(TweenTest, ScaledTimeFollowsTheTimeScaleAndUnscaledIgnoresIt) {
 TEST_F(TweenTest, DelayWaitsAndTheStartValueIsReadWhenItEnds) {
     FloatTo(10, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
     for (int i = 0; i < 15; ++i) world.Step();
-    EXPECT_EQ(value, 0);  // untouched during the delay
-    value = 4;            // changed while waiting: the tween starts from here
+    EXPECT_EQ(value, 0);                        // untouched during the delay
+    value = 4;                                  // changed while waiting: the tween starts from here
     for (int i = 0; i < 30; ++i) world.Step();  // frame 45: a half of the run
     EXPECT_NEAR(value, 7, 1e-3f);
     for (int i = 0; i < 15; ++i) world.Step();
@@ -128,8 +155,18 @@ TEST_F(TweenTest, CallbacksRunOnceAndKillDecidesWhetherCompletionRuns) {
 TEST_F(TweenTest, TwoTweensOnOneValueBothApplyInCreationOrder) {
     std::vector<char> writes;
     float bar = 0.9f;
-    Tweens::To([&] { return bar; }, [&](float v) { bar = v; writes.push_back('a'); }, 0.1f, 3);
-    Tweens::To([&] { return bar; }, [&](float v) { bar = v; writes.push_back('b'); }, 1.0f, 3);
+    Tweens::To([&] { return bar; },
+               [&](float v) {
+                   bar = v;
+                   writes.push_back('a');
+               },
+               0.1f, 3);
+    Tweens::To([&] { return bar; },
+               [&](float v) {
+                   bar = v;
+                   writes.push_back('b');
+               },
+               1.0f, 3);
     world.Step();
     EXPECT_EQ(writes, (std::vector<char>{'a', 'b'}));
     for (int i = 0; i < 200; ++i) world.Step();
@@ -159,7 +196,12 @@ TEST_F(TweenTest, ADestroyedTargetDropsItsTweensWithoutCallbacks) {
     auto& fader = object.AddComponent<Fader>();
     int calls = 0, sets = 0;
     Fader* raw = &fader;
-    platform::DOFade([raw] { return raw->alpha; }, [raw, &sets](float a) { raw->alpha = a; ++sets; }, 0, 1, &fader)
+    platform::DOFade([raw] { return raw->alpha; },
+                     [raw, &sets](float a) {
+                         raw->alpha = a;
+                         ++sets;
+                     },
+                     0, 1, &fader)
         .OnComplete([&] { ++calls; });
     platform::DOMove(object.transform(), {5, 0, 0}, 1).OnComplete([&] { ++calls; });
     world.Step();
@@ -300,8 +342,7 @@ TEST_F(TweenTest, TextScrambleKeepsTheSpriteTagWholeAndShowsDigitsWhereNothingIs
 TEST_F(TweenTest, TextRevealWithoutScrambleLetsTheStartShowThroughAndNeverCutsATagOrACharacter) {
     std::string label = "Level 1";
     const std::string end = "<color=#fff>Niveau</color> \xC3\xA9t\xC3\xA9";  // UTF-8 "été"
-    platform::DOText([&] { return label; }, [&](const std::string& s) { label = s; }, end, 0.5f)
-        .SetEase(Ease::Linear);
+    platform::DOText([&] { return label; }, [&](const std::string& s) { label = s; }, end, 0.5f).SetEase(Ease::Linear);
     std::vector<std::string> seen;
     for (int i = 0; i < 30; ++i) {
         world.Step();

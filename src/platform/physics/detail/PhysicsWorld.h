@@ -109,12 +109,12 @@ private:
     };
 
     World& world_;
+    Filter filter_;  // outlives the broad phase that points at it
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
-    Filter filter_;
 
     std::vector<Body*> bodies_;   // every body in the world
     std::vector<Body*> dynamic_;  // the dynamic ones, parents before children once sorted
@@ -128,7 +128,6 @@ private:
     std::vector<ContactPoint> pendingContacts_;
     std::vector<Component*> receivers_;
     Collision collision_;  // handed to each callback, refilled each time
-    bool delivering_ = false;
 };
 
 }  // namespace platform::physics_detail

@@ -1,0 +1,305 @@
+// Contact begins between colliders of every kind, colliders switched off and on, dynamic bodies under gravity,
+// time scale 0, and moving a dynamic body by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+using platform::BoxCollider;
+using platform::CapsuleCollider;
+using platform::Collider;
+using platform::Collision;
+using platform::GameObject;
+using platform::PhysicsSystem;
+using platform::Rigidbody;
+using platform::SphereCollider;
+using platform::Vector3;
+using platform::World;
+
+// Keeps a copy of every contact begin it is told of.
+class ContactRecorder : public platform::Component {
+public:
+    void OnCollisionEnter(const Collision& c) override { seen.push_back(c); }
+    std::vector<Collision> seen;
+};
+
+class Thrower : public platform::Component {
+public:
+    void OnCollisionEnter(const Collision&) override { throw std::runtime_error("bad contact handler"); }
+};
+
+enum class Shape { Capsule, Sphere, Box };
+
+Collider& AddShape(GameObject& go, Shape shape) {
+    switch (shape) {
+        case Shape::Capsule: {
+            auto& c = go.AddComponent<CapsuleCollider>();
+            c.radius = 0.5f;
+            c.height = 2.0f;
+            return c;
+        }
+        case Shape::Sphere:
+            return go.AddComponent<SphereCollider>();
+        case Shape::Box:
+            return go.AddComponent<BoxCollider>();
+    }
+    throw std::logic_error("shape");
+}
+
+// A kinematic body: a Rigidbody that follows its transform.
+GameObject& Kinematic(World& world, const std::string& name, Shape shape, Vector3 at) {
+    GameObject& go = world.CreateObject(name);
+    go.transform().SetPosition(at);
+    go.AddComponent<Rigidbody>().SetIsKinematic(true);
+    AddShape(go, shape);
+    go.AddComponent<ContactRecorder>();
+    return go;
+}
+
+GameObject& Floor(World& world) {
+    GameObject& floor = world.CreateObject("Floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().size = {20, 1, 20};
+    floor.AddComponent<ContactRecorder>();
+    return floor;
+}
+
+const std::vector<Collision>& Seen(GameObject& go) { return go.GetComponent<ContactRecorder>()->seen; }
+
+void StepFor(World& world, int frames) {
+    for (int i = 0; i < frames; ++i) world.Step();
+}
+
+struct PairCase {
+    const char* name;
+    Shape a, b;
+};
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
+
+class KinematicPairTest : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(KinematicPairTest, ReportsOneBeginToBothObjectsWithPointsNormalsAndTheOther) {
+    World world;
+    GameObject& a = Kinematic(world, "A", GetParam().a, {-3, 1, 0});
+    GameObject& b = Kinematic(world, "B", GetParam().b, {3, 1, 0});
+    auto& second = a.AddComponent<ContactRecorder>();  // every component of the object hears of it
+    StepFor(world, 3);
+    EXPECT_TRUE(Seen(a).empty());
+
+    // Moved into each other; they stay overlapping for several steps but begin only once.
+    a.transform().SetPosition({-0.4f, 1, 0});
+    b.transform().SetPosition({0.4f, 1, 0});
+    StepFor(world, 5);
+    ASSERT_EQ(Seen(a).size(), 1u);
+    ASSERT_EQ(Seen(b).size(), 1u);
+    EXPECT_EQ(second.seen.size(), 1u);
+
+    const Collision& toA = Seen(a)[0];
+    const Collision& toB = Seen(b)[0];
+    EXPECT_EQ(toA.transform, &b.transform());
+    EXPECT_EQ(toA.gameObject, &b);
+    EXPECT_EQ(toA.collider, b.GetComponent<Collider>());
+    EXPECT_EQ(toB.transform, &a.transform());
+    EXPECT_EQ(toB.collider, a.GetComponent<Collider>());
+    ASSERT_FALSE(toA.contacts.empty());
+    ASSERT_FALSE(toB.contacts.empty());
+    for (const auto& c : toA.contacts) {
+        EXPECT_NEAR(c.normal.Length(), 1.0f, 1e-3f);
+        EXPECT_LT(c.normal.x, -0.9f) << "A's normals point from B towards A";
+        EXPECT_NEAR(c.point.x, 0.0f, 0.15f);
+        EXPECT_NEAR(c.point.y, 1.0f, 0.6f);
+    }
+    for (const auto& c : toB.contacts) EXPECT_GT(c.normal.x, 0.9f);
+    EXPECT_TRUE(world.GetSystem<PhysicsSystem>().AreTouching(*a.GetComponent<Collider>(), *b.GetComponent<Collider>()));
+
+    // Apart, then together again: a new begin.
+    b.transform().SetPosition({3, 1, 0});
+    StepFor(world, 2);
+    b.transform().SetPosition({0.4f, 1, 0});
+    StepFor(world, 2);
+    EXPECT_EQ(Seen(a).size(), 2u);
+    EXPECT_EQ(Seen(b).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, KinematicPairTest,
+                         ::testing::Values(PairCase{"CapsuleCapsule", Shape::Capsule, Shape::Capsule},
+                                           PairCase{"SphereBox", Shape::Sphere, Shape::Box},
+                                           PairCase{"BoxSphere", Shape::Box, Shape::Sphere},
+                                           PairCase{"BoxBox", Shape::Box, Shape::Box},
+                                           PairCase{"CapsuleSphere", Shape::Capsule, Shape::Sphere}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsContactTest, ADisabledColliderReportsNothingAndBeginsAgainWhenEnabled) {
+    World world;
+    GameObject& weapon = Kinematic(world, "Weapon", Shape::Capsule, {0, 1, 0});
+    GameObject& body = Kinematic(world, "Body", Shape::Capsule, {0.3f, 1, 0});
+    auto* blade = weapon.GetComponent<Collider>();
+    blade->SetEnabled(false);
+    StepFor(world, 3);
+    EXPECT_TRUE(Seen(weapon).empty());
+    EXPECT_TRUE(Seen(body).empty());
+    EXPECT_FALSE(blade->inPhysicsWorld());
+
+    blade->SetEnabled(true);
+    StepFor(world, 3);
+    EXPECT_EQ(Seen(weapon).size(), 1u);
+    EXPECT_EQ(Seen(body).size(), 1u);
+
+    // Off and on again between two steps while still overlapping counts as a new touch.
+    blade->SetEnabled(false);
+    blade->SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(Seen(weapon).size(), 2u);
+
+    // An inactive object takes its colliders out of the world as well.
+    const int before = world.GetSystem<PhysicsSystem>().BodyCount();
+    body.SetActive(false);
+    EXPECT_EQ(world.GetSystem<PhysicsSystem>().BodyCount(), before - 1);
+    StepFor(world, 2);
+    body.SetActive(true);
+    StepFor(world, 2);
+    EXPECT_EQ(Seen(weapon).size(), 3u);
+}
+
+TEST(PhysicsContactTest, ColliderSwitchedOffByACallbackIsNotReportedAgainThatStep) {
+    // The handler on the weapon switches the weapon off at the first touch: the second body part it overlapped
+    // in the same step is not reported any more.
+    class SwitchOff : public platform::Component {
+    public:
+        void OnCollisionEnter(const Collision&) override {
+            ++calls;
+            gameObject().GetComponent<Collider>()->SetEnabled(false);
+        }
+        int calls = 0;
+    };
+    World world;
+    GameObject& weapon = world.CreateObject("Weapon");
+    weapon.AddComponent<Rigidbody>().SetIsKinematic(true);
+    weapon.AddComponent<BoxCollider>().size = {3, 0.2f, 0.2f};
+    auto& handler = weapon.AddComponent<SwitchOff>();
+    GameObject& left = Kinematic(world, "Left", Shape::Sphere, {-1, 0, 0});
+    GameObject& right = Kinematic(world, "Right", Shape::Sphere, {1, 0, 0});
+    world.Step();
+    EXPECT_EQ(handler.calls, 1);
+    EXPECT_EQ(Seen(left).size() + Seen(right).size(), 1u);
+}
+
+TEST(PhysicsContactTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
+    platform::LogCapture log;
+    World world;
+    GameObject& a = world.CreateObject("A");
+    a.AddComponent<Rigidbody>().SetIsKinematic(true);
+    a.AddComponent<Thrower>();
+    a.AddComponent<SphereCollider>();
+    auto& after = a.AddComponent<ContactRecorder>();
+    GameObject& b = Kinematic(world, "B", Shape::Sphere, {0.5f, 0, 0});
+    world.Step();
+    EXPECT_EQ(after.seen.size(), 1u);
+    EXPECT_EQ(Seen(b).size(), 1u);
+    EXPECT_TRUE(log.Contains("OnCollisionEnter"));
+    EXPECT_TRUE(log.Contains("bad contact handler"));
+}
+
+TEST(PhysicsContactTest, StaticCollidersNeverMeetEachOther) {
+    World world;
+    GameObject& floor = Floor(world);
+    GameObject& wall = world.CreateObject("Wall");
+    wall.AddComponent<BoxCollider>().size = {1, 4, 1};
+    wall.AddComponent<ContactRecorder>();
+    StepFor(world, 3);
+    EXPECT_TRUE(Seen(floor).empty());
+    EXPECT_TRUE(Seen(wall).empty());
+    EXPECT_EQ(world.GetSystem<PhysicsSystem>().PairCount(), 0);
+}
+
+GameObject& Ball(World& world, Vector3 at) {
+    GameObject& ball = world.CreateObject("Ball");
+    ball.transform().SetPosition(at);
+    ball.AddComponent<SphereCollider>().radius = 0.5f;
+    ball.AddComponent<Rigidbody>();
+    ball.AddComponent<ContactRecorder>();
+    return ball;
+}
+
+TEST(PhysicsDynamicsTest, ASphereFallsOntoAStaticBoxAndRests) {
+    World world;
+    GameObject& floor = Floor(world);
+    GameObject& ball = Ball(world, {0, 3, 0});
+    world.Step();
+    EXPECT_LT(ball.transform().position().y, 3.0f);
+    EXPECT_LT(ball.GetComponent<Rigidbody>()->velocity().y, 0.0f);
+
+    StepFor(world, 180);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f);
+    EXPECT_LT(ball.GetComponent<Rigidbody>()->velocity().Length(), 0.05f);
+    ASSERT_EQ(Seen(ball).size(), 1u);
+    EXPECT_EQ(Seen(ball)[0].gameObject, &floor);
+    EXPECT_GT(Seen(ball)[0].contacts[0].normal.y, 0.9f);  // up, away from the floor
+    ASSERT_EQ(Seen(floor).size(), 1u);
+    EXPECT_LT(Seen(floor)[0].contacts[0].normal.y, -0.9f);
+}
+
+TEST(PhysicsDynamicsTest, TimeScaleZeroFreezesEverything) {
+    World world;
+    Floor(world);
+    GameObject& ball = Ball(world, {0, 3, 0});
+    GameObject& probe = Kinematic(world, "Probe", Shape::Sphere, {5, 3, 0});
+    world.clock().SetTimeScale(0);
+    StepFor(world, 30);
+    EXPECT_EQ(ball.transform().position().y, 3.0f);
+    probe.transform().SetPosition({0.5f, 3, 0});  // into the ball, while frozen
+    StepFor(world, 5);
+    EXPECT_TRUE(Seen(probe).empty());
+
+    world.clock().SetTimeScale(1);
+    world.Step();
+    EXPECT_EQ(Seen(probe).size(), 1u);
+    EXPECT_LT(ball.transform().position().y, 3.0f);
+}
+
+TEST(PhysicsDynamicsTest, ADynamicBodyMovedByHandGoesOnFromThere) {
+    World world;
+    Floor(world);
+    GameObject& ball = Ball(world, {0, 3, 0});
+    StepFor(world, 10);
+    ball.transform().SetPosition({4, 6, 0});
+    world.Step();
+    EXPECT_NEAR(ball.transform().position().x, 4.0f, 1e-3f);
+    EXPECT_GT(ball.transform().position().y, 5.9f);
+    EXPECT_LT(ball.transform().position().y, 6.0f);
+}
+
+TEST(PhysicsDynamicsTest, AKinematicRigidbodyCarriesTheCollidersBelowIt) {
+    World world;
+    GameObject& hand = world.CreateObject("Hand");
+    hand.AddComponent<Rigidbody>().SetIsKinematic(true);
+    GameObject& blade = world.CreateObject("Blade", &hand.transform());
+    blade.transform().SetLocalPosition({0, 1, 0});
+    blade.AddComponent<CapsuleCollider>().radius = 0.1f;
+    blade.AddComponent<ContactRecorder>();
+    GameObject& ball = Ball(world, {3, 1, 0});
+    ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    StepFor(world, 2);
+    hand.transform().SetPosition({2.5f, 0, 0});  // the blade, one metre up, swings into the ball
+    StepFor(world, 2);
+    ASSERT_EQ(Seen(blade).size(), 1u);
+    EXPECT_EQ(Seen(blade)[0].gameObject, &ball);
+    // Only the blade moves with the hand; the ball is pushed, not the other way round.
+    StepFor(world, 10);
+    EXPECT_GT(ball.transform().position().x, 3.0f);
+    EXPECT_NEAR(blade.transform().position().x, 2.5f, 1e-5f);
+}
+
+}  // namespace
