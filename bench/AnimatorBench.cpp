@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
@@ -20,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
+long gEnters = 0, gEvents = 0;  // evidence that the measured frames fade and fire events
+
 // Like the game's bool-setting behaviour: a write on enter, a timed write in update, a reset on exit.
 class BenchBoolState : public platform::StateMachineBehaviour {
 public:
@@ -29,6 +30,7 @@ public:
     void OnStateEnter(platform::Animator& a, const platform::AnimatorStateInfo&, int) override {
         a.SetBool(param, true);
         sent = false;
+        ++gEnters;
     }
     void OnStateUpdate(platform::Animator& a, const platform::AnimatorStateInfo& s, int) override {
         if (!sent && s.normalizedTime > time) {
@@ -36,7 +38,9 @@ public:
             sent = true;
         }
     }
-    void OnStateExit(platform::Animator& a, const platform::AnimatorStateInfo&, int) override { a.SetBool(param, false); }
+    void OnStateExit(platform::Animator& a, const platform::AnimatorStateInfo&, int) override {
+        a.SetBool(param, false);
+    }
     std::string param;
     float time = 0.25f;
     bool sent = false;
@@ -46,21 +50,44 @@ public:
 class BenchReceiver : public platform::Component {
 public:
     static void Describe(platform::TypeBuilder<BenchReceiver>& t) {
-        t.Operation("IOnActivateWeapon", &BenchReceiver::Activate).Operation("IOnDeactivateWeapon", &BenchReceiver::Deactivate);
+        t.Operation("IOnActivateWeapon", &BenchReceiver::Activate)
+            .Operation("IOnDeactivateWeapon", &BenchReceiver::Deactivate);
     }
-    void Activate(const std::string& arg) { Animator().SetBool(arg, true); }
-    void Deactivate(const std::string& arg) { Animator().SetBool(arg, false); }
+    void Activate(const std::string& arg) {
+        Animator().SetBool(arg, true);
+        ++gEvents;
+    }
+    void Deactivate(const std::string& arg) {
+        Animator().SetBool(arg, false);
+        ++gEvents;
+    }
     platform::Animator& Animator() { return *gameObject().GetComponent<platform::Animator>(); }
 };
 
-constexpr const char* kBones[] = {"Hips",          "Spine",         "Chest",         "UpperChest",   "Neck",
-                                  "Head",          "LeftShoulder",  "LeftUpperArm",  "LeftLowerArm", "LeftHand",
-                                  "RightShoulder", "RightUpperArm", "RightLowerArm", "RightHand",    "LeftUpperLeg",
+constexpr const char* kBones[] = {"Hips",          "Spine",         "Chest",         "UpperChest",    "Neck",
+                                  "Head",          "LeftShoulder",  "LeftUpperArm",  "LeftLowerArm",  "LeftHand",
+                                  "RightShoulder", "RightUpperArm", "RightLowerArm", "RightHand",     "LeftUpperLeg",
                                   "LeftLowerLeg",  "LeftFoot",      "RightUpperLeg", "RightLowerLeg", "RightFoot"};
-constexpr const char* kParents[] = {"",           "Hips",          "Spine",        "Chest",        "UpperChest",
-                                    "Neck",       "UpperChest",    "LeftShoulder", "LeftUpperArm", "LeftLowerArm",
-                                    "UpperChest", "RightShoulder", "RightUpperArm", "RightLowerArm", "Hips",
-                                    "LeftUpperLeg", "LeftLowerLeg", "Hips",        "RightUpperLeg", "RightLowerLeg"};
+constexpr const char* kParents[] = {"",
+                                    "Hips",
+                                    "Spine",
+                                    "Chest",
+                                    "UpperChest",
+                                    "Neck",
+                                    "UpperChest",
+                                    "LeftShoulder",
+                                    "LeftUpperArm",
+                                    "LeftLowerArm",
+                                    "UpperChest",
+                                    "RightShoulder",
+                                    "RightUpperArm",
+                                    "RightLowerArm",
+                                    "Hips",
+                                    "LeftUpperLeg",
+                                    "LeftLowerLeg",
+                                    "Hips",
+                                    "RightUpperLeg",
+                                    "RightLowerLeg"};
 
 // Every bone keyed with five rotations, the hips with positions too, root motion, and two weapon events on attacks.
 Json Clip(int index, float length, bool loop, bool events) {
@@ -68,16 +95,19 @@ Json Clip(int index, float length, bool loop, bool events) {
     for (int b = 0; b < 20; ++b) {
         Json rotation = Json::array();
         for (int k = 0; k < 5; ++k)
-            rotation.push_back({{"time", length * k / 4}, {"value", {10.0 * ((k + b + index) % 5), 7.0 * k, -5.0 * b}}});
+            rotation.push_back(
+                {{"time", length * k / 4}, {"value", {10.0 * ((k + b + index) % 5), 7.0 * k, -5.0 * b}}});
         Json bone = {{"bone", kBones[b]}, {"rotation", rotation}};
         if (b == 0)
-            bone["position"] = Json::array({{{"time", 0}, {"value", {0, 0.95, 0}}},
-                                            {{"time", length}, {"value", {0, 0.9, 0.05}}}});
+            bone["position"] =
+                Json::array({{{"time", 0}, {"value", {0, 0.95, 0}}}, {{"time", length}, {"value", {0, 0.9, 0.05}}}});
         bones.push_back(bone);
     }
-    Json clip = {{"length", length}, {"loop", loop}, {"bones", bones},
-                 {"rootMotion", Json::array({{{"time", 0}, {"value", {0, 0, 0}}},
-                                             {{"time", length}, {"value", {0, 0, 0.3}}}})}};
+    Json clip = {
+        {"length", length},
+        {"loop", loop},
+        {"bones", bones},
+        {"rootMotion", Json::array({{{"time", 0}, {"value", {0, 0, 0}}}, {{"time", length}, {"value", {0, 0, 0.3}}}})}};
     if (events)
         clip["events"] = Json::array(
             {{{"time", length * 0.3}, {"function", "IOnActivateWeapon"}, {"stringParameter", "IsHighAttack"}},
@@ -89,7 +119,8 @@ Json Clip(int index, float length, bool loop, bool events) {
 // the frames; Victory only by a trigger nobody sets.
 void WriteContent(const fs::path& dir) {
     fs::create_directories(dir / "animation/clips");
-    const char* names[] = {"Idle", "Attack1", "Attack2", "Attack3", "Attack4", "Attack5", "Attack6", "Dodge", "Hit", "Victory"};
+    const char* names[] = {"Idle",    "Attack1", "Attack2", "Attack3", "Attack4",
+                           "Attack5", "Attack6", "Dodge",   "Hit",     "Victory"};
     Json states = Json::array();
     for (int i = 0; i < 10; ++i) {
         const bool attack = i >= 1 && i <= 6;
@@ -101,10 +132,12 @@ void WriteContent(const fs::path& dir) {
             state["behaviours"] = Json::array({{{"type", "BenchBoolState"}, {"fields", {{"param", "IsAttacking"}}}}});
         if (i < 8) {
             Json transition = {{"to", names[i + 1]}, {"hasExitTime", true}, {"exitTime", 0.75}, {"duration", 0.25}};
-            if (i == 0) transition["conditions"] = Json::array({{{"param", "Combo"}, {"mode", "less"}, {"threshold", 5}}});
+            if (i == 0)
+                transition["conditions"] = Json::array({{{"param", "Combo"}, {"mode", "less"}, {"threshold", 5}}});
             state["transitions"] = Json::array({transition});
         } else if (i == 8) {
-            state["transitions"] = Json::array({{{"to", "Idle"}, {"hasExitTime", true}, {"exitTime", 0.9}, {"duration", 0.2}}});
+            state["transitions"] =
+                Json::array({{{"to", "Idle"}, {"hasExitTime", true}, {"exitTime", 0.9}, {"duration", 0.2}}});
         }
         states.push_back(state);
     }
@@ -117,9 +150,10 @@ void WriteContent(const fs::path& dir) {
         {"layers", Json::array({{{"name", "Base Layer"},
                                  {"defaultState", "Idle"},
                                  {"states", states},
-                                 {"anyState", Json::array({{{"to", "Victory"},
-                                                            {"conditions", Json::array({{{"param", "GameStart"}, {"mode", "if"}}})},
-                                                            {"duration", 0.1}}})}}})}};
+                                 {"anyState",
+                                  Json::array({{{"to", "Victory"},
+                                                {"conditions", Json::array({{{"param", "GameStart"}, {"mode", "if"}}})},
+                                                {"duration", 0.1}}})}}})}};
     std::ofstream(dir / "animation/Fighter.controller.json") << controller.dump(1);
 }
 
@@ -154,8 +188,11 @@ void BM_AnimatorTwoFighters(benchmark::State& state) {
         MakeFighter(world, db, "Agent", 1);
         auto& system = world.GetSystem<platform::AnimationSystem>();
         for (int i = 0; i < 600; ++i) world.Step();  // every state and fade visited, buffers at their size
+        gEnters = gEvents = 0;
         for (auto _ : state) system.Step();
         state.counters["animators"] = system.Count();
+        state.counters["enters_per_frame"] = static_cast<double>(gEnters) / static_cast<double>(state.iterations());
+        state.counters["events_per_frame"] = static_cast<double>(gEvents) / static_cast<double>(state.iterations());
     }
     fs::remove_all(dir);
 }

@@ -1,5 +1,5 @@
-// The simulator's commands and output lines. Only the time commands, bots and restart step frames; every
-// other command acts between two frames.
+// The simulator's commands, bots and output lines. Only the time commands, bots and restart step frames;
+// every other command acts between two frames.
 #include "Simulator.h"
 
 #include <cmath>
@@ -12,34 +12,17 @@
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
 #include "game/match/GameManager.h"
-#include "platform/ui/Graphic.h"
-#include "platform/services/Services.h"
-#include "platform/ui/UINavigation.h"
+#include "game/match/RewardItemClaimer.h"
+#include "game/shop/ShopItem.h"
+#include "platform/animation/AnimationSystem.h"
 #include "platform/content/ContentError.h"
 #include "platform/core/Types.h"
+#include "platform/input/Swipe.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UINavigation.h"
 
 namespace sim {
-namespace {
-
-std::string StoredValueText(const platform::SaveEntry& e) {
-    if (e.type == "int") return std::to_string(e.value);
-    if (e.type == "bool") return e.value ? "true" : "false";
-    if (const platform::EnumInfo* info = platform::TypeRegistry::Get().FindEnum(e.type))
-        if (auto name = info->NameOf(e.value)) return *name;
-    return std::to_string(e.value);
-}
-
-}  // namespace
-
-Simulator::Simulator(SimOptions options) : options_(std::move(options)) {}
-
-Simulator::~Simulator() {
-    app_.reset();
-    if (logSink_) platform::Log::RemoveSink(logSink_);
-    if (uiListener_) platform::UIEvents::RemoveListener(uiListener_);
-    if (servicesListener_) platform::ServicesJournal::RemoveListener(servicesListener_);
-}
-
 namespace {
 
 std::string Bool(bool b) { return b ? "true" : "false"; }
@@ -50,22 +33,141 @@ std::string Fixed3(double v) {
     return buffer;
 }
 
-Torvane::GameManager& Controller(const Command& c) {
+std::string StoredValueText(const platform::SaveEntry& e) {
+    if (e.type == "int") return std::to_string(e.value);
+    if (e.type == "bool") return e.value ? "true" : "false";
+    if (const platform::EnumInfo* info = platform::TypeRegistry::Get().FindEnum(e.type))
+        if (auto name = info->NameOf(e.value)) return *name;
+    return std::to_string(e.value);
+}
+
+Torvane::GameManager& Controller(int line) {
     Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
-    if (!gm) throw ScriptError{c.line, "the match scene is not running"};
+    if (!gm) throw ScriptError{line, "the match scene is not running"};
     return *gm;
 }
 
+// "player" or "agent" for an animator under a fighter; empty for other models (the shop's previews).
+std::string FighterOf(const platform::Component& c) {
+    if (c.gameObject().GetComponentInParent<Torvane::Player>()) return "player";
+    if (c.gameObject().GetComponentInParent<Torvane::Agent>()) return "agent";
+    return {};
+}
+
+int64_t Frames(double seconds) { return static_cast<int64_t>(std::ceil(seconds * 60.0 - 1e-9)); }
+
 }  // namespace
 
+Simulator::Simulator(SimOptions options) : options_(std::move(options)) {}
+
+Simulator::~Simulator() {
+    app_.reset();
+    if (logSink_) platform::Log::RemoveSink(logSink_);
+    if (uiListener_) platform::UIEvents::RemoveListener(uiListener_);
+    if (servicesListener_) platform::ServicesJournal::RemoveListener(servicesListener_);
+    Torvane::GameManager::onSound = nullptr;
+    Torvane::GameManager::onEffect = nullptr;
+    platform::AnimationSystem::onCrossFade = nullptr;
+    platform::AnimationSystem::onEvent = nullptr;
+}
+
+void Simulator::Print(const std::string& line) {
+    if (options_.timestamps) std::cout << '[' << frame_ << "] ";
+    std::cout << line << '\n';
+}
+
+void Simulator::InstallTraces() {
+    if (options_.traces.count("sfx")) {
+        Torvane::GameManager::onSound = [this](int32_t index, int32_t variant, float pitch,
+                                               platform::AudioSource& source) {
+            Print("sfx: " + std::to_string(index) + " variant " + std::to_string(variant) + " pitch " + Fixed3(pitch) +
+                  " source " + source.name());
+        };
+    }
+    if (options_.traces.count("fx")) {
+        Torvane::GameManager::onEffect = [this](int32_t index, int32_t variant, bool play) {
+            Print(play ? "fx: play " + std::to_string(index) + " variant " + std::to_string(variant)
+                       : "fx: stop " + std::to_string(index));
+        };
+    }
+    if (options_.traces.count("anim")) {
+        platform::AnimationSystem::onCrossFade = [this](platform::Animator& a, const std::string& state) {
+            const std::string fighter = FighterOf(a);
+            if (!fighter.empty()) Print("anim: " + fighter + " crossfade " + state);
+        };
+        platform::AnimationSystem::onEvent = [this](platform::Animator& a, const std::string& fn,
+                                                    const std::string& arg) {
+            const std::string fighter = FighterOf(a);
+            if (!fighter.empty()) Print("anim: " + fighter + " event " + fn + " " + arg);
+        };
+    }
+}
+
+void Simulator::StartApp(std::unique_ptr<platform::SaveStore> keptStore) {
+    platform::AppOptions appOptions;
+    appOptions.contentDir = options_.contentDir;
+    if (options_.savePath) appOptions.savePath = *options_.savePath;
+    appOptions.seed = options_.seed;
+    appOptions.registerTypes = Torvane::RegisterGameTypes;
+    appOptions.registerAssetLoaders = Torvane::RegisterGameAssetLoaders;
+    app_ = std::make_unique<platform::App>(std::move(appOptions), std::move(keptStore));
+    app_->world().onSceneLoaded = [this](const std::string& scene) { Print("scene: " + scene); };
+    if (onAppStarted) onAppStarted(*app_);
+    app_->Boot([this] { ++frame_; });
+    if (afterFrame) afterFrame(*app_);
+}
+
+void Simulator::Start() {
+    uiListener_ = platform::UIEvents::AddListener([this](const std::string& event) {
+        Print("ui-event: " + event);
+        lastEvent_ = event;
+        ++eventCount_;
+    });
+    servicesListener_ = platform::ServicesJournal::AddListener(
+        [this](const platform::ServiceCall& call) { Print(call.kind + ": " + call.text); });
+    logSink_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
+        Print((level == platform::LogLevel::Error ? "error: " : "log: ") + std::string(line));
+    });
+    InstallTraces();
+    StartApp(nullptr);
+}
+
+void Simulator::Restart() {
+    auto store = app_->ReleaseStore();
+    app_.reset();
+    StartApp(std::move(store));
+}
+
+void Simulator::StepFrame() {
+    ++frame_;
+    app_->Step();
+    if (afterFrame) afterFrame(*app_);
+}
+
+void Simulator::StepFrames(long long count) {
+    for (long long i = 0; i < count; ++i) StepFrame();
+}
+
 void Simulator::StepUntilEvent(const Command& c, const std::string& event, double seconds) {
-    const int64_t limit = static_cast<int64_t>(std::ceil(seconds * 60.0 - 1e-9));
+    const int64_t limit = Frames(seconds);
     const int64_t seen = eventCount_;
     for (int64_t i = 0; i < limit; ++i) {
         StepFrame();
         if (eventCount_ > seen && lastEvent_ == event) return;
     }
     throw ScriptError{c.line, "the UI event '" + event + "' did not come within " + Fixed3(seconds) + " seconds"};
+}
+
+bool Simulator::PlayBot(Bot& bot, double seconds) {
+    const int64_t limit = Frames(seconds);
+    for (int64_t i = 0; i < limit; ++i) {
+        Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
+        if (gm && gm->GameOver()) return true;
+        bot.Tick();
+        StepFrame();
+    }
+    Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
+    return gm && gm->GameOver();
 }
 
 void Simulator::Ui(const Command& c) {
@@ -78,19 +180,45 @@ void Simulator::Ui(const Command& c) {
     if (!needsScene && !plain.count(op)) throw ScriptError{c.line, "ui: unknown operation '" + op + "'"};
     if (needsScene && c.args.size() != 2) throw ScriptError{c.line, "ui " + op + " needs a scene name"};
     if (!needsScene && c.args.size() != 1) throw ScriptError{c.line, "ui " + op + " takes no argument"};
-    Torvane::GameManager& gm = Controller(c);
+    Torvane::GameManager& gm = Controller(c.line);
     platform::World& world = app_->world();
     if (op == "Claim") {
-        throw ScriptError{c.line, "not available yet"};
+        auto* claimer = world.FindObjectOfType<Torvane::RewardItemClaimer>(true);
+        if (!claimer) throw ScriptError{c.line, "ui Claim: the scene has no reward claim control"};
+        world.CallOperation(*claimer, "Claim");
+        return;
     }
-    const std::string arg = needsScene ? c.args[1] : std::string();
-    if (!gm.Type() || !gm.Type()->FindOperation(op)) throw ScriptError{c.line, "not available yet"};
-    world.CallOperation(gm, op, arg);
+    world.CallOperation(gm, op, needsScene ? c.args[1] : std::string());
+}
+
+void Simulator::Swipe(const Command& c) {
+    const auto direction = platform::DirectionFromName(c.args[0]);
+    if (!direction) throw ScriptError{c.line, "swipe: the direction is one of N NE E SE S SW W NW, found '" +
+                                                  c.args[0] + "'"};
+    Controller(c.line);
+    platform::SwipeFinger finger;
+    app_->world().GetSystem<platform::SwipeInput>().Deliver(*direction, finger);
+}
+
+void Simulator::Shop(const Command& c) {
+    const std::string& kind = c.args[0];
+    if (kind != "skin" && kind != "weapon")
+        throw ScriptError{c.line, "shop: the kind is skin or weapon, found '" + kind + "'"};
+    char* end = nullptr;
+    const long index = std::strtol(c.args[1].c_str(), &end, 10);
+    if (c.args[1].empty() || *end != '\0' || index < 0)
+        throw ScriptError{c.line, "shop: the index must be a whole number of 0 or more, found '" + c.args[1] + "'"};
+    Torvane::GameManager& gm = Controller(c.line);
+    const auto& entries = kind == "skin" ? gm.SkinShopItems() : gm.WeaponShopItems();
+    if (static_cast<size_t>(index) >= entries.size() || !entries[static_cast<size_t>(index)])
+        throw ScriptError{c.line, "shop: there is no " + kind + " entry " + std::to_string(index) + " (" +
+                                      std::to_string(entries.size()) + " entries)"};
+    app_->world().CallOperation(*entries[static_cast<size_t>(index)], "Select");
 }
 
 void Simulator::PrintText(const Command& c) {
     const std::string& field = c.args[0];
-    Torvane::GameManager& gm = Controller(c);
+    Torvane::GameManager& gm = Controller(c.line);
     platform::Text* label = nullptr;
     auto fighterLabel = [&](Torvane::Character& fighter, const std::string& name) -> platform::Text* {
         if (name == "healthText") return fighter.HealthLabel();
@@ -111,50 +239,17 @@ void Simulator::PrintText(const Command& c) {
     Print("text " + field + " = " + label->text());
 }
 
-void Simulator::PrintState() {
-    Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
-    if (!gm) throw ScriptError{0, "the match scene is not running"};
-    auto& rm = gm->ResourcesManager();
+void Simulator::PrintState(int line) {
+    Torvane::GameManager& gm = Controller(line);
+    auto& rm = gm.ResourcesManager();
     const int32_t level = rm.SelectedLevel();
     const int32_t phase = platform::At(rm.Levels(), level, "the levels").PhaseNo();
     Print("state level=" + std::to_string(level + 1) + " phase=" + std::to_string(phase) +
-          " coins=" + std::to_string(rm.Coins()) + " started=" + Bool(gm->StartGame()) +
-          " gameOver=" + Bool(gm->GameOver()) + " revived=" + Bool(gm->HasRevived()) +
-          " player.health=" + std::to_string(gm->PlayerFighter().Health()) +
-          " agent.health=" + std::to_string(gm->Agent().Health()) +
+          " coins=" + std::to_string(rm.Coins()) + " started=" + Bool(gm.StartGame()) +
+          " gameOver=" + Bool(gm.GameOver()) + " revived=" + Bool(gm.HasRevived()) +
+          " player.health=" + std::to_string(gm.PlayerFighter().Health()) +
+          " agent.health=" + std::to_string(gm.Agent().Health()) +
           " timeScale=" + Fixed3(app_->world().clock().timeScale()));
-}
-
-void Simulator::Print(const std::string& line) {
-    if (options_.timestamps) std::cout << '[' << frame_ << "] ";
-    std::cout << line << '\n';
-}
-
-void Simulator::StartApp(std::unique_ptr<platform::SaveStore> keptStore) {
-    platform::AppOptions appOptions;
-    appOptions.contentDir = options_.contentDir;
-    if (options_.savePath) appOptions.savePath = *options_.savePath;
-    appOptions.seed = options_.seed;
-    appOptions.registerTypes = Torvane::RegisterGameTypes;
-    appOptions.registerAssetLoaders = Torvane::RegisterGameAssetLoaders;
-    app_ = std::make_unique<platform::App>(std::move(appOptions), std::move(keptStore));
-    app_->world().onSceneLoaded = [this](const std::string& scene) { Print("scene: " + scene); };
-    app_->Boot([this] { ++frame_; });
-}
-
-void Simulator::Restart() {
-    auto store = app_->ReleaseStore();
-    app_.reset();
-    StartApp(std::move(store));
-}
-
-void Simulator::StepFrame() {
-    ++frame_;
-    app_->Step();
-}
-
-void Simulator::StepFrames(long long count) {
-    for (long long i = 0; i < count; ++i) StepFrame();
 }
 
 void Simulator::Execute(const Command& c) {
@@ -162,8 +257,9 @@ void Simulator::Execute(const Command& c) {
     if (c.name == "frames") {
         StepFrames(ParseCount(c, 0, "the frame count"));
     } else if (c.name == "wait") {
-        const double seconds = ParseSeconds(c, 0, "the wait");
-        StepFrames(static_cast<long long>(std::ceil(seconds * 60.0 - 1e-9)));
+        StepFrames(Frames(ParseSeconds(c, 0, "the wait")));
+    } else if (c.name == "until") {
+        StepUntilEvent(c, c.args[0], c.args.size() > 1 ? ParseSeconds(c, 1, "the time limit") : 120.0);
     } else if (c.name == "restart") {
         Restart();
     } else if (c.name == "store") {
@@ -192,52 +288,97 @@ void Simulator::Execute(const Command& c) {
             throw ScriptError{c.line, "save: the type must be int, bool or an enumeration such as UnlockType, found '" +
                                           type + "'"};
         }
-    } else if (c.name == "until") {
-        StepUntilEvent(c, c.args[0], c.args.size() > 1 ? ParseSeconds(c, 1, "the time limit") : 120.0);
     } else if (c.name == "ui") {
         Ui(c);
+    } else if (c.name == "swipe") {
+        Swipe(c);
+    } else if (c.name == "shop") {
+        Shop(c);
+    } else if (c.name == "bot") {
+        auto bot = MakeBot(c.args[0], options_.seed);
+        if (!bot) throw ScriptError{c.line, "bot: unknown bot '" + c.args[0] + "' (idle, basic)"};
+        PlayBot(*bot, c.args.size() > 1 ? ParseSeconds(c, 1, "the time limit") : 120.0);
+    } else if (c.name == "pause") {
+        app_->world().SetApplicationPaused(true);
+    } else if (c.name == "resume") {
+        app_->world().SetApplicationPaused(false);
     } else if (c.name == "text") {
         PrintText(c);
     } else if (c.name == "state") {
-        try {
-            PrintState();
-        } catch (ScriptError& e) {
-            e.line = c.line;
-            throw;
-        }
+        PrintState(c.line);
     } else {
-        throw ScriptError{c.line, "not available yet"};
+        throw ScriptError{c.line, "unknown command '" + c.name + "'"};
     }
 }
 
 void Simulator::RunScript(const std::string& text) {
-    const auto commands = ParseScript(text);
-    for (const auto& c : commands) Execute(c);
+    for (const auto& c : ParseScript(text)) Execute(c);
 }
 
-void Simulator::RunDemo() {
-    // The bots arrive with the fighters; until then the demo shows the boot and a few seconds of the menu.
-    Print("demo: the game booted into the scene '" + app_->world().ActiveScene() + "'; bots are not available yet");
-    StepFrames(180);
+void Simulator::RunBotMatches() {
+    auto bot = MakeBot(options_.bot, options_.seed);
+    int wins = 0, losses = 0, cleared = 0;
+    for (long long k = 1; k <= options_.matches; ++k) {
+        // A fresh match scene runs (after the boot or the previous reload): start it as the menu's control does.
+        Torvane::GameManager* gm = &Controller(0);
+        const int32_t levelBefore = gm->ResourcesManager().SelectedLevel();
+        gm->StartGame(true);
+        const double started = app_->world().clock().time();
+        bool won = false;
+        while (true) {
+            const bool over = PlayBot(*bot, 600.0);
+            gm = &Controller(0);
+            won = over && lastEvent_ == "GameOverWin";
+            if (over && !won && bot->TakesRevive() && !gm->HasRevived()) {
+                StepFrames(60);  // a second to look at the loss, then the scene's one revive
+                gm->OnPlayerRevive("Match");
+                continue;
+            }
+            break;
+        }
+        const double seconds = app_->world().clock().time() - started;
+        auto& rm = gm->ResourcesManager();
+        const int32_t level = rm.SelectedLevel();
+        const int32_t phase = rm.Levels().at(static_cast<size_t>(level)).PhaseNo();
+        won ? ++wins : ++losses;
+        if (won && level != levelBefore) ++cleared;
+        Print("match " + std::to_string(k) + ": " + (won ? "win" : "loss") + " level=" + std::to_string(level + 1) +
+              " phase=" + std::to_string(phase) + " coins=" + std::to_string(rm.Coins()) +
+              " seconds=" + Fixed3(seconds));
+        if (options_.progress)
+            std::cerr << "\r[" << std::string(static_cast<size_t>(40 * k / options_.matches), '#')
+                      << std::string(static_cast<size_t>(40 - 40 * k / options_.matches), ' ') << "] " << k << "/"
+                      << options_.matches << std::flush;
+        // The next match: the game-over screen's control reloads the scene.
+        gm->LoadLevel("Match");
+        const platform::ObjectHandle old = gm->Handle();
+        for (int i = 0; i < 10; ++i) {
+            StepFrame();
+            Torvane::GameManager* now = Torvane::GameManager::instance.Get();
+            if (now && !(now->Handle() == old)) break;
+        }
+    }
+    if (options_.progress) std::cerr << '\n';
+    Print("summary: wins=" + std::to_string(wins) + " losses=" + std::to_string(losses) +
+          " levels-cleared=" + std::to_string(cleared) + " coins=" +
+          std::to_string(Controller(0).ResourcesManager().Coins()));
 }
 
 int Simulator::Run() {
     std::string scriptText;
     if (!options_.script.empty()) {
+        std::stringstream buffer;
         if (options_.script == "-") {
-            std::stringstream buffer;
             buffer << std::cin.rdbuf();
-            scriptText = buffer.str();
         } else {
             std::ifstream in(options_.script, std::ios::binary);
             if (!in) {
                 std::cerr << "torvane-sim: cannot read the script '" << options_.script << "'\n";
                 return 2;
             }
-            std::stringstream buffer;
             buffer << in.rdbuf();
-            scriptText = buffer.str();
         }
+        scriptText = buffer.str();
         try {
             ParseScript(scriptText);  // a bad script stops before the game starts
         } catch (const ScriptError& e) {
@@ -245,25 +386,16 @@ int Simulator::Run() {
             return 2;
         }
     }
-    uiListener_ = platform::UIEvents::AddListener([this](const std::string& event) {
-        Print("ui-event: " + event);
-        lastEvent_ = event;
-        ++eventCount_;
-    });
-    servicesListener_ = platform::ServicesJournal::AddListener(
-        [this](const platform::ServiceCall& call) { Print(call.kind + ": " + call.text); });
-    logSink_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
-        Print((level == platform::LogLevel::Error ? "error: " : "log: ") + std::string(line));
-    });
     try {
-        StartApp(nullptr);
+        Start();
         if (!options_.script.empty()) {
             RunScript(scriptText);
-        } else if (!options_.bot.empty()) {
-            std::cerr << "torvane-sim: the bot '" << options_.bot << "' is not available yet\n";
-            return 2;
         } else {
-            RunDemo();
+            if (options_.bot.empty()) {  // the built-in demo
+                options_.bot = "basic";
+                options_.matches = 3;
+            }
+            RunBotMatches();
         }
     } catch (const ScriptError& e) {
         std::cout.flush();

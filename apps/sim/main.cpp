@@ -1,5 +1,6 @@
 // torvane-sim: the game without a window, for end-to-end tests, checks by hand and balance runs.
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     if (options.bot.empty() && matchesGiven) return Usage("--matches goes with --bot");
     if (!options.bot.empty() && options.bot != "idle" && options.bot != "basic")
         return Usage("unknown bot '" + options.bot + "' (idle, basic)");
+    options.progress = !options.bot.empty() && isatty(STDERR_FILENO);
     sim::Simulator simulator(std::move(options));
     return simulator.Run();
 }

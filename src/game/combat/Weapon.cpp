@@ -24,6 +24,8 @@ void Weapon::UpdatePower(int32_t p) {
 
 void Weapon::Activate(bool on) { col->SetEnabled(on); }
 
+bool Weapon::IsLive() const { return col && col->enabled(); }
+
 void Weapon::OnCollisionEnter(const platform::Collision& collision) {
     if (!collision.gameObject || !collision.gameObject->CompareTag("Ragdoll")) return;
     if (hasCollided) return;

@@ -29,6 +29,7 @@ public:
     void Activate(bool on);  // switches the blade's collider
     Character* Owner() const { return owner.Get(); }
     bool HasCollided() const { return hasCollided; }
+    bool IsLive() const;  // the blade's collider is on: an attack can land
 
     void OnCollisionEnter(const platform::Collision& collision) override;
 

@@ -105,7 +105,8 @@ std::shared_ptr<AnimationClip> LoadAnimationClip(AssetDatabase& assets, const st
                 ReadContext::Scope s(ctx, "position");
                 ReadKeys<PositionKey, Vector3>(bone.List("position"), curve.position, clip->length, ctx);
             }
-            if (curve.rotation.empty() && curve.position.empty()) ctx.Fail("the bone has neither rotation nor position keys");
+            if (curve.rotation.empty() && curve.position.empty())
+                ctx.Fail("the bone has neither rotation nor position keys");
             clip->curves.push_back(std::move(curve));
         }
     }

@@ -43,10 +43,10 @@ struct BoneCurve {
 
 // A call by name that playback makes when it passes `time`.
 struct AnimationEvent {
-    float time = 0;             // seconds
-    std::string function;       // the operation name components publish
+    float time = 0;        // seconds
+    std::string function;  // the operation name components publish
     std::string stringParameter;
-    std::string where;          // "animation event NAME", for the error boundary's log line
+    std::string where;  // "animation event NAME", for the error boundary's log line
 };
 
 struct AnimationClip {

@@ -6,7 +6,7 @@ namespace platform {
 
 class AssetDatabase;
 
-void RegisterAnimationTypes();                            // once at start, before any content is read
+void RegisterAnimationTypes();                              // once at start, before any content is read
 void RegisterAnimationAssetLoaders(AssetDatabase& assets);  // AnimationClip and AnimatorController loaders
 
 }  // namespace platform

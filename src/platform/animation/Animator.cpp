@@ -16,11 +16,10 @@ namespace {
 
 constexpr size_t kBoneCount = static_cast<size_t>(HumanBodyBones::LastBone);
 constexpr std::array<const char*, kBoneCount> kBoneNames = {
-    "Hips",         "LeftUpperLeg",  "RightUpperLeg", "LeftLowerLeg",  "RightLowerLeg", "LeftFoot",
-    "RightFoot",    "Spine",         "Chest",         "Neck",          "Head",          "LeftShoulder",
-    "RightShoulder", "LeftUpperArm", "RightUpperArm", "LeftLowerArm",  "RightLowerArm", "LeftHand",
-    "RightHand",    "LeftToes",      "RightToes",     "LeftEye",       "RightEye",      "Jaw",
-    "UpperChest"};
+    "Hips",          "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg", "LeftFoot",      "RightFoot",
+    "Spine",         "Chest",        "Neck",          "Head",         "LeftShoulder",  "RightShoulder", "LeftUpperArm",
+    "RightUpperArm", "LeftLowerArm", "RightLowerArm", "LeftHand",     "RightHand",     "LeftToes",      "RightToes",
+    "LeftEye",       "RightEye",     "Jaw",           "UpperChest"};
 
 // A transition that has run this long (seconds) counts as complete; fixed steps add up with rounding.
 constexpr double kTimeEpsilon = 1e-6;
@@ -48,7 +47,9 @@ const char* HumanBodyBoneName(HumanBodyBones bone) {
     return i < kBoneCount ? kBoneNames[i] : "";
 }
 
-void AnimatorBone::Describe(TypeBuilder<AnimatorBone>& r) { r.Field("bone", &AnimatorBone::bone).Field("path", &AnimatorBone::path); }
+void AnimatorBone::Describe(TypeBuilder<AnimatorBone>& r) {
+    r.Field("bone", &AnimatorBone::bone).Field("path", &AnimatorBone::path);
+}
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
     t.Field("controller", &Animator::controller)
@@ -63,8 +64,8 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
 
 struct Animator::Playhead {
     int state = -1;
-    double time = 0;   // normalized, after this step's advance
-    double prev = 0;   // normalized, before it
+    double time = 0;     // normalized, after this step's advance
+    double prev = 0;     // normalized, before it
     bool fresh = false;  // entered in this step: its start time counts for events and root motion
 };
 
@@ -346,7 +347,8 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
 
 bool Animator::IsInTransition(int layer) const {
     const Runtime& r = Ensure();
-    return layer >= 0 && static_cast<size_t>(layer) < r.layers.size() && r.layers[static_cast<size_t>(layer)].inTransition;
+    return layer >= 0 && static_cast<size_t>(layer) < r.layers.size() &&
+           r.layers[static_cast<size_t>(layer)].inTransition;
 }
 
 bool Animator::HasState(int layer, int32_t stateHash) const {
@@ -396,7 +398,8 @@ void Animator::BindBones(Runtime& r) const {
             const auto s = static_cast<size_t>(slot);
             r.boneHandles[s] = t->Handle();
             // A bone bound before keeps the rest pose it had then, not the pose the animation left it in.
-            if (s >= previous.size() || !(previous[s] == t->Handle())) r.rest[s] = {t->localRotation(), t->localPosition()};
+            if (s >= previous.size() || !(previous[s] == t->Handle()))
+                r.rest[s] = {t->localRotation(), t->localPosition()};
         }
         const auto& children = t->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
@@ -487,7 +490,8 @@ void Animator::StepLayer(Runtime& r, int li, float dt) {
         l.enterPending = false;
         // Played before the first step, the default state never starts.
         const bool played = request.kind == StateRequest::Kind::Play;
-        l.current = played ? Playhead{request.state, request.a, request.a, true} : Playhead{def.defaultState, 0, 0, true};
+        l.current =
+            played ? Playhead{request.state, request.a, request.a, true} : Playhead{def.defaultState, 0, 0, true};
         Call(r, li, l.current, 0);
         currentEntered = true;
         if (request.kind == StateRequest::Kind::CrossFade) {
@@ -580,12 +584,24 @@ bool Animator::ConditionsHold(const Runtime& r, const AnimatorTransition& t) con
         const float value = p.type == AnimatorParameterType::Float ? p.f : static_cast<float>(p.i);
         bool holds = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: holds = p.b; break;
-            case AnimatorConditionMode::IfNot: holds = !p.b; break;
-            case AnimatorConditionMode::Greater: holds = value > c.threshold; break;
-            case AnimatorConditionMode::Less: holds = value < c.threshold; break;
-            case AnimatorConditionMode::Equals: holds = p.i == static_cast<int32_t>(c.threshold); break;
-            case AnimatorConditionMode::NotEqual: holds = p.i != static_cast<int32_t>(c.threshold); break;
+            case AnimatorConditionMode::If:
+                holds = p.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                holds = !p.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                holds = value > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                holds = value < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                holds = p.i == static_cast<int32_t>(c.threshold);
+                break;
+            case AnimatorConditionMode::NotEqual:
+                holds = p.i != static_cast<int32_t>(c.threshold);
+                break;
         }
         if (!holds) return false;
     }
@@ -602,9 +618,15 @@ void Animator::Call(Runtime& r, int li, const Playhead& p, int which) {
         StateMachineBehaviour& b = *r.behaviours[static_cast<size_t>(i)];
         const AnimatorBehaviourSpec& spec = *r.specs[static_cast<size_t>(i)];
         switch (which) {
-            case 0: world.Guard(spec.enterWhere, this, [&] { b.OnStateEnter(*this, info, li); }); break;
-            case 1: world.Guard(spec.updateWhere, this, [&] { b.OnStateUpdate(*this, info, li); }); break;
-            default: world.Guard(spec.exitWhere, this, [&] { b.OnStateExit(*this, info, li); }); break;
+            case 0:
+                world.Guard(spec.enterWhere, this, [&] { b.OnStateEnter(*this, info, li); });
+                break;
+            case 1:
+                world.Guard(spec.updateWhere, this, [&] { b.OnStateUpdate(*this, info, li); });
+                break;
+            default:
+                world.Guard(spec.exitWhere, this, [&] { b.OnStateExit(*this, info, li); });
+                break;
         }
     }
 }
@@ -692,7 +714,9 @@ void Animator::ApplyRootMotion(Runtime& r) {
         if (!s.clip || s.clip->rootMotion.empty()) return {};
         const AnimationClip& clip = *s.clip;
         if (!s.loop) {
-            const auto at = [&](double n) { return clip.RootOffset(static_cast<float>(std::min(n, 1.0) * clip.length)); };
+            const auto at = [&](double n) {
+                return clip.RootOffset(static_cast<float>(std::min(n, 1.0) * clip.length));
+            };
             return at(p.time) - at(p.prev);
         }
         // Whole plays passed in between each add the clip's full displacement.

@@ -7,10 +7,10 @@
 //      applied; otherwise, when the layer is not already in a transition, the first transition whose
 //      conditions hold is taken: any-state transitions first, then the current state's, in authored order. An
 //      exit time counts when this step's advance carries the source's normalized time past it. Triggers that
-//      a taken transition tests are consumed. Starting a transition calls the destination's OnStateEnter; a Play
-//      calls OnStateExit of what was playing, then OnStateEnter of the new state; a cross-fade that interrupts a
-//      running transition drops its source (OnStateExit) and fades from its destination. Automatic
-//      transitions are not checked during a transition.
+//      a taken transition tests are consumed. Starting a transition calls the destination's OnStateEnter. A Play
+//      calls OnStateExit of what was playing (both states of a running transition), then OnStateEnter of the
+//      new state. A cross-fade that interrupts a running transition drops its source (OnStateExit) and fades
+//      from its destination. Automatic transitions are not checked during a transition.
 //   2. Times advance: the playing states by deltaTime x animator speed / state length; the transition's clock.
 //   3. OnStateUpdate of the source, then of the destination, skipping a state entered or left in this step.
 //   4. A transition that reached its duration completes: OnStateExit of the source; the destination becomes
@@ -41,9 +41,31 @@ class AnimationSystem;
 
 // The humanoid bones a model's bone map can name.
 enum class HumanBodyBones {
-    Hips, LeftUpperLeg, RightUpperLeg, LeftLowerLeg, RightLowerLeg, LeftFoot, RightFoot, Spine, Chest, Neck, Head,
-    LeftShoulder, RightShoulder, LeftUpperArm, RightUpperArm, LeftLowerArm, RightLowerArm, LeftHand, RightHand,
-    LeftToes, RightToes, LeftEye, RightEye, Jaw, UpperChest,
+    Hips,
+    LeftUpperLeg,
+    RightUpperLeg,
+    LeftLowerLeg,
+    RightLowerLeg,
+    LeftFoot,
+    RightFoot,
+    Spine,
+    Chest,
+    Neck,
+    Head,
+    LeftShoulder,
+    RightShoulder,
+    LeftUpperArm,
+    RightUpperArm,
+    LeftLowerArm,
+    RightLowerArm,
+    LeftHand,
+    RightHand,
+    LeftToes,
+    RightToes,
+    LeftEye,
+    RightEye,
+    Jaw,
+    UpperChest,
     LastBone  // the count, not a bone
 };
 const char* HumanBodyBoneName(HumanBodyBones bone);  // "RightHand"; "" for LastBone and values outside
@@ -53,7 +75,8 @@ struct AnimatorBone {
     static constexpr const char* kRecordName = "AnimatorBone";
     static void Describe(TypeBuilder<AnimatorBone>& r);
     HumanBodyBones bone = HumanBodyBones::Hips;
-    std::string path;  // names from the animator's object down: "Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand"
+    std::string
+        path;  // names from the animator's object down: "Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand"
 };
 
 class Animator : public Component {
@@ -76,9 +99,9 @@ public:
     // Authored fields. Assigning another controller takes effect at the next call or step: parameters go to
     // their defaults, every layer to its default state, and behaviours are made anew.
     AssetRef<AnimatorController> controller;
-    bool applyRootMotion = false;      // the clips' root motion moves this object
-    std::vector<AnimatorBone> bones;   // the humanoid bone map; a bone it leaves out is looked up by its own name
-    float speed = 1;                   // multiplies the time of every state and transition; below 0 counts as 0
+    bool applyRootMotion = false;     // the clips' root motion moves this object
+    std::vector<AnimatorBone> bones;  // the humanoid bone map; a bone it leaves out is looked up by its own name
+    float speed = 1;                  // multiplies the time of every state and transition; below 0 counts as 0
     bool keepAnimatorStateOnDisable = false;  // else re-enabling resets parameters and states, as at the start
 
     // Parameters by name or hash. A name or hash the controller lacks, or a parameter of another kind, changes
@@ -108,8 +131,8 @@ public:
     // and, once applied, a running transition. An unknown state logs a line and changes nothing.
     void CrossFade(int32_t stateHash, float normalizedDuration, int layer = -1, float normalizedTimeOffset = 0,
                    float normalizedTransitionTime = 0);
-    void CrossFade(std::string_view stateName, float normalizedDuration, int layer = -1,
-                   float normalizedTimeOffset = 0, float normalizedTransitionTime = 0);
+    void CrossFade(std::string_view stateName, float normalizedDuration, int layer = -1, float normalizedTimeOffset = 0,
+                   float normalizedTransitionTime = 0);
     // Switches to a state at once (at the next step), without a fade, at normalizedTime.
     void Play(int32_t stateHash, int layer = -1, float normalizedTime = 0);
     void Play(std::string_view stateName, int layer = -1, float normalizedTime = 0);

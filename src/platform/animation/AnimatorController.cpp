@@ -15,10 +15,14 @@ using Json = nlohmann::ordered_json;
 
 const char* KindName(AnimatorParameterType t) {
     switch (t) {
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Float:
+            return "float";
+        case AnimatorParameterType::Int:
+            return "int";
+        case AnimatorParameterType::Bool:
+            return "bool";
+        case AnimatorParameterType::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -34,18 +38,28 @@ void ReadParameter(const Json& json, AnimatorController& c, ReadContext& ctx) {
         ReadContext::Scope at(ctx, "name");
         ctx.Fail("a parameter named '" + p.name + "' is declared twice");
     }
-    if (kind == "bool") p.type = AnimatorParameterType::Bool;
-    else if (kind == "int") p.type = AnimatorParameterType::Int;
-    else if (kind == "float") p.type = AnimatorParameterType::Float;
-    else if (kind == "trigger") p.type = AnimatorParameterType::Trigger;
+    if (kind == "bool")
+        p.type = AnimatorParameterType::Bool;
+    else if (kind == "int")
+        p.type = AnimatorParameterType::Int;
+    else if (kind == "float")
+        p.type = AnimatorParameterType::Float;
+    else if (kind == "trigger")
+        p.type = AnimatorParameterType::Trigger;
     else {
         ReadContext::Scope at(ctx, "kind");
         ctx.Fail("'" + kind + "' is not a parameter kind (bool, int, float or trigger)");
     }
     switch (p.type) {
-        case AnimatorParameterType::Bool: r.Optional("default", p.defaultBool); break;
-        case AnimatorParameterType::Int: r.Optional("default", p.defaultInt); break;
-        case AnimatorParameterType::Float: r.Optional("default", p.defaultFloat); break;
+        case AnimatorParameterType::Bool:
+            r.Optional("default", p.defaultBool);
+            break;
+        case AnimatorParameterType::Int:
+            r.Optional("default", p.defaultInt);
+            break;
+        case AnimatorParameterType::Float:
+            r.Optional("default", p.defaultFloat);
+            break;
         case AnimatorParameterType::Trigger:
             if (r.Has("default")) {
                 ReadContext::Scope at(ctx, "default");
@@ -68,32 +82,49 @@ void ReadCondition(const Json& json, const AnimatorController& c, AnimatorCondit
         if (out.parameter < 0) ctx.Fail("the controller has no parameter named '" + param + "'");
     }
     ReadContext::Scope at(ctx, "mode");
-    if (mode == "if") out.mode = AnimatorConditionMode::If;
-    else if (mode == "ifNot") out.mode = AnimatorConditionMode::IfNot;
-    else if (mode == "greater") out.mode = AnimatorConditionMode::Greater;
-    else if (mode == "less") out.mode = AnimatorConditionMode::Less;
-    else if (mode == "equals") out.mode = AnimatorConditionMode::Equals;
-    else if (mode == "notEqual") out.mode = AnimatorConditionMode::NotEqual;
-    else ctx.Fail("'" + mode + "' is not a condition mode (if, ifNot, greater, less, equals or notEqual)");
+    if (mode == "if")
+        out.mode = AnimatorConditionMode::If;
+    else if (mode == "ifNot")
+        out.mode = AnimatorConditionMode::IfNot;
+    else if (mode == "greater")
+        out.mode = AnimatorConditionMode::Greater;
+    else if (mode == "less")
+        out.mode = AnimatorConditionMode::Less;
+    else if (mode == "equals")
+        out.mode = AnimatorConditionMode::Equals;
+    else if (mode == "notEqual")
+        out.mode = AnimatorConditionMode::NotEqual;
+    else
+        ctx.Fail("'" + mode + "' is not a condition mode (if, ifNot, greater, less, equals or notEqual)");
     const AnimatorParameterType type = c.parameters[static_cast<size_t>(out.parameter)].type;
     bool fits = false;
     switch (out.mode) {
-        case AnimatorConditionMode::If: fits = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger; break;
-        case AnimatorConditionMode::IfNot: fits = type == AnimatorParameterType::Bool; break;
+        case AnimatorConditionMode::If:
+            fits = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
+            break;
+        case AnimatorConditionMode::IfNot:
+            fits = type == AnimatorParameterType::Bool;
+            break;
         case AnimatorConditionMode::Greater:
-        case AnimatorConditionMode::Less: fits = type == AnimatorParameterType::Int || type == AnimatorParameterType::Float; break;
+        case AnimatorConditionMode::Less:
+            fits = type == AnimatorParameterType::Int || type == AnimatorParameterType::Float;
+            break;
         case AnimatorConditionMode::Equals:
-        case AnimatorConditionMode::NotEqual: fits = type == AnimatorParameterType::Int; break;
+        case AnimatorConditionMode::NotEqual:
+            fits = type == AnimatorParameterType::Int;
+            break;
     }
-    if (!fits) ctx.Fail("the mode '" + mode + "' does not apply to the " + KindName(type) + " parameter '" + param + "'");
+    if (!fits)
+        ctx.Fail("the mode '" + mode + "' does not apply to the " + KindName(type) + " parameter '" + param + "'");
 }
 
 void ReadTransition(const Json& json, const AnimatorController& c, const AnimatorLayer& layer, bool anyState,
                     AnimatorTransition& out, ReadContext& ctx) {
-    ObjectReader r = anyState ? ObjectReader(json, ctx, {"to", "conditions", "duration", "fixedDuration", "offset",
-                                                         "canTransitionToSelf"})
-                              : ObjectReader(json, ctx, {"to", "conditions", "hasExitTime", "exitTime", "duration",
-                                                         "fixedDuration", "offset"});
+    ObjectReader r =
+        anyState ? ObjectReader(json, ctx,
+                                {"to", "conditions", "duration", "fixedDuration", "offset", "canTransitionToSelf"})
+                 : ObjectReader(json, ctx,
+                                {"to", "conditions", "hasExitTime", "exitTime", "duration", "fixedDuration", "offset"});
     std::string to;
     r.Required("to", to);
     {
@@ -261,7 +292,8 @@ std::shared_ptr<AnimatorController> LoadAnimatorController(AssetDatabase& assets
             if (r.Optional("defaultState", defaultState)) {
                 ReadContext::Scope d(ctx, "defaultState");
                 layer.defaultState = c->FindState(static_cast<int>(i), Animator::StringToHash(defaultState));
-                if (layer.defaultState < 0 || layer.states[static_cast<size_t>(layer.defaultState)].name != defaultState)
+                if (layer.defaultState < 0 ||
+                    layer.states[static_cast<size_t>(layer.defaultState)].name != defaultState)
                     ctx.Fail("the layer '" + layer.name + "' has no state named '" + defaultState + "'");
             }
             const Json& any = r.List("anyState");

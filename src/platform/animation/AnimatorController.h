@@ -25,11 +25,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/animation/AnimationClip.h"
 
@@ -60,10 +59,10 @@ struct AnimatorTransition {
     int destination = 0;  // state index within the layer
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;       // normalized time of the source
-    float duration = 0.25f;   // normalized destination time, or seconds with fixedDuration
+    float exitTime = 1;      // normalized time of the source
+    float duration = 0.25f;  // normalized destination time, or seconds with fixedDuration
     bool fixedDuration = false;
-    float offset = 0;         // normalized destination start time
+    float offset = 0;                  // normalized destination start time
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
@@ -71,8 +70,8 @@ struct AnimatorTransition {
 struct AnimatorBehaviourSpec {
     const BehaviourType* type = nullptr;
     std::string typeName;
-    nlohmann::ordered_json fields;  // an object
-    std::string jsonPath;           // where the fields sit in the controller file
+    nlohmann::ordered_json fields;                   // an object
+    std::string jsonPath;                            // where the fields sit in the controller file
     std::string enterWhere, updateWhere, exitWhere;  // error boundary names: "OnStateEnter of TYPE"
 };
 
@@ -87,7 +86,7 @@ struct AnimatorState {
     std::vector<AnimatorTransition> transitions;
     std::vector<int> curveSlots;  // per clip curve: the controller's bone slot it drives
 
-    float ClipLength() const { return clip ? clip->length : 1.0f; }              // seconds at speed 1
+    float ClipLength() const { return clip ? clip->length : 1.0f; }                   // seconds at speed 1
     float Length() const { return speed > 0 ? ClipLength() / speed : ClipLength(); }  // seconds per play
 };
 
@@ -109,9 +108,9 @@ public:
     std::vector<uint8_t> boneRotated;     // per slot: some clip keys its rotation
     std::vector<uint8_t> bonePositioned;  // per slot: some clip keys its position
 
-    int FindParameter(int32_t hash) const;               // index or -1
-    int FindState(int layer, int32_t hash) const;        // by short name or full path hash; index or -1
-    int FindBoneSlot(const std::string& name) const;     // slot or -1
+    int FindParameter(int32_t hash) const;            // index or -1
+    int FindState(int layer, int32_t hash) const;     // by short name or full path hash; index or -1
+    int FindBoneSlot(const std::string& name) const;  // slot or -1
 
 private:
     friend std::shared_ptr<AnimatorController> LoadAnimatorController(AssetDatabase&, const std::string&);

@@ -16,7 +16,9 @@ BehaviourRegistry& BehaviourRegistry::Get() {
     return registry;
 }
 
-void BehaviourRegistry::Add(std::string name, BehaviourType type) { types_.try_emplace(std::move(name), std::move(type)); }
+void BehaviourRegistry::Add(std::string name, BehaviourType type) {
+    types_.try_emplace(std::move(name), std::move(type));
+}
 
 const BehaviourType* BehaviourRegistry::Find(std::string_view name) const {
     auto it = types_.find(std::string(name));

@@ -3,10 +3,9 @@
 //
 //   class AnimSetBoolOnExit : public platform::StateMachineBehaviour {
 //   public:
-//       static void Describe(platform::TypeBuilder<AnimSetBoolOnExit>& t) { t.Field("param", &AnimSetBoolOnExit::param); }
-//       void OnStateExit(platform::Animator& a, const platform::AnimatorStateInfo&, int) override { a.SetBool(param, value); }
-//       std::string param;
-//       bool value = false;
+//       static void Describe(platform::TypeBuilder<AnimSetBoolOnExit>& t) { t.Field("param",
+//       &AnimSetBoolOnExit::param); } void OnStateExit(platform::Animator& a, const platform::AnimatorStateInfo&, int)
+//       override { a.SetBool(param, value); } std::string param; bool value = false;
 //   };
 //   platform::RegisterBehaviour<AnimSetBoolOnExit>("AnimSetBoolOnExit");
 #pragma once
@@ -55,16 +54,16 @@ public:
 
 // How a registered behaviour type is made and where its authored fields live.
 struct BehaviourType {
-    const TypeInfo* info = nullptr;                                // the authored fields
+    const TypeInfo* info = nullptr;  // the authored fields
     std::function<std::unique_ptr<StateMachineBehaviour>()> create;
-    void* (*fieldsOf)(StateMachineBehaviour&) = nullptr;           // the object the field readers expect
+    void* (*fieldsOf)(StateMachineBehaviour&) = nullptr;  // the object the field readers expect
 };
 
 // Behaviour types by the name controllers use. Filled at start by the registration functions.
 class BehaviourRegistry {
 public:
     static BehaviourRegistry& Get();
-    void Add(std::string name, BehaviourType type);  // re-adding a name keeps the first entry
+    void Add(std::string name, BehaviourType type);          // re-adding a name keeps the first entry
     const BehaviourType* Find(std::string_view name) const;  // nullptr for an unknown name
 
 private:

@@ -363,7 +363,8 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
 
 void PhysicsWorld::WriteToTransform(Body& body) {
     btRigidBody& r = *body.rigid;
-    if (!r.isActive()) return;  // asleep: it has not moved
+    // Asleep, a plain body has not moved; a ragdoll part is written anyway, over anything that wrote its bone.
+    if (!r.isActive() && body.collider->claim_.group == 0) return;
     const btTransform& t = r.getWorldTransform();
     const Quaternion rotation = FromBt(t.getRotation()).Normalized();
     const Vector3 position = FromBt(t.getOrigin()) - rotation * body.scaledCenter;

@@ -21,7 +21,8 @@ TEST_F(AnimatorContentTest, BrokenControllersAndClipsNameTheFileAndJsonPath) {
          "animation/Bad.controller.json", "/layers/0/states/1/transitions/0/to",
          "the layer 'Base' has no state named 'Nowhere'"},
         {"a missing clip", R"({"name": "S", "clip": "animation/clips/Missing.json"})", "",
-         "animation/Bad.controller.json", "/layers/0/states/1/clip", "the clip 'animation/clips/Missing.json' does not exist"},
+         "animation/Bad.controller.json", "/layers/0/states/1/clip",
+         "the clip 'animation/clips/Missing.json' does not exist"},
         {"an unknown parameter in a condition",
          R"({"name": "S", "transitions": [{"to": "Idle", "conditions": [{"param": "Fast", "mode": "if"}]}]})", "",
          "animation/Bad.controller.json", "/layers/0/states/1/transitions/0/conditions/0/param",
@@ -35,11 +36,10 @@ TEST_F(AnimatorContentTest, BrokenControllersAndClipsNameTheFileAndJsonPath) {
          "animation/Bad.controller.json", "/layers/0/states/1/behaviours/0/fields/throwOnEnter",
          "expected true or false"},
         {"an unknown behaviour type", R"({"name": "S", "behaviours": [{"type": "Nothing"}]})", "",
-         "animation/Bad.controller.json", "/layers/0/states/1/behaviours/0/type",
-         "no behaviour type named 'Nothing'"},
+         "animation/Bad.controller.json", "/layers/0/states/1/behaviours/0/type", "no behaviour type named 'Nothing'"},
         {"a mode that does not fit the parameter",
-         R"({"name": "S", "transitions": [{"to": "Idle", "conditions": [{"param": "Ready", "mode": "greater"}]}]})",
-         "", "animation/Bad.controller.json", "/layers/0/states/1/transitions/0/conditions/0/mode",
+         R"({"name": "S", "transitions": [{"to": "Idle", "conditions": [{"param": "Ready", "mode": "greater"}]}]})", "",
+         "animation/Bad.controller.json", "/layers/0/states/1/transitions/0/conditions/0/mode",
          "does not apply to the bool parameter 'Ready'"},
         {"a transition that would fire every frame", R"({"name": "S", "transitions": [{"to": "Idle"}]})", "",
          "animation/Bad.controller.json", "/layers/0/states/1/transitions/0", "needs a condition or an exit time"},
@@ -48,8 +48,8 @@ TEST_F(AnimatorContentTest, BrokenControllersAndClipsNameTheFileAndJsonPath) {
         {"a duplicate state name", R"({"name": "Idle"})", "", "animation/Bad.controller.json",
          "/layers/0/states/1/name", "already has a state named 'Idle'"},
         {"an event outside its clip", R"({"name": "S", "clip": "animation/clips/Bad.json"})",
-         R"({"length": 1, "events": [{"time": 1.5, "function": "Hit"}]})", "animation/clips/Bad.json",
-         "/events/0/time", "outside the clip"},
+         R"({"length": 1, "events": [{"time": 1.5, "function": "Hit"}]})", "animation/clips/Bad.json", "/events/0/time",
+         "outside the clip"},
         {"keys out of order", R"({"name": "S", "clip": "animation/clips/Bad.json"})",
          R"({"length": 1, "bones": [{"bone": "Hips", "rotation": [{"time": 0.5, "value": [0, 0, 0]},
              {"time": 0.2, "value": [0, 0, 0]}]}]})",
@@ -67,7 +67,8 @@ TEST_F(AnimatorContentTest, BrokenControllersAndClipsNameTheFileAndJsonPath) {
         if (*c.clip) Write("animation/clips/Bad.json", c.clip);
         Write("animation/Bad.controller.json",
               std::string(R"({"parameters": [{"name": "Ready", "kind": "bool"}], "layers": [{"name": "Base",
-                  "states": [{"name": "Idle"}, )") + c.state + "]}]}");
+                  "states": [{"name": "Idle"}, )") +
+                  c.state + "]}]}");
         try {
             db.Load<platform::AnimatorController>("animation/Bad.controller.json");
             ADD_FAILURE() << c.what << ": no error";

@@ -100,7 +100,8 @@ TEST_F(AnimatorTest, ConditionModesDecideWhetherATransitionIsTaken) {
         {R"([{"param": "Pace", "mode": "less", "threshold": 0.5}])", [](Animator&) {}, false},
         {R"([{"param": "Combo", "mode": "equals", "threshold": 3}])", [](Animator&) {}, true},
         {R"([{"param": "Combo", "mode": "notEqual", "threshold": 3}])", [](Animator&) {}, false},
-        {R"([{"param": "Combo", "mode": "notEqual", "threshold": 3}])", [](Animator& a) { a.SetInteger("Combo", 4); }, true},
+        {R"([{"param": "Combo", "mode": "notEqual", "threshold": 3}])", [](Animator& a) { a.SetInteger("Combo", 4); },
+         true},
         // Every condition must hold.
         {R"([{"param": "Ready", "mode": "if"}, {"param": "Combo", "mode": "greater", "threshold": 5}])",
          [](Animator& a) { a.SetBool("Ready", true); }, false},
@@ -111,7 +112,7 @@ TEST_F(AnimatorTest, ConditionModesDecideWhetherATransitionIsTaken) {
             {"name": "Combo", "kind": "int", "default": 3}, {"name": "Pace", "kind": "float", "default": 0.5}],
             "layers": [{"name": "Base", "states": [
               {"name": "Idle", "clip": "animation/clips/Idle.json", "transitions": [{"to": "Attack", "conditions": )") +
-                          cases[i].conditions + R"(}]},
+                        cases[i].conditions + R"(}]},
               {"name": "Attack", "clip": "animation/clips/Attack.json"}]}]})");
         Animator& a = Fighter(path, "Fighter" + std::to_string(i));
         cases[i].set(a);
@@ -150,7 +151,7 @@ TEST_F(AnimatorTest, ExitTimeTransitionsFireWhenNormalizedTimePassesTheExitTimeA
 TEST_F(AnimatorTest, CrossFadeLastsItsFractionOfTheTargetAndStartsItAtTheOffset) {
     Animator& a = Fighter();
     a.CrossFade("Attack", 0.5f, -1, 0.2f);  // 0.25 s of the 0.5 s attack: 15 frames
-    EXPECT_FALSE(a.IsInTransition(0));     // applied in the next animation step
+    EXPECT_FALSE(a.IsInTransition(0));      // applied in the next animation step
     Steps(1);
     ASSERT_TRUE(a.IsInTransition(0));
     EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(0).IsName("Idle"));
@@ -234,7 +235,7 @@ TEST_F(AnimatorTest, PosesFollowTheClipHoldTheLastKeyAndBlendDuringACrossFade) {
     platform::Transform& hips = Bone(a, "Hips");
     platform::Transform& arm = Bone(a, "Hips/Spine/Chest/RightUpperArm");
     hips.SetLocalRotation(Quaternion::Euler(0, 0, 10));  // the rest pose, taken when the bones are found
-    Steps(30);  // idle at 0.5: half of its 90-degree turn
+    Steps(30);                                           // idle at 0.5: half of its 90-degree turn
     EXPECT_LT(AngleBetween(hips.localRotation(), Quaternion::Euler(0, 45, 0)), 0.5f);
     EXPECT_LT(AngleBetween(arm.localRotation(), Quaternion::Identity()), 0.01f);
 
@@ -249,23 +250,45 @@ TEST_F(AnimatorTest, PosesFollowTheClipHoldTheLastKeyAndBlendDuringACrossFade) {
     EXPECT_LT(AngleBetween(hips.localRotation(), Quaternion::Euler(0, 0, 10)), 0.01f);
 }
 
+TEST_F(AnimatorTest, ALaterLayerOverridesOnlyTheBonesItKeysByItsWeight) {
+    Write("animation/Layers.controller.json", R"({"layers": [
+        {"name": "Base", "states": [{"name": "Idle", "clip": "animation/clips/Idle.json"}]},
+        {"name": "Arms", "weight": 0.5, "states": [{"name": "Block", "clip": "animation/clips/Block.json"}]}]})");
+    Animator& a = Fighter("animation/Layers.controller.json");
+    Steps(60);  // the block holds its last key, 90 degrees about z; idle is back at its start
+    platform::Transform& arm = Bone(a, "Hips/Spine/Chest/RightUpperArm");
+    EXPECT_LT(AngleBetween(arm.localRotation(), Quaternion::Euler(0, 0, 45)), 0.5f);
+    EXPECT_LT(AngleBetween(Bone(a, "Hips").localRotation(), Quaternion::Identity()), 0.5f);  // base layer alone
+    a.SetLayerWeight(a.GetLayerIndex("Arms"), 1);
+    Steps(1);
+    EXPECT_LT(AngleBetween(arm.localRotation(), Quaternion::Euler(0, 0, 90)), 0.01f);
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(1).IsName("Block"));
+    EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(1).IsName("Arms.Block"));
+}
+
 TEST_F(AnimatorTest, BehavioursEnterUpdateAndExitInOrderAcrossACrossFade) {
     Animator& a = Fighter();
     Steps(2);
     a.CrossFade("Attack", 0.1f);  // 0.05 s: 3 frames
     Steps(4);
-    EXPECT_EQ(journal, (std::vector<std::string>{
-                           "Fighter:idle.Enter",                             // the default state, first step
-                           "Fighter:idle.Update",                            //
-                           "Fighter:attack.Enter", "Fighter:idle.Update",    // the fade starts; the source plays on
-                           "Fighter:idle.Update", "Fighter:attack.Update",   // both play
-                           "Fighter:attack.Update", "Fighter:idle.Exit",     // the fade completes
-                           "Fighter:attack.Update"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Fighter:idle.Enter",   // the default state, first step
+                                                 "Fighter:idle.Update",  //
+                                                 "Fighter:attack.Enter",
+                                                 "Fighter:idle.Update",  // the fade starts; the source plays on
+                                                 "Fighter:idle.Update", "Fighter:attack.Update",  // both play
+                                                 "Fighter:attack.Update", "Fighter:idle.Exit",    // the fade completes
+                                                 "Fighter:attack.Update"}));
     const Journal* attack = a.GetBehaviours<Journal>()[1];
     EXPECT_EQ(attack->label, "attack");
     EXPECT_EQ(attack->enteredName, "Attack");
     EXPECT_FLOAT_EQ(attack->enteredAt, 0.0f);
     EXPECT_NEAR(attack->lastTime, 4.0f / 30, 1e-4f);
+
+    // Play switches at once: what plays is left first, then the new state entered.
+    journal.clear();
+    a.Play("Idle");
+    Steps(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Fighter:attack.Exit", "Fighter:idle.Enter"}));
 }
 
 TEST_F(AnimatorTest, EachAnimatorOwnsBehavioursMadeFromTheAuthoredFields) {
@@ -347,7 +370,8 @@ TEST_F(AnimatorTest, EventsOfBothStatesFireDuringACrossFadeToEveryPublisher) {
 }
 
 TEST_F(AnimatorTest, AnEventNobodyPublishesLogsOneLine) {
-    Write("animation/clips/Shout.json", R"({"length": 1, "events": [{"time": 0.1, "function": "Shout", "stringParameter": "x"}]})");
+    Write("animation/clips/Shout.json",
+          R"({"length": 1, "events": [{"time": 0.1, "function": "Shout", "stringParameter": "x"}]})");
     Write("animation/Shout.controller.json",
           R"({"layers": [{"name": "Base", "states": [{"name": "S", "clip": "animation/clips/Shout.json"}]}]})");
     Fighter("animation/Shout.controller.json");
@@ -389,7 +413,8 @@ TEST_F(AnimatorTest, GetBoneTransformUsesTheAuthoredBoneMapThenBoneNames) {
     platform::BuildScene(*world, *assets, "scenes/S.json");
     Animator& a = *world->Find("Model")->GetComponent<Animator>();
     using platform::HumanBodyBones;
-    EXPECT_EQ(a.GetBoneTransform(HumanBodyBones::RightHand), &world->Find("Model/Hips/Spine/Chest/RightUpperArm/RightLowerArm/Grip")->transform());
+    EXPECT_EQ(a.GetBoneTransform(HumanBodyBones::RightHand),
+              &world->Find("Model/Hips/Spine/Chest/RightUpperArm/RightLowerArm/Grip")->transform());
     EXPECT_EQ(a.GetBoneTransform(HumanBodyBones::Head), &world->Find("Model/Hips/Spine/Chest/Neck/Head")->transform());
     EXPECT_EQ(a.GetBoneTransform(HumanBodyBones::LeftFoot), nullptr);
     EXPECT_EQ(a.GetBoneTransform(HumanBodyBones::Jaw), nullptr);

@@ -153,6 +153,32 @@ TEST_F(PuppetTest, KillCollapsesOntoTheFloorAndComesToRestWithThePartsJoined) {
     EXPECT_TRUE(landed);
 }
 
+// Writes the bind pose into the bones every frame, as an animator that ignores the puppet would.
+class StubbornAnimator : public platform::Component {
+public:
+    void Update() override {
+        for (size_t i = 0; i < bones.size(); ++i) {
+            bones[i]->SetLocalPosition(pose[i]);
+            bones[i]->SetLocalRotation(Quaternion::Identity());
+        }
+    }
+    std::vector<Transform*> bones;
+    std::vector<Vector3> pose;
+};
+
+TEST_F(PuppetTest, ADeadPuppetsBodiesWinOverAnythingElseWritingTheBones) {
+    auto& animator = model->AddComponent<StubbornAnimator>();
+    for (Transform* t : {hips, spine, head}) {
+        animator.bones.push_back(t);
+        animator.pose.push_back(t->localPosition());
+    }
+    model->transform().SetRotation(Quaternion::Euler(0, 0, 12));
+    puppet->Kill();
+    StepFor(300);  // long enough for the bodies to fall asleep on the floor
+    EXPECT_LT(hips->position().y, 0.3f);
+    EXPECT_LT(head->position().y, 0.3f);
+}
+
 TEST_F(PuppetTest, ADeadPuppetSwitchedOffAndOnIsJoinedAgain) {
     model->transform().SetRotation(Quaternion::Euler(0, 0, 12));
     puppet->Kill();
