@@ -75,8 +75,8 @@ struct AnimatorBone {
     static constexpr const char* kRecordName = "AnimatorBone";
     static void Describe(TypeBuilder<AnimatorBone>& r);
     HumanBodyBones bone = HumanBodyBones::Hips;
-    std::string
-        path;  // names from the animator's object down: "Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand"
+    // Names from the animator's object down: "Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand".
+    std::string path;
 };
 
 class Animator : public Component {
@@ -169,8 +169,8 @@ public:
         return out;
     }
 
-    // One frame of the animator, deltaTime in seconds of game time. The AnimationSystem calls it; a steady
-    // frame allocates nothing.
+    // One frame of the animator, deltaTime in seconds of game time. The AnimationSystem calls it. A steady
+    // frame allocates nothing of its own; clip events are delivered through World::SendMessage.
     void Step(float deltaTime);
 
     void Awake() override;
