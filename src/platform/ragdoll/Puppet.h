@@ -41,7 +41,9 @@ public:
     void SetAlive();
     void SetState(State state) { state == State::Dead ? Kill() : SetAlive(); }
 
-    // True while physics moves the model's bones (dead and active): the animator writes no bone pose then.
+    // True while physics moves the model's bones (dead and active). The animator of the model should then write
+    // no bone pose and no root motion: the parts' bones are overwritten by their bodies after it anyway, but the
+    // bones between parts (hands, feet) would go on animating.
     bool DrivesBones() const { return state_ == State::Dead && mode_ == Mode::Active; }
     int partCount() const { return static_cast<int>(parts_.size()); }
     Collider* part(int index) const;  // parents before children; nullptr once destroyed or out of range
