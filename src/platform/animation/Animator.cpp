@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ragdoll/Puppet.h"
 
 namespace platform {
 namespace {
@@ -473,8 +474,12 @@ void Animator::Step(float deltaTime) {
         l.current.fresh = l.next.fresh = false;
         l.finishedValid = false;
     }
-    WritePoses(r);
-    if (applyRootMotion) ApplyRootMotion(r);
+    // A dead ragdoll moves its bones by physics: the animation no longer drives them.
+    const Puppet* puppet = gameObject().GetComponent<Puppet>();
+    if (!puppet || !puppet->DrivesBones()) {
+        WritePoses(r);
+        if (applyRootMotion) ApplyRootMotion(r);
+    }
     r.stepping = false;
 }
 

@@ -524,12 +524,17 @@ int World::CallOperation(Component& target, std::string_view operation, const st
 
 int World::SendMessage(GameObject& target, std::string_view operation, const std::string& arg) {
     int receivers = 0;
-    std::vector<Component*> list;
-    for (auto& c : target.components_) list.push_back(c.get());
-    for (Component* c : list) {
-        if (c->IsDestroying()) continue;
+    // Handles, not pointers: a receiver may add or destroy components while it runs. The buffer is reused
+    // (messages nest, so each level takes its own slice of it).
+    const size_t base = messageTargets_.size();
+    for (auto& c : target.components_) messageTargets_.push_back(c->Handle());
+    const size_t end = messageTargets_.size();
+    for (size_t i = base; i < end; ++i) {
+        auto* c = static_cast<Component*>(Resolve(messageTargets_[i]));
+        if (!c || c->IsDestroying()) continue;
         receivers += CallOperation(*c, operation, arg);
     }
+    messageTargets_.resize(base);
     if (receivers == 0)
         Log::Info("no component on '" + target.name() + "' publishes the operation '" + std::string(operation) + "'");
     return receivers;

@@ -176,6 +176,7 @@ private:
     int buildDepth_ = 0;
     std::vector<ObjectHandle> destroyQueue_;  // handles: a queued child may go with its parent first
     std::vector<RoutineEntry> routines_;
+    std::vector<ObjectHandle> messageTargets_;  // SendMessage's reusable buffer
     std::vector<SceneEntry> scenes_;
     int queuedScene_ = -1;
     std::string activeScene_;

@@ -1,6 +1,7 @@
 // Puppet: the ragdoll of a character model, placed on the model's root. Each body part (a collider, tagged
 // "Ragdoll" when found automatically) gets a physics body; a dead puppet's parts are joined to their nearest
 // ancestor part and collapse under gravity, and their bones follow the bodies instead of the animation.
+// One collider per part object; the parts of one puppet never test each other for contact.
 #pragma once
 
 #include <cstdint>

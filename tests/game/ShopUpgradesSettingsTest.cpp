@@ -1,0 +1,185 @@
+// The upgrade panel, the shop's entries and taps, the settings toggles and the once-per-device tutorial.
+#include <gtest/gtest.h>
+
+#include "GameFixture.h"
+#include "game/combat/Player.h"
+#include "game/shop/ShopItem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/ui/UINavigation.h"
+
+namespace {
+
+class PanelTest : public testing_support::GameFixture {
+protected:
+    static platform::Transform* FindNamed(platform::Transform& t, const std::string& name) {
+        if (t.gameObject().name() == name) return &t;
+        for (auto* child : t.children())
+            if (auto* found = FindNamed(*child, name)) return found;
+        return nullptr;
+    }
+    std::unique_ptr<platform::SaveStore> StoreWith(std::initializer_list<std::pair<const char*, int>> ints) {
+        auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
+        for (auto [k, v] : ints) store->SaveInt(k, v);
+        return store;
+    }
+    bool Shown(const std::string& path) { return app->world().Find(path)->activeSelf(); }
+    const std::string kHealth = "Canvas/Menu/HealthUpgrade/";
+    const std::string kPower = "Canvas/Menu/PowerUpgrade/";
+};
+
+TEST_F(PanelTest, UpgradesCostTheirPriceAndRaiseItAndShowTheAdMarkerWhenShort) {
+    struct Case {
+        int coins;
+        bool power;
+        int coinsAfter, healthAfter, powerAfter, priceAfter;
+        bool logsAd;
+    };
+    const Case cases[] = {
+        {100, false, 0, 150, 16, 200, false},   // coins equal to the price
+        {99, false, 99, 100, 16, 100, true},    // one below
+        {100, true, 0, 100, 21, 200, false},
+        {99, true, 99, 100, 16, 100, true},
+    };
+    for (const auto& c : cases) {
+        StartApp(StoreWith({{"Coins_Key", c.coins}}));
+        platform::LogCapture log;
+        c.power ? gm().UprgradePower() : gm().UpgradeHealth();
+        auto& ug = rm().UpgradableData();
+        EXPECT_EQ(rm().Coins(), c.coinsAfter);
+        EXPECT_EQ(ug.Health_Player(), c.healthAfter);
+        EXPECT_EQ(ug.Power_Player(), c.powerAfter);
+        EXPECT_EQ(c.power ? ug.Power_Price() : ug.Health_Price(), c.priceAfter);
+        EXPECT_EQ(log.Contains("SHOWING AD"), c.logsAd);
+        EXPECT_EQ(gm().PlayerFighter().Health(), c.healthAfter);
+        if (c.power) {
+            EXPECT_EQ(gm().PlayerFighter().Weapon()->Power(), c.powerAfter);
+        }
+        // Both prices are positive, so with the coins short of both, both markers show.
+        if (c.coinsAfter < 100) {
+            EXPECT_FALSE(Shown(kHealth + "HealthPrice"));
+            EXPECT_TRUE(Shown(kHealth + "HealthWatchAD"));
+            EXPECT_TRUE(Shown(kPower + "PowerWatchAD"));
+        }
+    }
+}
+
+TEST_F(PanelTest, TwoHundredFiftyCoinsBuyOneHealthUpgradeThenTheSecondOnlyLogs) {
+    StartApp(StoreWith({{"Coins_Key", 250}}));
+    gm().UpgradeHealth();
+    EXPECT_EQ(rm().Coins(), 150);
+    EXPECT_EQ(Label("healthPriceText"), "<sprite=\"btn_icon_gold\", index=0> 200");
+    EXPECT_EQ(Label("cointext"), "<sprite=\"btn_icon_gold\", index=0>  150");
+    EXPECT_TRUE(Shown(kHealth + "HealthWatchAD"));  // 150 coins, price 200
+    EXPECT_TRUE(Shown(kPower + "PowerPrice"));      // the power price of 100 is still covered
+    platform::LogCapture log;
+    gm().UpgradeHealth();
+    EXPECT_TRUE(log.Contains("SHOWING AD"));
+    EXPECT_EQ(rm().Coins(), 150);
+    EXPECT_EQ(rm().UpgradableData().Health_Player(), 150);
+}
+
+TEST_F(PanelTest, ShopEntriesShowTheirLockStateTextAndSelectionAtBuildTime) {
+    auto store = StoreWith({{"SelectedSkin_Key", 0}});
+    store->SaveBool("Skin_2_IsUnlocked_Key", true);  // unlocked, not claimed
+    store->SaveBool("Skin_3_IsClaimed_Key", true);   // claimed, not unlocked: first lock only
+    store->SaveEnum("Skin_2_UnlockType_Key", "UnlockType", 1);
+    StartApp(std::move(store));
+    auto& skins = gm().SkinShopItems();
+    ASSERT_EQ(skins.size(), 6u);
+    struct Look {
+        int index;
+        bool firstLock, otherLock;
+        const char* text;
+    };
+    for (const Look l : {Look{0, false, false, "<sprite=\"btn_icon_ad\", index=0> CLAIM"},
+                         Look{1, true, true, "LVL 1"},
+                         Look{2, false, true, "<sprite=\"btn_icon_ad\", index=0> CLAIM"},
+                         Look{3, true, false, "LVL 5"}}) {
+        platform::GameObject& entry = skins[static_cast<size_t>(l.index)]->gameObject();
+        EXPECT_EQ(entry.transform().Find("LockUnlock")->gameObject().activeSelf(), l.firstLock) << l.index;
+        EXPECT_EQ(entry.transform().Find("LockClaim")->gameObject().activeSelf(), l.otherLock) << l.index;
+        EXPECT_EQ(entry.transform().Find("State")->gameObject().GetComponent<platform::Text>()->text(), l.text);
+    }
+    auto frame = [&](int i) {
+        return skins[static_cast<size_t>(i)]->gameObject().transform().Find("Frame")->gameObject()
+            .GetComponent<platform::Image>()->color();
+    };
+    EXPECT_TRUE(skins[0]->IsSelected());
+    EXPECT_EQ(frame(0), (platform::Color{1, 213 / 255.0f, 74 / 255.0f, 1}));  // selected colour
+    EXPECT_EQ(frame(1), platform::Color::White());                            // the template's
+}
+
+TEST_F(PanelTest, TappingEntriesSelectsOnlyClaimedOnes) {
+    auto store = StoreWith({});
+    store->SaveBool("Weapon_1_IsClaimed_Key", true);
+    store->SaveBool("Skin_1_IsClaimed_Key", true);
+    store->SaveBool("Skin_2_IsUnlocked_Key", true);
+    StartApp(std::move(store));
+    platform::LogCapture log;
+    gm().SkinShopItems()[3]->Select();  // locked
+    gm().SkinShopItems()[2]->Select();  // unlocked, not claimed
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"YOU BEED TO UNLOCK ITEM", "SHOW REWARDED AD TO CLAIM ITEM"}));
+    EXPECT_EQ(rm().SelectedSkin(), 0);
+
+    platform::GameObject* oldWeapon = &gm().PlayerFighter().Weapon()->gameObject();
+    gm().WeaponShopItems()[1]->Select();
+    EXPECT_EQ(app->store().LoadInt("SelectedWeapon_Key"), 1);
+    EXPECT_TRUE(oldWeapon->IsDestroying());
+    EXPECT_TRUE(gm().WeaponShopItems()[1]->IsSelected());
+    EXPECT_FALSE(gm().WeaponShopItems()[0]->IsSelected());
+    // The weapon preview moves into the preview skin's right hand.
+    platform::Transform* preview = FindNamed(app->world().Find("ShopPreview")->transform(), "Preview_Weapon_1");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->parent()->gameObject().name(), "RightHand");
+    EXPECT_EQ(preview->parent()->root().gameObject().name(), "ShopPreview");
+
+    platform::GameObject* oldModel = gm().PlayerFighter().Model();
+    gm().SkinShopItems()[1]->Select();
+    EXPECT_EQ(app->store().LoadInt("SelectedSkin_Key"), 1);
+    EXPECT_TRUE(oldModel->IsDestroying());
+    EXPECT_EQ(gm().PlayerFighter().Model()->name(), "Skin_1_Ranger");
+    EXPECT_EQ(gm().PlayerFighter().Weapon()->gameObject().name(), "Weapon_1_Broadsword");
+}
+
+TEST_F(PanelTest, TheSoundToggleFlipsTheFlagTextColoursAndMixerAndSurvivesAReload) {
+    StartApp();
+    auto& mixer = app->world().GetSystem<platform::AudioSystem>().mixer();
+    auto sfxText = [&] { return app->world().Find("Canvas/Settings/Sfx/Text")->GetComponent<platform::Text>(); };
+    EXPECT_EQ(sfxText()->text(), "SFX: ON");
+    EXPECT_EQ(mixer.GetFloat("Sfx Volume"), 0.0f);
+    gm().SetSfxSettings();
+    EXPECT_EQ(sfxText()->text(), "SFX: OFF");
+    EXPECT_EQ(mixer.GetFloat("Sfx Volume"), -80.0f);
+    EXPECT_EQ(app->store().LoadBool("SfxOn_Key"), false);
+    gm().SetSfxSettings();
+    EXPECT_EQ(sfxText()->text(), "SFX: ON");
+    EXPECT_EQ(sfxText()->color(), platform::Color::White());
+    EXPECT_EQ(mixer.GetFloat("Sfx Volume"), 0.0f);
+    gm().SetSfxSettings();
+    gm().LoadLevel("Match");
+    StepIntoNewScene();
+    EXPECT_EQ(sfxText()->text(), "SFX: OFF");  // the reloaded scene applies the stored flag at once
+    EXPECT_EQ(mixer.GetFloat("Sfx Volume"), -80.0f);
+    gm().SetVibrateSettings();
+    EXPECT_EQ(app->world().Find("Canvas/Settings/Vibrate/Text")->GetComponent<platform::Text>()->text(),
+              "VIBRATE: OFF");
+    EXPECT_EQ(app->store().LoadBool("VibrateOn_Key"), false);
+}
+
+TEST_F(PanelTest, TheTutorialOpensOncePerDevice) {
+    std::vector<std::string> events;
+    const int id = platform::UIEvents::AddListener([&](const std::string& e) { events.push_back(e); });
+    StartApp();
+    Steps(3);
+    EXPECT_EQ(events, (std::vector<std::string>{"VeiwTutorial_Event"}));
+    EXPECT_TRUE(app->world().Find("Canvas/Tutorial")->activeSelf());
+    gm().LoadLevel("Match");
+    StepIntoNewScene();
+    Steps(3);
+    Restart();
+    Steps(3);
+    platform::UIEvents::RemoveListener(id);
+    EXPECT_EQ(events, (std::vector<std::string>{"VeiwTutorial_Event"}));
+}
+
+}  // namespace
