@@ -133,6 +133,8 @@ public:
 
 private:
     void UpdateUpgrader();
+    // Pays the price when the coins cover it and applies the upgrade; logs the advertisement line otherwise.
+    void BuyUpgrade(int32_t (UpgradableData::*price)(), void (GameManager::*apply)(UpgradableData&));
     void OnHealthUpgrade(UpgradableData& ug_data);
     void OnPowerUpgrade(UpgradableData& ug_data);
     LevelData& CurrentLevel() const;

@@ -9,38 +9,42 @@
 
 namespace Torvane {
 
+namespace {
+
+// The entries of one shop list whose unlock level is the level's number: the last one's icon is the candidate,
+// and on a level clear every one's record is unlocked. Skins and weapons go through the same steps.
+template <class Record>
+const platform::AssetRef<platform::Sprite>* MatchRewards(const std::vector<platform::Ref<ShopItem>>& entries,
+                                                         std::vector<Record>& records, int32_t levelNumber,
+                                                         int32_t phaseNo, RewardItemClaimer& claimer,
+                                                         const char* spriteLine) {
+    const platform::AssetRef<platform::Sprite>* candidate = nullptr;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ShopItem& entry = *entries[i];
+        if (entry.UnlockLevel() != levelNumber) continue;
+        candidate = &entry.Icon();
+        claimer.ItemIndex(static_cast<int32_t>(i));
+        if (phaseNo == GameManager::maxLevelPhases) {
+            Record& record = platform::At(records, static_cast<long long>(i), "the shop's records");
+            platform::Log::Info("Level Cleared, Unlock: " + record.ID());
+            record.IsUnlocked(true);
+            SDK_Implementation::instance->ContentUnlocked(record.ID());
+        }
+        platform::Log::Info(spriteLine + std::to_string(i));
+    }
+    return candidate;
+}
+
+}  // namespace
+
 void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
     platform::Log::Info("Phase: " + std::to_string(phaseNo));
     auto& rm = *resourcesManager;
     const int32_t levelNumber = rm.SelectedLevel() + 1;
-    const platform::AssetRef<platform::Sprite>* skinCandidate = nullptr;
-    const platform::AssetRef<platform::Sprite>* weaponCandidate = nullptr;
-    for (size_t i = 0; i < skinShopItems.size(); ++i) {
-        ShopItem& entry = *skinShopItems[i];
-        if (entry.UnlockLevel() != levelNumber) continue;
-        skinCandidate = &entry.Icon();
-        rewardItemClaimbtn->ItemIndex(static_cast<int32_t>(i));
-        if (phaseNo == maxLevelPhases) {
-            SkinData& record = platform::At(rm.Skins(), static_cast<long long>(i), "the skins");
-            platform::Log::Info("Level Cleared, Unlock: " + record.ID());
-            record.IsUnlocked(true);
-            SDK_Implementation::instance->ContentUnlocked(record.ID());
-        }
-        platform::Log::Info("Skin is Sprite: " + std::to_string(i));
-    }
-    for (size_t j = 0; j < weaponShopItems.size(); ++j) {
-        ShopItem& entry = *weaponShopItems[j];
-        if (entry.UnlockLevel() != levelNumber) continue;
-        weaponCandidate = &entry.Icon();
-        rewardItemClaimbtn->ItemIndex(static_cast<int32_t>(j));
-        if (phaseNo == maxLevelPhases) {
-            WeaponData& record = platform::At(rm.Weapons(), static_cast<long long>(j), "the weapons");
-            platform::Log::Info("Level Cleared, Unlock: " + record.ID());
-            record.IsUnlocked(true);
-            SDK_Implementation::instance->ContentUnlocked(record.ID());
-        }
-        platform::Log::Info("weapon is Sprite: " + std::to_string(j));
-    }
+    const auto* skinCandidate =
+        MatchRewards(skinShopItems, rm.Skins(), levelNumber, phaseNo, *rewardItemClaimbtn, "Skin is Sprite: ");
+    const auto* weaponCandidate =
+        MatchRewards(weaponShopItems, rm.Weapons(), levelNumber, phaseNo, *rewardItemClaimbtn, "weapon is Sprite: ");
     if (!skinCandidate && !weaponCandidate) {
         rewardItemsView->SetActive(false);
         return;

@@ -24,17 +24,19 @@ void GameManager::UpdateUpgrader() {
     powerWatchAD->SetActive(powerShort);
 }
 
-void GameManager::UpgradeHealth() {
+void GameManager::BuyUpgrade(int32_t (UpgradableData::*price)(), void (GameManager::*apply)(UpgradableData&)) {
     auto& rm = *resourcesManager;
     auto& ug = rm.UpgradableData();
-    if (rm.Coins() < ug.Health_Price()) {
+    if (rm.Coins() < (ug.*price)()) {
         platform::Log::Info("SHOWING AD");
     } else {
-        rm.Coins(rm.Coins() - ug.Health_Price());
-        OnHealthUpgrade(ug);
+        rm.Coins(rm.Coins() - (ug.*price)());
+        (this->*apply)(ug);
     }
     UpdateUpgrader();
 }
+
+void GameManager::UpgradeHealth() { BuyUpgrade(&UpgradableData::Health_Price, &GameManager::OnHealthUpgrade); }
 
 void GameManager::OnHealthUpgrade(UpgradableData& ug_data) {
     auto& up = resourcesManager->Upgrader();
@@ -44,17 +46,7 @@ void GameManager::OnHealthUpgrade(UpgradableData& ug_data) {
     SDK_Implementation::instance->UpgradePurchased("Health Upgrade");
 }
 
-void GameManager::UprgradePower() {
-    auto& rm = *resourcesManager;
-    auto& ug = rm.UpgradableData();
-    if (rm.Coins() < ug.Power_Price()) {
-        platform::Log::Info("SHOWING AD");
-    } else {
-        rm.Coins(rm.Coins() - ug.Power_Price());
-        OnPowerUpgrade(ug);
-    }
-    UpdateUpgrader();
-}
+void GameManager::UprgradePower() { BuyUpgrade(&UpgradableData::Power_Price, &GameManager::OnPowerUpgrade); }
 
 void GameManager::OnPowerUpgrade(UpgradableData& ug_data) {
     auto& up = resourcesManager->Upgrader();

@@ -13,7 +13,37 @@ namespace {
 constexpr int32_t kMaxLevelPhases = 10;  // GameManager::maxLevelPhases; the phase counter wraps here
 }
 
-// --- SkinData ---
+// --- ShopItemRecord ---
+
+Torvane::UnlockType ShopItemRecord::UnlockType() {
+    return ReadStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType);
+}
+void ShopItemRecord::UnlockType(Torvane::UnlockType value) {
+    WriteStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType, value);
+}
+int32_t ShopItemRecord::UnlockLevel() { return ReadStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel); }
+void ShopItemRecord::UnlockLevel(int32_t value) {
+    WriteStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel, value);
+}
+bool ShopItemRecord::IsUnlocked() { return ReadStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked); }
+bool ShopItemRecord::IsClaimed() { return ReadStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed); }
+
+void ShopItemRecord::IsUnlocked(bool value) {
+    WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value);
+    UnlockType(value ? Torvane::UnlockType::Ad : Torvane::UnlockType::Level);
+}
+
+void ShopItemRecord::IsClaimed(bool value) {
+    WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value);
+    if (value) IsUnlocked(true);
+}
+
+void ShopItemRecord::SetUnlocked() {
+    IsUnlocked(isUnlocked);
+    IsClaimed(isClaimed);
+}
+
+// --- SkinData, WeaponData ---
 
 void SkinData::Describe(platform::TypeBuilder<SkinData>& t) {
     t.Field("icon", &SkinData::icon)
@@ -28,31 +58,6 @@ void SkinData::Describe(platform::TypeBuilder<SkinData>& t) {
         .Field("isClaimed", &SkinData::isClaimed);
 }
 
-Torvane::UnlockType SkinData::UnlockType() { return ReadStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType); }
-void SkinData::UnlockType(Torvane::UnlockType value) {
-    WriteStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType, value);
-}
-int32_t SkinData::UnlockLevel() { return ReadStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel); }
-void SkinData::UnlockLevel(int32_t value) { WriteStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel, value); }
-bool SkinData::IsUnlocked() { return ReadStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked); }
-bool SkinData::IsClaimed() { return ReadStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed); }
-
-// The unlock cascade: unlocking sets the unlock type, claiming implies unlocking.
-void SkinData::IsUnlocked(bool value) {
-    WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value);
-    UnlockType(value ? Torvane::UnlockType::Ad : Torvane::UnlockType::Level);
-}
-void SkinData::IsClaimed(bool value) {
-    WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value);
-    if (value) IsUnlocked(true);
-}
-void SkinData::SetUnlocked() {
-    IsUnlocked(isUnlocked);
-    IsClaimed(isClaimed);
-}
-
-// --- WeaponData ---
-
 void WeaponData::Describe(platform::TypeBuilder<WeaponData>& t) {
     t.Field("icon", &WeaponData::icon)
         .Field("id", &WeaponData::id)
@@ -66,32 +71,6 @@ void WeaponData::Describe(platform::TypeBuilder<WeaponData>& t) {
         .Field("shopObjectTemplate", &WeaponData::shopObjectTemplate)
         .Field("isUnlocked", &WeaponData::isUnlocked)
         .Field("isClaimed", &WeaponData::isClaimed);
-}
-
-Torvane::UnlockType WeaponData::UnlockType() {
-    return ReadStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType);
-}
-void WeaponData::UnlockType(Torvane::UnlockType value) {
-    WriteStored(id + StaticStrings::UnlockType_Key_Prefix, unlockType, value);
-}
-int32_t WeaponData::UnlockLevel() { return ReadStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel); }
-void WeaponData::UnlockLevel(int32_t value) {
-    WriteStored(id + StaticStrings::UnlockLevel_Key_Prefix, unlockLevel, value);
-}
-bool WeaponData::IsUnlocked() { return ReadStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked); }
-bool WeaponData::IsClaimed() { return ReadStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed); }
-
-void WeaponData::IsUnlocked(bool value) {
-    WriteStored(id + StaticStrings::Unlocked_Key_Prefix, isUnlocked, value);
-    UnlockType(value ? Torvane::UnlockType::Ad : Torvane::UnlockType::Level);
-}
-void WeaponData::IsClaimed(bool value) {
-    WriteStored(id + StaticStrings::Claimed_Key_Prefix, isClaimed, value);
-    if (value) IsUnlocked(true);
-}
-void WeaponData::SetUnlocked() {
-    IsUnlocked(isUnlocked);
-    IsClaimed(isClaimed);
 }
 
 void WeaponData::T(const std::optional<Placement>& referencePlacement) {

@@ -23,65 +23,59 @@ namespace Torvane {
 using SpriteRef = platform::AssetRef<platform::Sprite>;
 using TemplateRef = platform::AssetRef<platform::Template>;
 
-class SkinData {
+// What skins and weapons share: the icon, the ID that prefixes their save keys, and the stored unlock state
+// with its cascade (unlocking sets the unlock type; claiming implies unlocking).
+class ShopItemRecord {
+public:
+    const SpriteRef& Icon() const { return icon; }
+    const std::string& ID() const { return id; }
+    void ID(std::string value) { id = std::move(value); }
+
+    Torvane::UnlockType UnlockType();
+    void UnlockType(Torvane::UnlockType value);  // written only by the cascade
+    int32_t UnlockLevel();
+    void UnlockLevel(int32_t value);
+    bool IsUnlocked();
+    void IsUnlocked(bool value);  // then UnlockType: Ad when unlocked, Level when not
+    bool IsClaimed();
+    void IsClaimed(bool value);  // a claim also unlocks; un-claiming does not lock
+    void SetUnlocked();  // authoring: stores the authored unlock and claim flags through the cascade
+
+    SpriteRef icon;
+    std::string id;
+    Torvane::UnlockType unlockType = Torvane::UnlockType::Level;
+    int32_t unlockLevel = -1;
+    bool isUnlocked = false;
+    bool isClaimed = false;
+};
+
+class SkinData : public ShopItemRecord {
 public:
     static constexpr const char* kRecordName = "SkinData";
     static void Describe(platform::TypeBuilder<SkinData>& t);
 
-    const SpriteRef& Icon() const { return icon; }
-    const std::string& ID() const { return id; }
-    void ID(std::string value) { id = std::move(value); }
     ItemType Type() const { return type; }
     Torvane::Sex Sex() const { return sex; }
     const TemplateRef& ObjectTemplate() const { return objectTemplate; }
     const TemplateRef& ShopObjectTemplate() const { return storeObjectTemplate; }
 
-    Torvane::UnlockType UnlockType();
-    void UnlockType(Torvane::UnlockType value);
-    int32_t UnlockLevel();
-    void UnlockLevel(int32_t value);
-    bool IsUnlocked();
-    void IsUnlocked(bool value);
-    bool IsClaimed();
-    void IsClaimed(bool value);
-    void SetUnlocked();  // authoring: stores the authored unlock and claim flags through the cascade
-
-    SpriteRef icon;
-    std::string id;
     ItemType type = ItemType::Skin;
     Torvane::Sex sex = Torvane::Sex::male;
     TemplateRef objectTemplate;
-    Torvane::UnlockType unlockType = Torvane::UnlockType::Level;
-    int32_t unlockLevel = -1;
     TemplateRef storeObjectTemplate;
-    bool isUnlocked = false;
-    bool isClaimed = false;
 };
 
-class WeaponData {
+class WeaponData : public ShopItemRecord {
 public:
     static constexpr const char* kRecordName = "WeaponData";
     static void Describe(platform::TypeBuilder<WeaponData>& t);
 
-    const SpriteRef& Icon() const { return icon; }
-    const std::string& ID() const { return id; }
-    void ID(std::string value) { id = std::move(value); }
     platform::Vector3 Postion() const { return position; }
     platform::Vector3 Rotation() const { return rotation; }
     platform::Vector3 Scale() const { return scale; }
     const TemplateRef& ObjectTemplate() const { return objectTemplate; }
     ItemType Type() const { return type; }
     const TemplateRef& ShopObjectTemplate() const { return shopObjectTemplate; }
-
-    Torvane::UnlockType UnlockType();
-    void UnlockType(Torvane::UnlockType value);
-    int32_t UnlockLevel();
-    void UnlockLevel(int32_t value);
-    bool IsUnlocked();
-    void IsUnlocked(bool value);
-    bool IsClaimed();
-    void IsClaimed(bool value);
-    void SetUnlocked();  // authoring: stores the authored unlock and claim flags through the cascade
 
     // A local placement captured from the reference object.
     struct Placement {
@@ -91,18 +85,12 @@ public:
     // clears the reference. The caller resolves `reference` to its placement.
     void T(const std::optional<Placement>& referencePlacement);
 
-    SpriteRef icon;
-    std::string id;
     platform::Vector3 position{};
     platform::Vector3 rotation{};
     platform::Vector3 scale = platform::Vector3::One();
     TemplateRef objectTemplate;
     ItemType type = ItemType::Weapon;
-    Torvane::UnlockType unlockType = Torvane::UnlockType::Level;
-    int32_t unlockLevel = -1;
     TemplateRef shopObjectTemplate;
-    bool isUnlocked = false;
-    bool isClaimed = false;
     // Authoring input of T: "templates/FILE.json#Object/Path" naming the placement to capture; never saved.
     std::string reference;
 };

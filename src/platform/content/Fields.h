@@ -282,8 +282,10 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class M>
-    TypeBuilder& Field(std::string name, M T::*member) {
+    // The member may belong to a base class of T (a record's shared part).
+    template <class M, class Owner>
+        requires std::is_base_of_v<Owner, T>
+    TypeBuilder& Field(std::string name, M Owner::*member) {
         FieldInfo field;
         field.name = std::move(name);
         field.read = [member](void* object, const nlohmann::ordered_json& value, ReadContext& ctx) {

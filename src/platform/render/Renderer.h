@@ -1,0 +1,70 @@
+// Draws a world into the current OpenGL ES 3.0 context: the lit shapes seen by the camera brain's live pose,
+// shadows, particles as billboards, then the UI canvas on top. Callers see no GL types; the implementation
+// sits in render/gl.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class AssetDatabase;
+class World;
+
+struct RendererOptions {
+    std::vector<std::filesystem::path> fontFiles;  // tried in order; the first that loads is the UI font
+    int msaaSamples = 4;                           // 0 or 1 for none; clamped to what the context offers
+    std::string canvasRoot = "Canvas";             // the root object drawn as the UI canvas
+    Vector2 canvasReference = {1280, 720};         // the canvas's authored size in canvas units
+    // A root object drawn on its own in an inset of the canvas while it is active (a shop's 3D preview):
+    // its shapes leave the main view and are seen by a fixed camera in front of the object.
+    std::string insetRoot;
+    Vector2 insetCentre{};             // canvas units
+    Vector2 insetSize = {300, 400};    // canvas units
+    Color insetBackdrop = {0.16f, 0.19f, 0.26f, 1};
+};
+
+// What the last frame drew, for benchmarks and tests.
+struct RenderStats {
+    int shapes = 0;       // shape instances in the main view
+    int insetShapes = 0;  // shape instances in the inset
+    int particles = 0;
+    int uiQuads = 0;
+    int drawCalls = 0;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();  // releases its GL objects; the context must still be current
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the shaders and builds meshes and the font atlas in the current context. False with a reason
+    // when the context lacks what is needed or no font file loads.
+    bool Init(const RendererOptions& options, std::string& error);
+
+    // Draws the world's state into the current framebuffer of the given size (pixels). `assets` resolves
+    // sprites named in rich text; it may be null. `overlay`, when not empty, is shown dimmed over everything.
+    void Draw(World& world, AssetDatabase* assets, int width, int height, const std::string& overlay = {});
+
+    // The last frame drawn, RGBA8 rows from the top; false before the first Draw.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    const RenderStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA8 pixels (rows from the top) as a PNG file; false with a reason on failure.
+bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error);
+
+}  // namespace platform
