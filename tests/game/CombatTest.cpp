@@ -262,6 +262,22 @@ TEST_F(CombatTest, TheOpponentPicksSevenDirectionsEvenlyAndNeverWhenAFighterIsDe
     EXPECT_TRUE(crossFades.empty());
 }
 
+TEST_F(CombatTest, TheOpponentDodgesAboutHalfOfTheLiveWindowsAndNeverWhileDodging) {
+    gm().StartGame(true);
+    agent().Anim()->SetEnabled(false);
+    int dodges = 0;
+    for (int i = 0; i < 400; ++i) {
+        crossFades.clear();
+        agent().CanParry();
+        dodges += !crossFades.empty();
+    }
+    EXPECT_NEAR(dodges, 200, 40);
+    agent().Anim()->SetBool(StaticStrings::IsParrying_Anim_State, true);
+    crossFades.clear();
+    for (int i = 0; i < 50; ++i) agent().CanParry();
+    EXPECT_TRUE(crossFades.empty());
+}
+
 TEST_F(CombatTest, InitThreeTimesSubscribesThreeTimesAndTheStartFiresTheTriggerEachTime) {
     gm().SetPlayer();
     gm().SetPlayer();
