@@ -163,7 +163,7 @@ void GameManager::InitAgent() {
     auto& upgradable = resourcesManager->UpgradableData();
     agent->Init(model, *player, record.Sex(), upgradable.Health_Agent(), weaponIndex, upgradable.Power_Agent(),
                 record.Icon());
-    virtualCamera_agent->SetLookAt(&model.transform());
+    virtualCamera_agent->SetLookAt(&agent->Anim()->transform());
 }
 
 void GameManager::SetPlayer() {
