@@ -368,8 +368,8 @@ def write_match_scene():
         ], active=False),
         ui("Shop", (0, -60), (1280, 600), [img("ui_panel")], [
             ui("Title", (0, 260), (600, 60), [txt("SHOP", 48)]),
-            ui("Skins", (0, 120), (1200, 180)),
-            ui("Weapons", (0, -90), (1200, 180)),
+            ui("Skins", (0, 120), (1200, 180), [{"type": "LayoutGroup", "fields": {"spacing": 170}}]),
+            ui("Weapons", (0, -90), (1200, 180), [{"type": "LayoutGroup", "fields": {"spacing": 170}}]),
             label_button("Back", (0, -250), (200, 70), "BACK", nav("CloseShop")),
         ], active=False),
         ui("Settings", (0, 0), (600, 420), [img("ui_panel")], [

@@ -14,12 +14,14 @@
 #include "platform/services/Services.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Sprite.h"
 
 namespace platform {
 
 void RegisterEngineTypes() {
     RegisterUITypes();
+    RegisterLayoutTypes();
     RegisterCameraTypes();
     RegisterShapeTypes();
     RegisterInputTypes();
