@@ -26,14 +26,21 @@ protected:
     platform::Image& ImageAt(const char* path) { return *Find(path).GetComponent<platform::Image>(); }
 };
 
-TEST_F(EffectsTest, SlowMotionEasesDownHoldsAndReturnsAndChangesNothingWhenOff) {
+TEST_F(EffectsTest, SlowMotionEasesDownHoldsAndReturns) {
     gm().SetTimeScale(false);
-    Steps(15);  // 0.25 s of real time: at the slow scale
-    EXPECT_NEAR(app->world().clock().timeScale(), 0.5f, 1e-4);
-    Steps(30);  // the 0.5 s hold
-    EXPECT_NEAR(app->world().clock().timeScale(), 0.5f, 0.02);
-    Steps(16);
-    EXPECT_NEAR(app->world().clock().timeScale(), 1.0f, 1e-4);
+    // Record the scale frame by frame: down to the slow scale, held, back to 1, all on the scaled clock.
+    std::vector<float> scales;
+    for (int i = 0; i < 150; ++i) {
+        Steps(1);
+        scales.push_back(app->world().clock().timeScale());
+    }
+    const auto slowest = std::min_element(scales.begin(), scales.end());
+    EXPECT_NEAR(*slowest, 0.5f, 1e-4);
+    const auto firstSlow = std::find_if(scales.begin(), scales.end(), [](float s) { return s <= 0.5f + 1e-4f; });
+    const auto lastSlow = std::find_if(scales.rbegin(), scales.rend(), [](float s) { return s <= 0.5f + 1e-4f; });
+    const long held = (scales.rend() - lastSlow) - (firstSlow - scales.begin());
+    EXPECT_NEAR(held, 60, 2);  // 0.5 s of game time at half speed lasts a second
+    EXPECT_EQ(scales.back(), 1.0f);
     gm().SetTimeScale(true);
     EXPECT_EQ(app->world().clock().timeScale(), 1.0f);
 }

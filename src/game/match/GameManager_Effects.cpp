@@ -19,14 +19,12 @@ void GameManager::SetTimeScale(bool reset) {
     }
     auto get = [] { return platform::Time::timeScale(); };
     auto set = [](float v) { platform::Time::SetTimeScale(v); };
-    // The time scale tweens themselves run on the unscaled clock, or slowing time would slow the slow-down.
+    // The tweens follow the tweening facility's default clock, the scaled one, so the slow motion also
+    // stretches its own easing and hold a little.
     const float delay = slowmoDuration;
-    platform::Tweens::To(get, set, slowMoScale, 0.25f)
-        .SetUpdate(true)
-        .SetTarget(this)
-        .OnComplete([this, get, set, delay] {
-            platform::Tweens::To(get, set, 1.0f, 0.25f).SetDelay(delay).SetUpdate(true).SetTarget(this);
-        });
+    platform::Tweens::To(get, set, slowMoScale, 0.25f).SetTarget(this).OnComplete([this, get, set, delay] {
+        platform::Tweens::To(get, set, 1.0f, 0.25f).SetDelay(delay).SetTarget(this);
+    });
 }
 
 void GameManager::ShakeCam() {
