@@ -528,10 +528,13 @@ def write_match_scene():
             {"name": "Main", "position": [3.2, 1.9, -0.6],
              "components": [{"type": "VirtualCamera", "fields": {"priority": 10, "lookAt": "Cameras/Focus"}},
                             {"type": "CameraNoise", "fields": {"amplitude": 0.06, "frequency": 6}}]},
-            {"name": "PlayerWin", "position": [0.9, 1.6, 1.6], "active": False,
-             "components": [{"type": "VirtualCamera", "fields": {"priority": 20, "lookAt": "Fighters/Player"}}]},
-            {"name": "AgentWin", "position": [-0.9, 1.6, 0.1], "active": False,
-             "components": [{"type": "VirtualCamera", "fields": {"priority": 20}}]},
+            # The winners' cameras frame the standing fighter from the front, over the fallen one's side.
+            {"name": "PlayerWin", "position": [-2.0, 1.7, 2.6], "active": False,
+             "components": [{"type": "VirtualCamera", "fields": {
+                 "priority": 20, "lookAt": "Fighters/Player", "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40}}]},
+            {"name": "AgentWin", "position": [2.0, 1.7, -1.1], "active": False,
+             "components": [{"type": "VirtualCamera", "fields": {
+                 "priority": 20, "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40}}]},
         ]},
         {"name": "ShopPreview", "position": [0, 0, -6], "rotation": [0, 200, 0]},
         {"name": "Canvas", "components": [{"type": "UINavigation", "fields": {"entries": navigation}}],

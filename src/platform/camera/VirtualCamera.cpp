@@ -26,8 +26,10 @@ Vector3 CameraNoise::Offset(double time) const {
 }
 
 void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
-    t.Field("priority", &VirtualCamera::priority_).Field("lookAt", &VirtualCamera::lookAt_).Field(
-        "fieldOfView", &VirtualCamera::fieldOfView_);
+    t.Field("priority", &VirtualCamera::priority_)
+        .Field("lookAt", &VirtualCamera::lookAt_)
+        .Field("lookAtOffset", &VirtualCamera::lookAtOffset_)
+        .Field("fieldOfView", &VirtualCamera::fieldOfView_);
 }
 
 void VirtualCamera::OnEnable() { gameObject().world().GetSystem<CameraBrain>().Register(*this); }
@@ -37,7 +39,7 @@ void VirtualCamera::DesiredPose(Vector3& position, Quaternion& rotation) const {
     position = transform().position();
     rotation = transform().rotation();
     if (Transform* target = lookAt_.Get()) {
-        const Vector3 dir = target->position() - position;
+        const Vector3 dir = target->position() + lookAtOffset_ - position;
         if (dir.Length() > 1e-4f) rotation = Quaternion::LookRotation(dir);
     }
 }

@@ -42,6 +42,7 @@ public:
 private:
     int priority_ = 10;
     Ref<Transform> lookAt_;
+    Vector3 lookAtOffset_{};  // world offset from the target's origin to the point looked at
     float fieldOfView_ = 50;
     int64_t activationOrder_ = 0;
     friend class CameraBrain;
