@@ -9,6 +9,7 @@
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 
 namespace platform {
@@ -25,11 +26,11 @@ namespace pose {
 // A collider's shape in world space. Capsules keep the segment between their cap centres.
 struct WorldShape {
     platform::ColliderShape::Kind kind = platform::ColliderShape::Kind::Sphere;
-    platform::Vector3 center{};         // metres
-    platform::Quaternion rotation{};    // the box's axes
-    platform::Vector3 halfExtents{};    // box, metres
-    float radius = 0;                   // sphere and capsule, metres
-    platform::Vector3 a{}, b{};         // capsule segment ends, metres
+    platform::Vector3 center{};       // metres
+    platform::Quaternion rotation{};  // the box's axes
+    platform::Vector3 halfExtents{};  // box, metres
+    float radius = 0;                 // sphere and capsule, metres
+    platform::Vector3 a{}, b{};       // capsule segment ends, metres
 };
 
 WorldShape WorldShapeOf(const platform::Collider& collider);  // from the collider's current world pose and scale
@@ -86,24 +87,29 @@ public:
     void Arm(int index);
     int WeaponCount() const;
 
-    const platform::CapsuleCollider& Blade(Side side) const;  // the held weapon's capsule
+    platform::CapsuleCollider& Blade(Side side) const;  // the held weapon's capsule; throws when it is gone
     WorldShape BladeShape(Side side) const { return WorldShapeOf(Blade(side)); }
 
     platform::App& app() { return *app_; }
 
 private:
     std::unique_ptr<platform::App> app_;
-    const platform::CapsuleCollider* blades_[2] = {nullptr, nullptr};
+    platform::Ref<platform::CapsuleCollider> blades_[2];
+};
+
+// A body part of the other fighter that the blade overlaps, placed in the attacker's own axes (+X its right).
+struct PartTouch {
+    std::string name;
+    platform::Vector3 centre{};          // the part's centre
+    platform::Vector3 nearestOnBlade{};  // the point of the blade's segment nearest that centre
 };
 
 // One sampled moment of a sweep.
 struct SweepSample {
-    float t = 0;                          // normalized time
-    std::vector<std::string> otherParts;  // parts of the other fighter the blade overlaps
-    std::vector<std::string> ownParts;    // parts of the attacker itself the blade overlaps
-    float otherSeparation = 0;            // nearest distance to the other fighter's body, metres (<= 0 overlap)
-    platform::Vector3 nearestOnBlade{};   // blade point nearest the first overlapped part's centre, attacker space
-    platform::Vector3 partCentre{};       // that part's centre in the attacker's space
+    float t = 0;                   // normalized time
+    std::vector<PartTouch> other;  // parts of the other fighter the blade overlaps, in rig order
+    std::vector<std::string> own;  // parts of the attacker itself the blade overlaps
+    float otherSeparation = 0;     // nearest surface distance to the other fighter's body, metres
 };
 
 struct Sweep {

@@ -1,146 +1,377 @@
 """The fighters' animation: keyframed clips for every state, and the player's, the opponent's and the preview
-models' animator controllers. Poses are Euler angles (degrees) per bone; a bone left out keeps its rest pose.
+models' animator controllers. Poses are Euler angles (degrees) per bone, applied Z, then X, then Y, as the
+engine does; a bone left out keeps its rest pose.
 
-Geometry the poses rely on: the fighters stand FIGHT_DISTANCE apart, facing each other; the right shoulder is
-at (0.22, 1.35, 0) in the fighter's space; arm, hand and the blade (held along the forearm) reach about
-1.6 m from the shoulder. X = -90 points an arm straight ahead; more negative raises it, less lowers it; Y turns
-it to the fighter's right (+) or left (-)."""
+The poses are built on the rig of generate_content.BONES with a little forward kinematics: legs are placed by
+two-bone IK so that the feet stay on the floor, and each attack aims the straight sword arm at points on the
+other fighter as it stands in its fighting idle FIGHT_DISTANCE away. On a downward bone (arms, legs) X = -90
+points it straight ahead, more negative raises it, less lowers it; Y turns it to the fighter's right (+) or
+left (-). On the upward spine, positive X leans forward. torvane-pose --sweep shows what each attack touches."""
+import math
 
 FIGHT_DISTANCE = 1.5
 
-# Arm pitch (X) that puts the blade at the other fighter's head, torso and legs at the fighting distance.
-PITCH = {"High": -103, "Mid": -91, "Low": -62}
+# --- rotations (quaternions as (x, y, z, w), the engine's conventions) ----------------------------------------
 
-REST = {}
-SWORD_IDLE = {"RightUpperArm": [-25, 0, 8], "RightLowerArm": [-20, 0, 0], "LeftUpperArm": [-5, 0, -8],
-              "LeftLowerArm": [-15, 0, 0]}
-GUARD = {"RightUpperArm": [-70, 25, 0], "RightLowerArm": [-25, 0, 0], "LeftUpperArm": [-35, -20, -10],
-         "LeftLowerArm": [-60, 0, 0], "Spine": [5, 0, 0], "LeftUpperLeg": [-15, 0, 0], "LeftLowerLeg": [20, 0, 0],
-         "RightUpperLeg": [10, 0, 0], "RightLowerLeg": [15, 0, 0]}
+
+def q_axis(deg, axis):
+    h = math.radians(deg) / 2
+    s = math.sin(h)
+    return (axis[0] * s, axis[1] * s, axis[2] * s, math.cos(h))
+
+
+def q_mul(a, b):
+    ax, ay, az, aw = a
+    bx, by, bz, bw = b
+    return (aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
+            aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz)
+
+
+def q_rot(q, v):
+    x, y, z, w = q
+    tx, ty, tz = 2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0])
+    return (v[0] + w * tx + y * tz - z * ty, v[1] + w * ty + z * tx - x * tz, v[2] + w * tz + x * ty - y * tx)
+
+
+def q_inv(q):
+    return (-q[0], -q[1], -q[2], q[3])
+
+
+def euler(e):
+    return q_mul(q_mul(q_axis(e[1], (0, 1, 0)), q_axis(e[0], (1, 0, 0))), q_axis(e[2], (0, 0, 1)))
+
+
+def add(a, b):
+    return tuple(x + y for x, y in zip(a, b))
+
+
+def sub(a, b):
+    return tuple(x - y for x, y in zip(a, b))
+
+
+def scale(a, s):
+    return tuple(x * s for x in a)
+
+
+def length(a):
+    return math.sqrt(sum(x * x for x in a))
+
+
+# --- the rig --------------------------------------------------------------------------------------------------
+_RIG = None
+
+
+def rig():
+    """{bone: (parent, local position)} from generate_content.BONES (imported late: it imports this module)."""
+    global _RIG
+    if _RIG is None:
+        import generate_content
+        _RIG = {name: (parent, pos) for name, parent, pos, *_ in generate_content.BONES}
+    return _RIG
+
+
+HIPS = [0, 0.95, 0]
+ANKLE_ABOVE_FLOOR = 0.07  # the foot box reaches 0.06 below the ankle; 1 cm of air keeps it off the floor
+THIGH, SHIN = 0.42, 0.40
+HIP_X, HIP_DROP = 0.10, 0.06
+# The weapon record places the weapon at the hand turned 180 degrees about X, so the blade runs on along the
+# forearm; the blade itself starts 0.12 m up the weapon's +Y.
+GRIP_OFFSET, GRIP_TURN, BLADE_START = (0, -0.02, 0), (180, 0, 0), 0.12
+
+
+def frames(pose):
+    """World position and rotation of every bone of a fighter at the origin facing +Z."""
+    out = {}
+
+    def solve(name):
+        if name in out:
+            return out[name]
+        parent, pos = rig()[name]
+        if name == "Hips" and "_hips" in pose:
+            pos = pose["_hips"]
+        local = euler(pose.get(name, [0, 0, 0]))
+        if parent is None:
+            out[name] = (tuple(pos), local)
+        else:
+            ppos, prot = solve(parent)
+            out[name] = (add(ppos, q_rot(prot, pos)), q_mul(prot, local))
+        return out[name]
+
+    for b in rig():
+        solve(b)
+    return out
+
+
+def blade_line(pose, blade_length):
+    """The blade's base and tip in the fighter's space."""
+    hand_pos, hand_rot = frames(pose)["RightHand"]
+    grip_rot = q_mul(hand_rot, euler(GRIP_TURN))
+    grip = add(hand_pos, q_rot(hand_rot, GRIP_OFFSET))
+    up = q_rot(grip_rot, (0, 1, 0))
+    return add(grip, scale(up, BLADE_START)), add(grip, scale(up, BLADE_START + blade_length))
+
+
+def arm_toward(pose, point, side="Right"):
+    """Upper-arm Euler that points the straight arm (and the blade running on from it) at a point given in the
+    fighter's space, through the shoulder of the pose's chest."""
+    shoulder, _ = frames(pose)[side + "UpperArm"]
+    chest_rot = frames(pose)["Chest"][1]
+    d = q_rot(q_inv(chest_rot), sub(point, shoulder))
+    d = scale(d, 1 / length(d))
+    x = -math.degrees(math.acos(max(-1.0, min(1.0, -d[1]))))
+    y = math.degrees(math.atan2(d[0], d[2]))
+    return [round(x, 2), round(y, 2), 0]
+
+
+def leg_ik(hip, ankle):
+    """Thigh and shin X rotations that put the ankle at `ankle` (y, z) from the hip joint (y, z), knee forward."""
+    dy, dz = ankle[0] - hip[0], ankle[1] - hip[1]
+    d = min(math.hypot(dy, dz), THIGH + SHIN - 1e-4)
+    phi = math.atan2(dz, -dy)
+    alpha = math.acos((THIGH ** 2 + d ** 2 - SHIN ** 2) / (2 * THIGH * d))
+    knee = math.pi - math.acos((THIGH ** 2 + SHIN ** 2 - d ** 2) / (2 * THIGH * SHIN))
+    return [round(-math.degrees(phi + alpha), 2), 0, 0], [round(math.degrees(knee), 2), 0, 0]
+
+
+def stance(left_z, right_z, hips_z=0.0, bend=0.95, drop=0.0):
+    """Legs with both feet flat on the floor at the given z, the hips over hips_z as high as the legs allow at
+    `bend` of their length, lowered further by `drop`. Returns the leg bones and the hips position."""
+    reach = (THIGH + SHIN) * bend
+    height = min(math.sqrt(max(reach ** 2 - (z - hips_z) ** 2, 0.01)) for z in (left_z, right_z))
+    hips_y = min(ANKLE_ABOVE_FLOOR + height + HIP_DROP, HIPS[1]) - drop
+    pose = {"_hips": [0, round(hips_y, 4), round(hips_z, 4)]}
+    for side, z in (("Left", left_z), ("Right", right_z)):
+        upper, lower = leg_ik((hips_y - HIP_DROP, hips_z), (ANKLE_ABOVE_FLOOR, z))
+        pose[side + "UpperLeg"] = upper
+        pose[side + "LowerLeg"] = lower
+    return pose
+
+
+def merged(*poses, **bones):
+    out = {}
+    for p in poses:
+        out.update(p)
+    out.update(bones)
+    return out
+
+
+# --- poses ----------------------------------------------------------------------------------------------------
+# A fencer's stance: the sword foot leads, the knees give a little.
+FIGHT_STANCE = stance(left_z=-0.18, right_z=0.16)
+# The guard: sword hand in front of the chest, the blade raised high over the middle, clear of the other
+# fighter even with the longest blade; the free hand near the chest.
+GUARD = merged(FIGHT_STANCE, Spine=[6, 0, 0], Chest=[0, 8, 0], Head=[-6, -6, 0],
+               RightUpperArm=[-30, -15, 5], RightLowerArm=[-105, 0, 0],
+               LeftUpperArm=[-20, -10, -18], LeftLowerArm=[-95, 20, 0])
+SWORD_IDLE = merged(stance(left_z=-0.04, right_z=0.06, bend=0.99), RightUpperArm=[-10, 0, 12],
+                    RightLowerArm=[-35, 0, 0], LeftUpperArm=[-4, 0, -8], LeftLowerArm=[-15, 0, 0])
+PREVIEW_IDLE = merged(SWORD_IDLE, RightUpperArm=[-25, 10, 14], RightLowerArm=[-70, 0, 0], Head=[0, -10, 0])
+
+
+def opponent_point(bone, offset=(0, 0, 0)):
+    """A point of the other fighter, standing in its guard FIGHT_DISTANCE away and facing us, in our space."""
+    pos, rot = frames(GUARD)[bone]
+    p = add(pos, q_rot(rot, offset))
+    return (-p[0], p[1], FIGHT_DISTANCE - p[2])
+
+
+# The centres the attacks aim through: the head, the torso between spine and chest, the thighs.
+TARGET_HEIGHT = {
+    "High": opponent_point("Head", (0, 0.11, 0))[1],
+    "Mid": opponent_point("Chest")[1],
+    "Low": opponent_point("LeftUpperLeg", (0, -0.24, 0))[1],
+}
 
 
 def key(t, v):
     return {"time": round(t, 4), "value": v}
 
 
-def clip(length, poses, loop=False, events=(), positions=None):
-    """poses: [(time, {bone: euler})]; every bone named anywhere gets a key at every pose time (rest when
-    a pose leaves it out), so interpolation runs pose to pose."""
-    bones = sorted({b for _, pose in poses for b in pose})
-    curves = []
-    for b in bones:
-        curve = {"bone": b, "rotation": [key(t, pose.get(b, [0, 0, 0])) for t, pose in poses]}
-        if positions and b in positions:
-            curve["position"] = [key(t, v) for t, v in positions[b]]
-        curves.append(curve)
-    for b, keys in (positions or {}).items():
-        if b not in bones:
-            curves.append({"bone": b, "position": [key(t, v) for t, v in keys]})
+def clip(length, poses, loop=False, events=()):
+    """poses: [(time, pose)]; every bone named anywhere gets a key at every pose time (rest when a pose leaves
+    it out), so interpolation runs pose to pose. The hips' position ("_hips") is keyed the same way."""
+    bones = sorted({b for _, pose in poses for b in pose if not b.startswith("_")})
+    curves = [{"bone": b, "rotation": [key(t, pose.get(b, [0, 0, 0])) for t, pose in poses]} for b in bones]
+    if any("_hips" in pose for _, pose in poses):
+        hips = [key(t, pose.get("_hips", HIPS)) for t, pose in poses]
+        for c in curves:
+            if c["bone"] == "Hips":
+                c["position"] = hips
+                break
+        else:
+            curves.append({"bone": "Hips", "position": hips})
     out = {"length": length, "loop": loop, "bones": curves}
     if events:
         out["events"] = [{"time": round(t, 4), "function": f, "stringParameter": p} for t, f, p in events]
     return out
 
 
-def merged(base, **bones):
-    out = dict(base)
-    out.update(bones)
-    return out
-
-
-HIPS = [0, 0.95, 0]
-
-# name: (height, side, length, yaw from, yaw to)
+# --- attacks --------------------------------------------------------------------------------------------------
+# name: (height, from the right, length in seconds, style)
+#   style: "move" steps into the blow, "place" strikes from where it stands, "spin" turns the torso through it,
+#   "rising" comes up from below, "falling" comes down from above.
 ATTACKS = {
-    "Sword_Attack_R_Whirlwind_fast": ("High", True, 0.75, 65, -45),
-    "Sword_Attack_Sp_R": ("High", True, 0.85, 60, -40),
-    "Sword_Attack_Sp_RRound_fast": ("Mid", False, 0.75, -65, 45),
-    "Attack_Move_slow_Backtrick": ("Mid", True, 0.95, 65, -45),
-    "Attack_Move_slow_whirl_L_2": ("Low", False, 0.95, -60, 40),
-    "Attack_Move_slow_Lup": ("Low", True, 0.9, 60, -40),
-    "Attack_Place_slow_Rdown_1": ("Low", False, 0.9, -60, 40),
-    "Attack_Move_slow_Rdown_1": ("Mid", False, 0.95, -65, 45),
+    "Sword_Attack_R_Whirlwind_fast": ("High", True, 0.82, "spin"),
+    "Sword_Attack_Sp_R": ("High", True, 0.85, "falling"),
+    "Sword_Attack_Sp_RRound_fast": ("Mid", False, 0.87, "spin"),
+    "Attack_Move_slow_Backtrick": ("Mid", True, 0.95, "move"),
+    "Attack_Move_slow_whirl_L_2": ("Low", False, 0.95, "spin"),
+    "Attack_Move_slow_Lup": ("Low", True, 0.9, "rising"),
+    "Attack_Place_slow_Rdown_1": ("Low", False, 0.9, "place"),
+    "Attack_Move_slow_Rdown_1": ("Mid", False, 0.95, "falling"),
 }
-DODGES = {  # name: (height dodged, hips offset, spine lean)
-    "Sword1h_ShortDodge_1": ("High", [0, 0.62, -0.05], [40, 0, 0]),
-    "Sword1h_ShortDodge_Mid2": ("Mid", [0, 0.9, -0.35], [-30, 0, 0]),
-    "Sword1h_ShortDodge_Low2": ("Low", [0, 1.25, -0.1], [10, 0, 0]),
-}
-HITS = {  # name: bone that takes the blow and how it turns
-    "Sword1h_Hit_Head_Front": {"Neck": [-30, 0, 0], "Head": [-25, 0, 0], "Spine": [-10, 0, 0]},
-    "Sword1h_Hit_Torso_Right": {"Spine": [-10, 0, 20], "Chest": [0, -25, 10]},
-    "Sword1h_Hit_Torso_Left": {"Spine": [-10, 0, -20], "Chest": [0, 25, -10]},
-    "Sword1h_Hit_Legs_Right": {"RightUpperLeg": [-30, 0, 0], "RightLowerLeg": [60, 0, 0], "Spine": [20, 0, 0]},
-    "Sword1h_Hit_Legs_Left": {"LeftUpperLeg": [-30, 0, 0], "LeftLowerLeg": [60, 0, 0], "Spine": [20, 0, 0]},
-}
-VICTORIES = {
-    "Sword1h_Vicotry_1": {"RightUpperArm": [-175, 0, 0], "RightLowerArm": [0, 0, 0], "Head": [-15, 0, 0]},
-    "Sword1h_Victory_2": {"RightUpperArm": [-150, 30, 20], "LeftUpperArm": [-150, -30, -20], "Chest": [-10, 0, 0]},
-    "Sword1h_Victory_3": {"RightUpperArm": [-40, 0, 30], "RightLowerArm": [-90, 0, 0], "Spine": [10, 0, 0],
-                          "Head": [15, 0, 0]},
-    "Sword1h_Victory_4": {"RightUpperArm": [-120, 60, 0], "LeftUpperArm": [-20, 0, -40], "Chest": [0, 20, 0]},
-}
+# Normalized times of an attack: the wind-up (blade drawn back, away from the other fighter), the weapon going
+# live, the blade cocked at the attack's side, entering the other fighter's width, passing its centre, leaving
+# it, the follow-through, the weapon going harmless, the recovery and the guard again. The blade slows while it
+# crosses the body, so that a frame always finds it there.
+WIND, LIVE, COCKED, ENTER, THROUGH, EXIT, FOLLOW, DEAD, RECOVER = 0.2, 0.24, 0.42, 0.5, 0.58, 0.66, 0.74, 0.78, 0.87
+RECOVERED_ARM = {"RightUpperArm": [-15, -5, 15], "RightLowerArm": [-120, 0, 0]}  # the dodges' sword arm
 
 
-def attack_clip(height, length, yaw_from, yaw_to):
-    pitch = PITCH[height]
-    wind = {"RightUpperArm": [pitch + (-15 if height != "Low" else 10), yaw_from * 1.2, 0],
-            "RightLowerArm": [-35, 0, 0], "Chest": [0, yaw_from * 0.3, 0]}
-    strike_start = {"RightUpperArm": [pitch, yaw_from, 0], "RightLowerArm": [0, 0, 0],
-                    "Chest": [0, yaw_from * 0.2, 0]}
-    strike_end = {"RightUpperArm": [pitch, yaw_to, 0], "RightLowerArm": [0, 0, 0], "Chest": [0, yaw_to * 0.2, 0]}
-    low_legs = {"LeftUpperLeg": [-35, 0, 0], "LeftLowerLeg": [45, 0, 0], "RightUpperLeg": [15, 0, 0],
-                "RightLowerLeg": [30, 0, 0], "Spine": [25, 0, 0]} if height == "Low" else {}
+def attack_body(height, style, phase):
+    """Legs and torso of an attack at a phase: "wind" gathers on the back foot, "strike" steps in (the back foot
+    follows half a step) or, in place, lunges from where the feet stand."""
+    step = style in ("move", "spin", "falling", "rising")
+    low = height == "Low"
+    if phase == "wind":
+        return merged(stance(-0.2, 0.12, hips_z=-0.04, bend=0.93 if not low else 0.9), Spine=[0, 0, 0])
+    hips_z = (0.28 if step else 0.14) + (0.04 if low else 0)
+    body = stance(-0.06 if step else -0.18, 0.62 if step else 0.4, hips_z=hips_z, bend=0.9 if not low else 0.84)
+    return merged(body, Spine=[34 if low else 8, 0, 0])
+
+
+def attack_clip(height, right, length, style):
+    side = 1 if right else -1
+    y = TARGET_HEIGHT[height]
+    # The chest turns with the blow: towards the attack's side while cocked, through to the far side after.
+    turn = 1.5 if style == "spin" else 1.0
+    twist = {"wind": 30 * turn, "cocked": 20 * turn, "enter": 10 * turn, "through": 0, "exit": -10 * turn,
+             "follow": -22 * turn}
+
+    def strike(phase, point):
+        body = attack_body(height, style, "strike")
+        pose = merged(GUARD, body, Chest=[0, side * twist[phase], 0], Head=[0, -side * twist[phase] * 0.7, 0])
+        pose["RightUpperArm"] = arm_toward(pose, point)
+        pose["RightLowerArm"] = [0, 0, 0]
+        # The free arm swings out of the blade's way, to the other side of the blow.
+        pose["LeftUpperArm"] = [-35, -35 if right else 10, -25]
+        pose["LeftLowerArm"] = [-70, 0, 0]
+        return pose
+
+    # A falling blow comes from above the target, a rising one from below; level ones stay at its height.
+    rise = {"falling": 0.45, "rising": -0.15 if height == "Low" else -0.35}.get(style, 0.0)
+    d = FIGHT_DISTANCE
+    keys = {
+        "cocked": (side * 0.95, y + rise + 0.05, d - 0.45),
+        "enter": (side * 0.42, y + rise * 0.4, d - 0.1),
+        "through": (side * 0.02, y + rise * 0.1, d),
+        "exit": (-side * 0.42, y - rise * 0.2, d - 0.1),
+        "follow": (-side * 0.9, y - rise * 0.6 - 0.05, d - 0.4),
+    }
+    # The wind-up draws the blade back over the shoulder of the attack's side, elbow bent, pointing away.
+    wind = merged(GUARD, attack_body(height, style, "wind"), Chest=[0, side * twist["wind"], 0],
+                  Head=[0, -side * twist["wind"] * 0.7, 0],
+                  RightUpperArm=[-95 if height != "Low" else -70, side * 70 if right else -20, 0],
+                  RightLowerArm=[-70 if right else -100, 0, 0],
+                  LeftUpperArm=[-40, -20, -20], LeftLowerArm=[-80, 0, 0])
+    follow = strike("follow", keys["follow"])
+    # The recovery folds the blade up on the far side before the arm comes back, so it never crosses the other
+    # fighter on its way home.
+    recover = merged(GUARD, attack_body(height, style, "wind"), RightUpperArm=follow["RightUpperArm"],
+                     RightLowerArm=[-110, 0, 0], Chest=[0, side * twist["exit"], 0])
     t = lambda f: f * length
-    poses = [(t(0), merged(GUARD)), (t(0.3), merged(GUARD, **wind, **low_legs)),
-             (t(0.42), merged(GUARD, **strike_start, **low_legs)), (t(0.68), merged(GUARD, **strike_end, **low_legs)),
-             (t(1.0), merged(GUARD))]
+    poses = [(t(0), GUARD), (t(WIND), wind), (t(COCKED), strike("cocked", keys["cocked"])),
+             (t(ENTER), strike("enter", keys["enter"])), (t(THROUGH), strike("through", keys["through"])),
+             (t(EXIT), strike("exit", keys["exit"])), (t(FOLLOW), follow), (t(RECOVER), recover),
+             (t(1.0), GUARD)]
     bool_name = f"Is{height}Attack"
-    events = [(t(0.40), "IOnActivateWeapon", bool_name), (t(0.72), "IOnDeactivateWeapon", bool_name)]
+    events = [(t(LIVE), "IOnActivateWeapon", bool_name), (t(DEAD), "IOnDeactivateWeapon", bool_name)]
     return clip(length, poses, events=events)
 
 
-def dodge_clip(hips, lean):
-    length = 0.6
-    pose = merged(GUARD, Spine=lean, RightUpperArm=[-40, 30, 0], LeftUpperArm=[-40, -30, 0])
-    if hips[1] < 0.9:  # ducking bends the knees
-        pose.update(LeftUpperLeg=[-70, 0, 0], LeftLowerLeg=[110, 0, 0], RightUpperLeg=[-70, 0, 0],
-                    RightLowerLeg=[110, 0, 0])
-    if hips[1] > 1.0:  # a hop tucks the legs
-        pose.update(LeftUpperLeg=[-45, 0, 0], LeftLowerLeg=[80, 0, 0], RightUpperLeg=[-45, 0, 0],
-                    RightLowerLeg=[80, 0, 0])
-    poses = [(0, merged(GUARD)), (0.12, pose), (0.38, pose), (length, merged(GUARD))]
-    positions = {"Hips": [(0, HIPS), (0.12, hips), (0.38, hips), (length, HIPS)]}
-    return clip(length, poses, events=[(0.08, "IOCharacterDodge", "IsParrying")], positions=positions)
+# --- dodges, hit reactions, victories -------------------------------------------------------------------------
+# A dodge or a hit that cuts into the fighter's own attack never reaches that attack's deactivation event: the
+# blade goes harmless as the new state begins, instead of staying live through the dodge or the stagger.
+SHEATHE = (0, "IOnDeactivateWeapon", "IsAttacking")
+DODGES = {"Sword1h_ShortDodge_1": "High", "Sword1h_ShortDodge_Mid2": "Mid", "Sword1h_ShortDodge_Low2": "Low"}
+DODGE_LENGTH = 0.6
+DODGE_EVENT = 0.05  # seconds: the evasion counts almost at once, so a quick answer beats the blow
+
+
+def dodge_clip(height):
+    if height == "High":  # duck under the blade: deep knees, head down
+        body = merged(stance(-0.3, 0.25, hips_z=-0.02, bend=0.62), Spine=[35, 0, 0], Head=[20, 0, 0])
+    elif height == "Mid":  # sway back out of reach
+        body = merged(stance(-0.5, 0.05, hips_z=-0.3, bend=0.9), Spine=[-28, 0, 0], Chest=[-10, 0, 0],
+                      Head=[15, 0, 0])
+    else:  # hop over the blade, legs tucked
+        body = {"_hips": [0, 1.2, -0.1], "Spine": [12, 0, 0], "LeftUpperLeg": [-55, 0, 0],
+                "LeftLowerLeg": [95, 0, 0], "RightUpperLeg": [-40, 0, 0], "RightLowerLeg": [85, 0, 0]}
+    # The sword comes in close and upright, the free arm out for balance.
+    pose = merged(GUARD, body, RECOVERED_ARM, LeftUpperArm=[-30, -30, -30], LeftLowerArm=[-60, 0, 0])
+    poses = [(0, GUARD), (0.12, pose), (0.36, pose), (DODGE_LENGTH, GUARD)]
+    return clip(DODGE_LENGTH, poses, events=[SHEATHE, (DODGE_EVENT, "IOCharacterDodge", "IsParrying")])
+
+
+HITS = {  # name: how the body takes the blow
+    "Sword1h_Hit_Head_Front": merged(stance(-0.3, 0.1, hips_z=-0.1), Spine=[-12, 0, 0], Chest=[-8, 0, 0],
+                                     Neck=[-20, 0, 0], Head=[-28, 0, 0],
+                                     LeftUpperArm=[-40, -30, -30], LeftLowerArm=[-90, 0, 0]),
+    "Sword1h_Hit_Torso_Right": merged(stance(-0.25, 0.12, hips_z=-0.06), Spine=[12, 0, 12], Chest=[5, -28, 10],
+                                      Head=[10, 10, 0]),
+    "Sword1h_Hit_Torso_Left": merged(stance(-0.25, 0.12, hips_z=-0.06), Spine=[12, 0, -12], Chest=[5, 28, -10],
+                                     Head=[10, -10, 0]),
+    "Sword1h_Hit_Legs_Right": merged(stance(-0.18, 0.1, bend=0.88, drop=0.06), Spine=[22, 0, -8],
+                                     LeftUpperLeg=[-62, 0, 0], LeftLowerLeg=[110, 0, 0], Head=[12, 0, 0]),
+    "Sword1h_Hit_Legs_Left": merged(stance(-0.18, 0.1, bend=0.88, drop=0.06), Spine=[22, 0, 8],
+                                    RightUpperLeg=[-62, 0, 0], RightLowerLeg=[110, 0, 0], Head=[12, 0, 0]),
+}
+STANDING = stance(-0.08, 0.1, bend=0.98)
+VICTORIES = {  # held once reached
+    # 1: the sword thrust up; 2: both arms raised; 3: the blade pointing down at the fallen foe, the free hand on
+    # the hip; 4: the blade upright before the face.
+    "Sword1h_Vicotry_1": merged(STANDING, RightUpperArm=[-175, 0, 5], RightLowerArm=[-10, 0, 0], Head=[-15, 0, 0],
+                                LeftUpperArm=[-5, 0, -20], LeftLowerArm=[-20, 0, 0]),
+    "Sword1h_Victory_2": merged(STANDING, RightUpperArm=[-160, 25, 25], RightLowerArm=[-15, 0, 0],
+                                LeftUpperArm=[-160, -25, -25], LeftLowerArm=[-15, 0, 0], Chest=[-10, 0, 0],
+                                Head=[-20, 0, 0]),
+    "Sword1h_Victory_3": merged(STANDING, RightUpperArm=[-48, 5, 0], RightLowerArm=[-5, 0, 0],
+                                LeftUpperArm=[-10, 20, -35], LeftLowerArm=[-100, 0, 0], Spine=[6, 0, 0],
+                                Head=[18, 0, 0]),
+    "Sword1h_Victory_4": merged(STANDING, RightUpperArm=[-60, -25, 0], RightLowerArm=[-110, 0, 0],
+                                LeftUpperArm=[-15, 0, -15], LeftLowerArm=[-20, 0, 0], Head=[-5, 0, 0]),
+}
 
 
 def hit_clip(reaction):
     length = 0.5
-    return clip(length, [(0, merged(GUARD)), (0.12, merged(GUARD, **reaction)), (length, merged(GUARD))])
+    return clip(length, [(0, GUARD), (0.1, merged(GUARD, reaction)), (0.22, merged(GUARD, reaction)),
+                         (length, GUARD)], events=[SHEATHE])
 
 
 def victory_clip(pose):
-    return clip(1.0, [(0, merged(GUARD)), (0.6, merged(SWORD_IDLE, **pose)), (1.0, merged(SWORD_IDLE, **pose))])
+    return clip(1.0, [(0, GUARD), (0.6, pose), (1.0, pose)])
 
 
 def clips():
     out = {
-        "Sword Idle": clip(2.0, [(0, SWORD_IDLE), (1.0, merged(SWORD_IDLE, Chest=[3, 0, 0])), (2.0, SWORD_IDLE)],
-                           loop=True),
-        "Fight Idle": clip(1.0, [(0, GUARD), (0.5, merged(GUARD, Spine=[8, 0, 0], RightUpperArm=[-74, 22, 0])),
+        "Sword Idle": clip(2.0, [(0, SWORD_IDLE), (1.0, merged(SWORD_IDLE, Chest=[3, 0, 0], Head=[3, 0, 0])),
+                                 (2.0, SWORD_IDLE)], loop=True),
+        "Fight Idle": clip(1.0, [(0, GUARD), (0.5, merged(GUARD, Spine=[9, 0, 0], RightUpperArm=[-34, -15, 5])),
                                  (1.0, GUARD)], loop=True),
-        "Preview Idle": clip(2.0, [(0, merged(SWORD_IDLE, RightUpperArm=[-60, 20, 0])),
-                                   (2.0, merged(SWORD_IDLE, RightUpperArm=[-60, 20, 0]))], loop=True),
+        "Preview Idle": clip(2.0, [(0, PREVIEW_IDLE), (1.0, merged(PREVIEW_IDLE, Chest=[3, 0, 0])),
+                                   (2.0, PREVIEW_IDLE)], loop=True),
     }
-    for name, (height, _, length, a, b) in ATTACKS.items():
-        out[name] = attack_clip(height, length, a, b)
-    for name, (_, hips, lean) in DODGES.items():
-        out[name] = dodge_clip(hips, lean)
+    for name, (height, right, length, style) in ATTACKS.items():
+        out[name] = attack_clip(height, right, length, style)
+    for name, height in DODGES.items():
+        out[name] = dodge_clip(height)
     for name, reaction in HITS.items():
         out[name] = hit_clip(reaction)
     for name, pose in VICTORIES.items():
         out[name] = victory_clip(pose)
     return out
+
 
 
 def clip_path(name):
@@ -164,9 +395,9 @@ def controller(opponent):
     if opponent:
         # The opponent's rhythm: one attack request at a random moment of each visit of the fight idle.
         fight_idle["behaviours"] = [{"type": "AnimSendEvent", "fields": {
-            "sendEventOnUpdate": True, "sendEventTimeRange": [0.35, 0.9]}}]
+            "sendEventOnUpdate": True, "sendEventTimeRange": [0.15, 0.55]}}]
     states.append(fight_idle)
-    for name, (height, right, _, _, _) in ATTACKS.items():
+    for name, (height, right, _, _) in ATTACKS.items():
         behaviours = [
             {"type": "AnimBoolState", "fields": {"param": f"Is{height}Attack", "value": True, "reset": True,
                                                  "IsRight": right}},
