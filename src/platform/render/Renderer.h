@@ -26,7 +26,7 @@ struct RendererOptions {
     std::string insetRoot;
     Vector2 insetCentre{};             // canvas units
     Vector2 insetSize = {300, 400};    // canvas units
-    Color insetBackdrop = {0.16f, 0.19f, 0.26f, 1};
+    Color insetBackdrop = {0.25f, 0.30f, 0.40f, 1};
 };
 
 // What the last frame drew, for benchmarks and tests.
@@ -57,6 +57,7 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     const RenderStats& stats() const;
+    std::string Description() const;  // the GL renderer and version in use, for logs and benchmarks
 
 private:
     struct Impl;

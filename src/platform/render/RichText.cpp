@@ -176,7 +176,12 @@ std::vector<TextRun> ParseRichText(std::string_view text, float baseSize) {
         }
         const size_t close = text.find('>', i + 1);
         if (close == std::string_view::npos) break;  // the rest is plain text
-        const std::string_view body = Trim(text.substr(i + 1, close - i - 1));
+        const std::string_view raw = text.substr(i + 1, close - i - 1);
+        if (raw.empty() || std::isspace(static_cast<unsigned char>(raw.front()))) {  // "a < b": not a tag
+            ++i;
+            continue;
+        }
+        const std::string_view body = Trim(raw);
         const bool closing = !body.empty() && body.front() == '/';
         const std::string_view tagBody = closing ? Trim(body.substr(1)) : body;
         size_t nameEnd = 0;

@@ -10,7 +10,7 @@ namespace platform {
 
 // The keys the window reports; everything else arrives as Unknown.
 enum class Key {
-    Unknown, Up, Down, Left, Right, Escape, Enter, Space,
+    Unknown, Up, Down, Left, Right, Escape, Enter, Space, F12,
     Pad1, Pad2, Pad3, Pad4, Pad5, Pad6, Pad7, Pad8, Pad9,
     Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
 };

@@ -19,7 +19,8 @@ void Quad(MeshData& m, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
 }
 
-Vector3 P(const MeshVertex& v) { return {v.position[0], v.position[1], v.position[2]}; }
+// Capsule halves stand apart by their cap sign, as the instance moves them, so the band between them has area.
+Vector3 P(const MeshVertex& v) { return {v.position[0], v.position[1] + v.cap * 0.5f, v.position[2]}; }
 Vector3 N(const MeshVertex& v) { return {v.normal[0], v.normal[1], v.normal[2]}; }
 
 // Turns every triangle so that its face normal agrees with its vertices' normals; drops degenerate ones.

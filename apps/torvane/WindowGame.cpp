@@ -1,0 +1,362 @@
+// The window's frame loop (a fixed 60 Hz simulation, one picture per loop), its input mapping, and scripted
+// sessions that reuse the simulator's commands with two of the window's own: click and screenshot.
+#include "WindowGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/content/ContentError.h"
+#include "platform/input/Swipe.h"
+#include "platform/ui/Button.h"
+
+namespace torvane_window {
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
+
+std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
+    const std::filesystem::path content = std::filesystem::path(contentDir) / "fonts";
+    const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
+    return {content / "DejaVuSans-Bold.ttf", system / "DejaVuSans-Bold.ttf", content / "DejaVuSans.ttf",
+            system / "DejaVuSans.ttf"};
+}
+
+}  // namespace
+
+WindowGame::WindowGame(WindowGameOptions options) : options_(std::move(options)) {}
+
+WindowGame::~WindowGame() {
+    sim_.reset();  // the app goes before the renderer and the window it draws in
+}
+
+const std::vector<platform::CanvasElement>& WindowGame::Layout() {
+    layout_.clear();
+    platform::App* app = sim_ ? sim_->app() : nullptr;
+    if (!app) return layout_;
+    const platform::Vector2Int fb = window_.FramebufferSize();
+    for (platform::GameObject* root : app->world().Roots())
+        if (root->name() == "Canvas" && root->activeSelf()) {
+            platform::LayoutCanvas(*root, platform::CanvasMetrics::Fit(fb.x, fb.y), layout_);
+            break;
+        }
+    return layout_;
+}
+
+void WindowGame::Queue(platform::SwipeDirection d) {
+    if (platform::App* app = sim_ ? sim_->app() : nullptr) app->world().GetSystem<platform::SwipeInput>().QueueSwipe(d);
+}
+
+void WindowGame::OnPointer(const platform::PointerEvent& e) {
+    platform::App* app = sim_ ? sim_->app() : nullptr;
+    if (!app || paused_) return;
+    auto& swipes = app->world().GetSystem<platform::SwipeInput>();
+    switch (e.kind) {
+        case platform::PointerEvent::Kind::Down:
+            swipes.PointerDown(0, e.position);
+            pressAt_ = e.position;
+            pressed_ = true;
+            break;
+        case platform::PointerEvent::Kind::Move:
+            swipes.PointerMove(0, e.position);
+            break;
+        case platform::PointerEvent::Kind::Up: {
+            swipes.PointerUp(0, e.position);
+            if (!pressed_) break;
+            pressed_ = false;
+            // A press and release without a swipe's length of travel is a tap on whatever control it began on.
+            if ((e.position - pressAt_).Length() >= swipes.minDistance) break;
+            const auto& layout = Layout();
+            platform::Button* down = platform::HitTestButton(layout, pressAt_);
+            if (down && down == platform::HitTestButton(layout, e.position)) down->Click();
+            break;
+        }
+    }
+}
+
+void WindowGame::OnKey(platform::Key key, bool pressed) {
+    if (key == platform::Key::F12) {
+        if (!pressed) return;
+        // The next free torvane-N.png in the working folder.
+        for (int n = 1; n < 10000; ++n) {
+            const std::string file = "torvane-" + std::to_string(n) + ".png";
+            if (std::filesystem::exists(file)) continue;
+            std::string error;
+            if (SaveScreenshot(file, error))
+                std::cerr << "torvane: saved " << file << '\n';
+            else
+                std::cerr << "torvane: " << error << '\n';
+            break;
+        }
+        return;
+    }
+    if (key == platform::Key::Escape) {
+        if (pressed) {
+            pausedByFocus_ = false;
+            SetPaused(!paused_);
+        }
+        return;
+    }
+    if (paused_) return;
+    if (!pressed) {
+        chords_.Release(key);
+        return;
+    }
+    if (auto d = platform::DigitDirection(key)) {
+        Queue(*d);
+    } else if (auto chord = chords_.Press(key, window_.Time())) {
+        Queue(*chord);
+    }
+}
+
+void WindowGame::OnFocus(bool focused) {
+    if (!focused && !paused_) {
+        pausedByFocus_ = true;
+        SetPaused(true);
+    } else if (focused && paused_ && pausedByFocus_) {
+        pausedByFocus_ = false;
+        SetPaused(false);
+    }
+}
+
+void WindowGame::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (platform::App* app = sim_ ? sim_->app() : nullptr) app->world().SetApplicationPaused(paused);
+}
+
+void WindowGame::Present() {
+    platform::App* app = sim_ ? sim_->app() : nullptr;
+    if (!app) return;
+    const platform::Vector2Int fb = window_.FramebufferSize();
+    renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
+    window_.SwapBuffers();
+}
+
+bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
+    Present();
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    if (!renderer_.ReadPixels(pixels, w, h)) {
+        error = "nothing has been drawn yet";
+        return false;
+    }
+    return platform::WritePng(file, pixels, w, h, error);
+}
+
+void WindowGame::AfterFrame() {
+    if (!renderEachFrame_) return;
+    // As fast as possible, a scripted run shows at most one picture per display refresh: the frames between
+    // are stepped but not drawn, so a long script is not held up by drawing what nobody can see.
+    const double now = window_.Time();
+    if (options_.realtime || now - lastPresent_ >= kStep) {
+        Present();
+        lastPresent_ = now;
+    }
+    window_.PollEvents();
+    if (window_.ShouldClose()) throw WindowClosed{};
+    if (options_.realtime) {
+        const double now = window_.Time();
+        nextTick_ = std::max(nextTick_ + kStep, now - kStep);
+        if (nextTick_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextTick_ - now));
+    }
+}
+
+int WindowGame::Open() {
+    if (!platform::Window::DisplayAvailable()) {
+        std::cerr << kNoDisplay << '\n';
+        return 1;
+    }
+    platform::WindowOptions wo;
+    wo.width = options_.width;
+    wo.height = options_.height;
+    wo.swapInterval = options_.vsync ? 1 : 0;
+    std::string error;
+    if (!window_.Open(wo, error)) {
+        std::cerr << kNoDisplay << '\n';
+        return 1;
+    }
+    platform::RendererOptions ro;
+    ro.fontFiles = FontFiles(options_.sim.contentDir);
+    ro.msaaSamples = options_.msaa;
+    ro.insetRoot = "ShopPreview";
+    ro.insetCentre = {470, -45};
+    ro.insetSize = {300, 480};
+    if (!renderer_.Init(ro, error)) {
+        std::cerr << "torvane: cannot draw in this window: " << error << '\n';
+        return 1;
+    }
+    window_.onPointer = [this](const platform::PointerEvent& e) { OnPointer(e); };
+    window_.onKey = [this](platform::Key k, bool pressed) { OnKey(k, pressed); };
+    window_.onFocus = [this](bool focused) { OnFocus(focused); };
+
+    // The script is read and checked before the game starts, as the simulator does.
+    if (!options_.sim.script.empty()) {
+        std::stringstream buffer;
+        if (options_.sim.script == "-") {
+            buffer << std::cin.rdbuf();
+        } else {
+            std::ifstream in(options_.sim.script, std::ios::binary);
+            if (!in) {
+                std::cerr << "torvane: cannot read the script '" << options_.sim.script << "'\n";
+                return 2;
+            }
+            buffer << in.rdbuf();
+        }
+        // Lines of the window's own commands are blanked for the simulator's parser, so line numbers hold.
+        std::istringstream lines(buffer.str());
+        std::string raw, simText;
+        int line = 0;
+        try {
+            while (std::getline(lines, raw)) {
+                ++line;
+                const size_t first = raw.find_first_not_of(" \t\r");
+                if (first != std::string::npos && raw[first] != '#') {
+                    auto words = sim::SplitWords(raw, line);
+                    if (words.front() == "click" || words.front() == "screenshot") {
+                        if (words.size() != 2)
+                            throw sim::ScriptError{line, "'" + words.front() + "' takes 1 argument, found " +
+                                                             std::to_string(words.size() - 1)};
+                        windowCommands_.push_back({line, words.front(), {words.begin() + 1, words.end()}});
+                        raw.clear();
+                    }
+                }
+                simText += raw + '\n';
+            }
+            simCommands_ = sim::ParseScript(simText);
+        } catch (const sim::ScriptError& e) {
+            std::cerr << "script:" << e.line << ": " << e.message << '\n';
+            return 2;
+        }
+    }
+
+    sim::SimOptions so = options_.sim;
+    so.script.clear();  // the window runs the commands itself
+    sim_ = std::make_unique<sim::Simulator>(so);
+    const bool audio = options_.audio;
+    sim_->onAppStarted = [audio](platform::App& app) {
+        if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
+    };
+    sim_->afterFrame = [this](platform::App&) { AfterFrame(); };
+    try {
+        sim_->Start();
+    } catch (const platform::ContentError& e) {
+        std::cout.flush();
+        std::cerr << "content error: " << e.what() << '\n';
+        return 3;
+    }
+    Present();
+    firstFrameSeconds_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
+    if (options_.timing)
+        std::cerr << "torvane: first interactive frame after " << static_cast<int>(firstFrameSeconds_ * 1000 + 0.5)
+                  << " ms\n";
+    return 0;
+}
+
+void WindowGame::RunCommand(const WindowCommand& c) {
+    if (c.name == "screenshot") {
+        std::string error;
+        if (!SaveScreenshot(c.args[0], error)) throw sim::ScriptError{c.line, "screenshot: " + error};
+        return;
+    }
+    // click PATH: a press and release at the middle of that control, through the same path as the mouse.
+    platform::App* app = sim_->app();
+    platform::GameObject* target = app->world().Find(c.args[0]);
+    if (!target) throw sim::ScriptError{c.line, "click: there is no object '" + c.args[0] + "'"};
+    const auto& layout = Layout();
+    auto it = std::find_if(layout.begin(), layout.end(), [&](const auto& e) { return e.object == target; });
+    if (it == layout.end() || !target->activeInHierarchy())
+        throw sim::ScriptError{c.line, "click: '" + c.args[0] + "' is not on the screen"};
+    const platform::Vector2 at = platform::ElementCentre(*it);
+    platform::Button* hit = platform::HitTestButton(layout, at);
+    if (!hit || &hit->gameObject() != target)
+        throw sim::ScriptError{c.line, "click: the middle of '" + c.args[0] + "' does not reach its button"};
+    OnPointer({platform::PointerEvent::Kind::Down, at});
+    OnPointer({platform::PointerEvent::Kind::Up, at});
+}
+
+int WindowGame::RunScript() {
+    renderEachFrame_ = true;
+    nextTick_ = window_.Time();
+    size_t w = 0;
+    auto runWindowCommandsBefore = [&](int line) {
+        while (w < windowCommands_.size() && windowCommands_[w].line < line) RunCommand(windowCommands_[w++]);
+    };
+    for (const sim::Command& c : simCommands_) {
+        runWindowCommandsBefore(c.line);
+        sim_->Execute(c);
+    }
+    runWindowCommandsBefore(INT32_MAX);
+    if (options_.frames)
+        for (long long i = 0; i < *options_.frames; ++i) sim_->StepFrame();
+    renderEachFrame_ = false;
+    return 0;
+}
+
+void WindowGame::Play() {
+    double last = window_.Time();
+    double pending = 0;  // real time not yet stepped
+    while (!window_.ShouldClose()) {
+        window_.PollEvents();
+        const double now = window_.Time();
+        const double elapsed = std::clamp(now - last, 0.0, 0.25);
+        last = now;
+        if (auto d = chords_.Poll(now)) Queue(*d);
+        if (!paused_) {
+            pending += elapsed;
+            int steps = 0;
+            while (pending >= kStep && steps < 5) {
+                sim_->StepFrame();
+                pending -= kStep;
+                ++steps;
+            }
+            if (steps == 5) pending = 0;  // a slow machine plays slower rather than spiralling
+        }
+        Present();
+        double wait = paused_ ? 0.25 : kStep - pending;
+        if (chords_.Pending()) wait = std::min(wait, chords_.Deadline() - window_.Time());
+        window_.WaitEvents(std::max(0.0, wait - (window_.Time() - now)));
+    }
+}
+
+int WindowGame::Run() {
+    if (int code = Open()) return code;
+    try {
+        const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
+        if (scripted) {
+            RunScript();
+            if (!options_.screenshot.empty()) {
+                std::string error;
+                if (!SaveScreenshot(options_.screenshot, error)) {
+                    std::cerr << "torvane: " << error << '\n';
+                    return 1;
+                }
+            }
+            if (options_.frames || !options_.screenshot.empty()) {
+                std::cout.flush();
+                return 0;
+            }
+        }
+        Play();
+    } catch (const WindowClosed&) {
+    } catch (const sim::ScriptError& e) {
+        std::cout.flush();
+        std::cerr << "script:" << e.line << ": " << e.message << '\n';
+        return 2;
+    } catch (const platform::ContentError& e) {
+        std::cout.flush();
+        std::cerr << "content error: " << e.what() << '\n';
+        return 3;
+    }
+    std::cout.flush();
+    return 0;
+}
+
+}  // namespace torvane_window

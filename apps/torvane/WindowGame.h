@@ -1,0 +1,90 @@
+// The game in a window: the simulator's runner boots and steps the app, the renderer draws it, and the
+// window's pointer and keys become the game's swipes and button presses. Also runs scripted sessions.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Simulator.h"
+#include "platform/render/CanvasLayout.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace torvane_window {
+
+struct WindowGameOptions {
+    sim::SimOptions sim;                    // script, save store, seed, content folder
+    std::string screenshot;                 // PNG written at the end of a scripted or counted run
+    std::optional<long long> frames;        // frames stepped after the script; the run then ends
+    bool realtime = false;                  // scripted frames at 60 per second instead of as fast as possible
+    bool audio = true;                      // OpenAL output; off: the silent recording device
+    int width = 1280, height = 720;         // window size
+    int msaa = 4;                           // samples per pixel
+    bool vsync = true;
+    bool timing = false;                    // print the start-up time to standard error
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
+};
+
+// Printed when there is no window system to open a window on.
+inline constexpr const char* kNoDisplay =
+    "torvane: no display available; run torvane-sim for the headless game (see README)";
+
+class WindowGame {
+public:
+    explicit WindowGame(WindowGameOptions options);
+    ~WindowGame();
+
+    int Run();  // the process exit code: 0 done, 1 no display or renderer, 2 script error, 3 content error
+
+    // The steps of Run for callers that drive frames themselves (benchmarks): open the window, start the
+    // renderer, boot the app and show its first frame. Returns 0, or the exit code of the failure.
+    int Open();
+    void Present();                  // draws the current state and shows it
+    double FirstFrameSeconds() const { return firstFrameSeconds_; }  // process start to the first frame shown
+    sim::Simulator& simulator() { return *sim_; }
+    platform::Renderer& renderer() { return renderer_; }
+    platform::Window& window() { return window_; }
+    void SetRenderEachFrame(bool on) { renderEachFrame_ = on; }  // draw after every scripted frame step
+
+private:
+    struct WindowCommand {
+        int line;
+        std::string name;
+        std::vector<std::string> args;
+    };
+    struct WindowClosed {};
+
+    int RunScript();
+    void RunCommand(const WindowCommand& c);
+    void Play();
+    void AfterFrame();
+    void OnPointer(const platform::PointerEvent& e);
+    void OnKey(platform::Key key, bool pressed);
+    void OnFocus(bool focused);
+    void SetPaused(bool paused);
+    void Queue(platform::SwipeDirection d);
+    const std::vector<platform::CanvasElement>& Layout();
+    bool SaveScreenshot(const std::string& file, std::string& error);
+
+    WindowGameOptions options_;
+    platform::Window window_;
+    platform::Renderer renderer_;
+    std::unique_ptr<sim::Simulator> sim_;
+    platform::ArrowChords chords_;
+    std::vector<platform::CanvasElement> layout_;
+    std::string scriptText_;
+    std::vector<sim::Command> simCommands_;
+    std::vector<WindowCommand> windowCommands_;
+    platform::Vector2 pressAt_{};
+    bool pressed_ = false;
+    bool paused_ = false;
+    bool pausedByFocus_ = false;
+    bool renderEachFrame_ = false;
+    double nextTick_ = 0;
+    double lastPresent_ = -1;
+    double firstFrameSeconds_ = 0;
+};
+
+}  // namespace torvane_window

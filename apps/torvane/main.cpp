@@ -1,0 +1,105 @@
+// torvane: the game in a window, with the mouse (or a touch screen) and the keyboard.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "WindowGame.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: torvane [options]
+
+Plays the game in a window. Drag with the mouse (or a finger) to swipe: a quick stroke attacks in its
+direction, a stroke to the left dodges. The number pad's 1-9 and the arrow keys (two together for a
+diagonal) swipe too. Click the on-screen controls. Esc pauses and resumes; so does leaving the window.
+F12 saves a screenshot as torvane-N.png in the current folder.
+
+  --save PATH          the save store file, created when missing (default: a fresh in-memory store)
+  --content DIR        the content folder (default: the built-in content)
+  --seed N             seed of the shared random generator (default 1)
+  --script FILE        play the commands of FILE first, as torvane-sim does ("-" for standard input),
+                       plus `click PATH` (a tap on that control) and `screenshot FILE.png`
+  --frames N           after the script, step N more frames, then end the run
+  --screenshot FILE    after the script and --frames, save the last frame as a PNG and end the run
+  --realtime           play scripted frames at 60 per second instead of as fast as possible
+  --size WxH           the window's size (default 1280x720); the window can be resized
+  --msaa N             samples per pixel for smooth edges (default 4; 0 for none)
+  --no-vsync           do not wait for the display's refresh
+  --mute               no sound output
+  --timing             print the time from start to the first interactive frame to standard error
+  --help               this text
+
+Without a display it stops and points to torvane-sim, the same game without a window.
+Exit codes: 0 done, 1 no display or no renderer, 2 bad usage or a script error, 3 a content error.
+)";
+
+int Usage(const std::string& problem) {
+    std::cerr << "torvane: " << problem << "\n\n" << kUsage;
+    return 2;
+}
+
+bool ParseNumber(const char* text, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text, &end, 10);
+    return *text != '\0' && *end == '\0' && out >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    torvane_window::WindowGameOptions options;  // its clock starts here: the start-up time counts from main
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg == "--no-vsync") {
+            options.vsync = false;
+        } else if (arg == "--mute") {
+            options.audio = false;
+        } else if (arg == "--timing") {
+            options.timing = true;
+        } else if (arg == "--save" || arg == "--content" || arg == "--seed" || arg == "--script" ||
+                   arg == "--frames" || arg == "--screenshot" || arg == "--size" || arg == "--msaa") {
+            const char* v = value();
+            if (!v) return Usage(arg + " needs a value");
+            long long n = 0;
+            if (arg == "--save") {
+                options.sim.savePath = v;
+            } else if (arg == "--content") {
+                options.sim.contentDir = v;
+            } else if (arg == "--script") {
+                options.sim.script = v;
+            } else if (arg == "--screenshot") {
+                options.screenshot = v;
+            } else if (arg == "--seed") {
+                if (!ParseNumber(v, n)) return Usage("--seed needs a whole number, found '" + std::string(v) + "'");
+                options.sim.seed = static_cast<uint64_t>(n);
+            } else if (arg == "--frames") {
+                if (!ParseNumber(v, n)) return Usage("--frames needs a whole number, found '" + std::string(v) + "'");
+                options.frames = n;
+            } else if (arg == "--msaa") {
+                if (!ParseNumber(v, n) || n > 16) return Usage("--msaa needs 0 to 16, found '" + std::string(v) + "'");
+                options.msaa = static_cast<int>(n);
+            } else {
+                long long w = 0, h = 0;
+                const char* x = std::strchr(v, 'x');
+                const std::string ws = x ? std::string(v, x) : std::string();
+                if (!x || !ParseNumber(ws.c_str(), w) || !ParseNumber(x + 1, h) || w < 64 || h < 64 || w > 8192 ||
+                    h > 8192)
+                    return Usage("--size needs WIDTHxHEIGHT such as 1280x720, found '" + std::string(v) + "'");
+                options.width = static_cast<int>(w);
+                options.height = static_cast<int>(h);
+            }
+        } else {
+            return Usage("unknown option '" + arg + "'");
+        }
+    }
+    std::ios::sync_with_stdio(false);
+    torvane_window::WindowGame game(std::move(options));
+    return game.Run();
+}

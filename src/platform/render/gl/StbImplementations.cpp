@@ -1,0 +1,24 @@
+// The one translation unit that holds the stb libraries' code, and the PNG writer built on stb_image_write.
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "platform/render/Renderer.h"
+
+namespace platform {
+
+bool WritePng(const std::filesystem::path& file, const std::vector<uint8_t>& rgba, int width, int height,
+              std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        error = "no picture to write";
+        return false;
+    }
+    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Without a display the window program says where the headless game is, on one line, and exits 1.
+#   no_display.sh TORVANE
+set -uo pipefail
+
+torvane="$1"
+expected="torvane: no display available; run torvane-sim for the headless game (see README)"
+err="$(env -u DISPLAY -u WAYLAND_DISPLAY "$torvane" --frames 1 2>&1 >/dev/null)"
+status=$?
+if [[ $status -ne 1 ]]; then
+    echo "expected exit code 1, got $status"
+    exit 1
+fi
+if [[ "$err" != "$expected" ]]; then
+    echo "expected standard error to be exactly:"
+    echo "  $expected"
+    echo "got:"
+    echo "$err" | sed 's/^/  /'
+    exit 1
+fi
+# A display that names no server is no display either.
+err="$(DISPLAY=:nonexistent.0 "$torvane" --frames 1 2>&1 >/dev/null)"
+status=$?
+if [[ $status -ne 1 || "$err" != "$expected" ]]; then
+    echo "with an unreachable DISPLAY: exit $status, standard error:"
+    echo "$err" | sed 's/^/  /'
+    exit 1
+fi
+echo "ok: $expected"
