@@ -21,7 +21,7 @@ struct WindowGameOptions {
     bool realtime = false;                  // scripted frames at 60 per second instead of as fast as possible
     bool audio = true;                      // OpenAL output; off: the silent recording device
     int width = 1280, height = 720;         // window size
-    int msaa = 4;                           // samples per pixel
+    int msaa = platform::RendererOptions::kAutoSamples;  // samples per pixel; by default as the renderer sees fit
     bool vsync = true;
     bool timing = false;                    // print the start-up time to standard error
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start

@@ -24,7 +24,8 @@ F12 saves a screenshot as torvane-N.png in the current folder.
   --screenshot FILE    after the script and --frames, save the last frame as a PNG and end the run
   --realtime           play scripted frames at 60 per second instead of as fast as possible
   --size WxH           the window's size (default 1280x720); the window can be resized
-  --msaa N             samples per pixel for smooth edges (default 4; 0 for none)
+  --msaa N             samples per pixel for smooth edges, 0 for none (default 4 on a graphics card,
+                       none on a software renderer such as Mesa's llvmpipe)
   --no-vsync           do not wait for the display's refresh
   --mute               no sound output
   --timing             print the time from start to the first interactive frame to standard error

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int gSamples = 4;
+int gSamples = platform::RendererOptions::kAutoSamples;  // as the game picks them; a third argument overrides
 
 torvane_window::WindowGameOptions BenchOptions() {
     torvane_window::WindowGameOptions o;

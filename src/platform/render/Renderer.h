@@ -18,7 +18,10 @@ class World;
 
 struct RendererOptions {
     std::vector<std::filesystem::path> fontFiles;  // tried in order; the first that loads is the UI font
-    int msaaSamples = 4;                           // 0 or 1 for none; clamped to what the context offers
+    // Samples per pixel: 0 or 1 for none, clamped to what the context offers. kAutoSamples picks 4 on a GPU
+    // and none on a software rasteriser, where multisampling costs more than a frame's budget.
+    static constexpr int kAutoSamples = -1;
+    int msaaSamples = kAutoSamples;
     std::string canvasRoot = "Canvas";             // the root object drawn as the UI canvas
     Vector2 canvasReference = {1280, 720};         // the canvas's authored size in canvas units
     // A root object drawn on its own in an inset of the canvas while it is active (a shop's 3D preview):

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <chrono>
-#include <cstdio>
+#include <string>
 
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/GameObject.h"
@@ -27,7 +26,7 @@ namespace {
 
 constexpr int kInstanceFloats = 24;  // model matrix, size (xyz, capsule extra length), colour
 constexpr int kParticleFloats = 8;   // position, size, colour
-constexpr int kShadowSize = 1024;  // texels across the shadow's square; about 1.3 cm each over the arena
+constexpr int kShadowSize = 1024;
 
 // The look of the world: one warm sun, a cool sky and distance fog into the horizon.
 const Vector3 kLightDir = Vector3{-0.55f, -1.0f, 0.45f}.Normalized();  // where the light travels
@@ -200,6 +199,16 @@ void main() {
     fragColor = vec4(vColor.rgb * a, a * 0.5);
 }
 )";
+
+// Mesa's llvmpipe and softpipe, and the other CPU rasterisers, name themselves in GL_RENDERER.
+bool SoftwareRasteriser() {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    if (!name) return false;
+    const std::string renderer(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
+}
 
 struct MeshGpu {
     GLuint vao = 0, vbo = 0, ibo = 0, instances = 0;
@@ -429,7 +438,9 @@ bool Renderer::Impl::Init(std::string& error) {
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = options.msaaSamples <= 1 ? 0 : std::min(options.msaaSamples, static_cast<int>(maxSamples));
+    int wanted = options.msaaSamples;
+    if (wanted == RendererOptions::kAutoSamples) wanted = SoftwareRasteriser() ? 0 : 4;
+    samples = wanted <= 1 ? 0 : std::min(wanted, static_cast<int>(maxSamples));
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up the renderer";
         return false;
@@ -722,23 +733,15 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
         fov = std::min(110.0f, 2 * std::atan(std::tan(fov * kDeg2Rad * 0.5f) * kReferenceAspect / aspect) * kRad2Deg);
     const Mat4 viewProj = Mat4::Perspective(fov, aspect, 0.05f, 200.0f) * Mat4::View(eye, rotation);
 
-    static const bool prof = getenv("XPROF");
-    auto T = [&](const char* what) { if (!prof) return; glFinish(); static auto last = std::chrono::steady_clock::now(); auto now = std::chrono::steady_clock::now(); static double acc[16]; static int n[16]; static const char* names[16]; static int idx; (void)idx; int k = 0; for (; k < 16 && names[k] && names[k] != what; ++k); if (k < 16) { names[k] = what; acc[k] += std::chrono::duration<double>(now - last).count(); n[k]++; if (n[0] % 100 == 0 && k == 0) { for (int j = 0; j < 16 && names[j]; ++j) fprintf(stderr, "%s %.2fms  ", names[j], acc[j] * 1000 / n[j]); fprintf(stderr, "\n"); } } last = now; };
-    T("start");
-    static const bool noShadow = getenv("XNOSHADOW"), noSky = getenv("XNOSKY"), noUi = getenv("XNOUI"), noShapes = getenv("XNOSHAPES");
-    const Mat4 lightViewProj = noShadow ? Mat4{} : RenderShadow(mainShapes, Vector3{focus.x, 0, focus.z}, 6.5f);
-    T("shadow");
+    const Mat4 lightViewProj = RenderShadow(mainShapes, Vector3{focus.x, 0, focus.z}, 6.5f);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    T("clear");
-    if (!noShapes) DrawShapes(mainShapes, viewProj, lightViewProj, eye);
-    T("shapes");
-    if (!noSky) DrawSky(rotation, fov, aspect);
-    T("sky");
+    DrawShapes(mainShapes, viewProj, lightViewProj, eye);
+    DrawSky(rotation, fov, aspect);
     DrawParticles(viewProj, rotation);
 
     // The inset's fixed camera in front of its object, looking at its middle, and its viewport in pixels.
@@ -768,7 +771,7 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     if (canvasRoot) {
         LayoutCanvas(*canvasRoot, metrics, elements);
         const Vector3 origin = canvasRoot->transform().position();
-        if (!noUi) for (const CanvasElement& e : elements) painter->DrawElement(e, metrics, origin);
+        for (const CanvasElement& e : elements) painter->DrawElement(e, metrics, origin);
     }
     const Affine2 canvasFrame = Affine2::Translate(metrics.centre) * Affine2::Scale({metrics.scale, metrics.scale});
     if (insetObject) {
@@ -791,9 +794,7 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
         pool.color = {0, 0, 0, 0.45f};
         ui.Add(canvasFrame, pool);
     }
-    T("uibuild");
     ui.End();
-    T("ui");
     stats.uiQuads += ui.quads();
     stats.drawCalls += ui.drawCalls();
 
@@ -847,7 +848,6 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
         glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    T("present");
     drewFrame = true;
 }
 

@@ -138,9 +138,10 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
         }
         impl_->initialised = true;
     }
-    if (getenv("XNATIVE")) impl_->window = TryCreate(options, GLFW_NATIVE_CONTEXT_API);
+    // The window system's own context API first (GLX on X11): Mesa presents through it faster than through
+    // EGL, a quarter of a software-rendered frame at 1280x720. EGL where the native API has no ES context.
+    impl_->window = TryCreate(options, GLFW_NATIVE_CONTEXT_API);
     if (!impl_->window) impl_->window = TryCreate(options, GLFW_EGL_CONTEXT_API);
-    if (!impl_->window) impl_->window = TryCreate(options, GLFW_NATIVE_CONTEXT_API);
     if (!impl_->window) {
         const char* description = nullptr;
         glfwGetError(&description);
