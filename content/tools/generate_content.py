@@ -226,7 +226,7 @@ def write_shop_entry():
     entry = {"object": {
         "name": "ShopItem",
         "components": [
-            {"type": "Image", "fields": {"sprite": "ui_panel", "size": [150, 170]}},
+            {"type": "Image", "fields": {"sprite": "ui_panel", "size": [140, 160]}},
             {"type": "ShopItem", "fields": {
                 "iconImg": "Icon", "itemLockGraphics": ["LockUnlock", "LockClaim"], "textState": "State",
                 "selectedColor": "#FFD54A", "deselectedColor": "#FFFFFF",
@@ -234,14 +234,14 @@ def write_shop_entry():
             {"type": "Button", "fields": {"onClick": [{"target": ".", "operation": "Select"}]}},
         ],
         "children": [
-            {"name": "Frame", "components": [{"type": "Image", "fields": {"sprite": "ui_panel", "size": [160, 180],
+            {"name": "Frame", "components": [{"type": "Image", "fields": {"sprite": "ui_panel", "size": [148, 168],
                                                                           "color": "#FFFFFF"}}]},
-            {"name": "Icon", "position": [0, 15, 0], "components": [{"type": "Image", "fields": {"size": [110, 110]}}]},
-            {"name": "State", "position": [0, -65, 0],
-             "components": [{"type": "Text", "fields": {"fontSize": 22, "size": [150, 30]}}]},
-            {"name": "LockClaim", "components": [{"type": "Image", "fields": {"sprite": "ui_lock", "size": [150, 170],
+            {"name": "Icon", "position": [0, 14, 0], "components": [{"type": "Image", "fields": {"size": [100, 100]}}]},
+            {"name": "State", "position": [0, -60, 0],
+             "components": [{"type": "Text", "fields": {"fontSize": 22, "size": [140, 30]}}]},
+            {"name": "LockClaim", "components": [{"type": "Image", "fields": {"sprite": "ui_lock", "size": [140, 160],
                                                                               "color": "#00000060"}}]},
-            {"name": "LockUnlock", "components": [{"type": "Image", "fields": {"sprite": "ui_lock", "size": [150, 170]}}]},
+            {"name": "LockUnlock", "components": [{"type": "Image", "fields": {"sprite": "ui_lock", "size": [140, 160]}}]},
         ]}}
     write("templates/ui/ShopItem.json", entry)
 
@@ -368,8 +368,9 @@ def write_match_scene():
         ], active=False),
         ui("Shop", (0, -60), (1280, 600), [img("ui_panel")], [
             ui("Title", (0, 260), (600, 60), [txt("SHOP", 48)]),
-            ui("Skins", (0, 120), (1200, 180), [{"type": "LayoutGroup", "fields": {"spacing": 170}}]),
-            ui("Weapons", (0, -90), (1200, 180), [{"type": "LayoutGroup", "fields": {"spacing": 170}}]),
+            # The rows stand left of the 3D preview, which the window draws at the right of the panel.
+            ui("Skins", (-150, 120), (930, 180), [{"type": "LayoutGroup", "fields": {"spacing": 154}}]),
+            ui("Weapons", (-150, -90), (930, 180), [{"type": "LayoutGroup", "fields": {"spacing": 154}}]),
             label_button("Back", (0, -250), (200, 70), "BACK", nav("CloseShop")),
         ], active=False),
         ui("Settings", (0, 0), (600, 420), [img("ui_panel")], [
