@@ -1,10 +1,13 @@
 // torvane: the game in a window, with the mouse (or a touch screen) and the keyboard.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "WindowGame.h"
+#include "platform/core/Log.h"
+#include "platform/save/SaveStore.h"
 
 namespace {
 
@@ -15,7 +18,9 @@ direction, a stroke to the left dodges. The number pad's 1-9 and the arrow keys 
 diagonal) swipe too. Click the on-screen controls. Esc pauses and resumes; so does leaving the window.
 F12 saves a screenshot as torvane-N.png in the current folder.
 
-  --save PATH          the save store file, created when missing (default: a fresh in-memory store)
+  --save PATH          the save store file, created when missing (default: the player's save,
+                       $XDG_DATA_HOME/torvane/save.db or TORVANE_SAVE; scripted runs with --script,
+                       --frames or --screenshot use a fresh in-memory store unless given --save)
   --content DIR        the content folder (default: the built-in content)
   --seed N             seed of the shared random generator (default 1)
   --script FILE        play the commands of FILE first, as torvane-sim does ("-" for standard input),
@@ -99,6 +104,18 @@ int main(int argc, char** argv) {
         } else {
             return Usage("unknown option '" + arg + "'");
         }
+    }
+    // Players keep their progress between sessions; scripted runs start from the authored values every time.
+    const bool scripted = !options.sim.script.empty() || options.frames || !options.screenshot.empty();
+    if (!options.sim.savePath && !scripted) options.sim.savePath = platform::SaveStore::DefaultPath().string();
+    // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old.
+    if (!scripted) {
+        const std::filesystem::path folder = std::filesystem::absolute(*options.sim.savePath).parent_path();
+        const std::filesystem::path log = folder / "torvane.log";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        std::filesystem::rename(log, folder / "torvane.log.old", ignored);
+        platform::Log::AddSink(platform::Log::FileSink(log.string()));
     }
     std::ios::sync_with_stdio(false);
     torvane_window::WindowGame game(std::move(options));
