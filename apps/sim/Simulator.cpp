@@ -2,11 +2,11 @@
 // every other command acts between two frames.
 #include "Simulator.h"
 
+#include "CommandLine.h"
+
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "game/GameTypes.h"
 #include "game/combat/Agent.h"
@@ -15,7 +15,6 @@
 #include "game/match/RewardItemClaimer.h"
 #include "game/shop/ShopItem.h"
 #include "platform/animation/AnimationSystem.h"
-#include "platform/content/ContentError.h"
 #include "platform/core/Types.h"
 #include "platform/input/Swipe.h"
 #include "platform/services/Services.h"
@@ -367,26 +366,15 @@ void Simulator::RunBotMatches() {
 int Simulator::Run() {
     std::string scriptText;
     if (!options_.script.empty()) {
-        std::stringstream buffer;
-        if (options_.script == "-") {
-            buffer << std::cin.rdbuf();
-        } else {
-            std::ifstream in(options_.script, std::ios::binary);
-            if (!in) {
-                std::cerr << "torvane-sim: cannot read the script '" << options_.script << "'\n";
-                return 2;
-            }
-            buffer << in.rdbuf();
-        }
-        scriptText = buffer.str();
-        try {
-            ParseScript(scriptText);  // a bad script stops before the game starts
-        } catch (const ScriptError& e) {
-            std::cerr << "script:" << e.line << ": " << e.message << '\n';
+        std::optional<std::string> text = ReadScriptText(options_.script);
+        if (!text) {
+            std::cerr << "torvane-sim: cannot read the script '" << options_.script << "'\n";
             return 2;
         }
+        scriptText = std::move(*text);
     }
-    try {
+    return ExitCodeOf([&] {
+        if (!scriptText.empty()) ParseScript(scriptText);  // a bad script stops before the game starts
         Start();
         if (!options_.script.empty()) {
             RunScript(scriptText);
@@ -397,17 +385,9 @@ int Simulator::Run() {
             }
             RunBotMatches();
         }
-    } catch (const ScriptError& e) {
         std::cout.flush();
-        std::cerr << "script:" << e.line << ": " << e.message << '\n';
-        return 2;
-    } catch (const platform::ContentError& e) {
-        std::cout.flush();
-        std::cerr << "content error: " << e.what() << '\n';
-        return 3;
-    }
-    std::cout.flush();
-    return 0;
+        return 0;
+    });
 }
 
 }  // namespace sim

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "CommandLine.h"
 #include "Simulator.h"
 
 namespace {
@@ -32,12 +33,6 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
-bool ParseNumber(const char* text, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return *text != '\0' && *end == '\0' && out >= 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,26 +47,17 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--timestamps") {
             options.timestamps = true;
-        } else if (arg == "--script" || arg == "--bot" || arg == "--matches" || arg == "--save" || arg == "--seed" ||
-                   arg == "--content" || arg == "--trace") {
+        } else if (std::string problem; sim::ParseSharedOption(arg, value, options, problem)) {
+            if (!problem.empty()) return Usage(problem);
+        } else if (arg == "--bot" || arg == "--matches" || arg == "--trace") {
             const char* v = value();
             if (!v) return Usage(arg + " needs a value");
-            if (arg == "--script") {
-                options.script = v;
-            } else if (arg == "--bot") {
+            if (arg == "--bot") {
                 options.bot = v;
-            } else if (arg == "--save") {
-                options.savePath = v;
-            } else if (arg == "--content") {
-                options.contentDir = v;
             } else if (arg == "--matches") {
-                if (!ParseNumber(v, options.matches) || options.matches < 1)
+                if (!sim::ParseWholeNumber(v, options.matches) || options.matches < 1)
                     return Usage("--matches needs a whole number of 1 or more, found '" + std::string(v) + "'");
                 matchesGiven = true;
-            } else if (arg == "--seed") {
-                long long seed = 0;
-                if (!ParseNumber(v, seed)) return Usage("--seed needs a whole number, found '" + std::string(v) + "'");
-                options.seed = static_cast<uint64_t>(seed);
             } else {
                 std::stringstream kinds(v);
                 std::string kind;

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
+#include "CommandLine.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/content/ContentError.h"
 #include "platform/input/Swipe.h"
 #include "platform/ui/Button.h"
 
@@ -198,19 +197,13 @@ int WindowGame::Open() {
 
     // The script is read and checked before the game starts, as the simulator does.
     if (!options_.sim.script.empty()) {
-        std::stringstream buffer;
-        if (options_.sim.script == "-") {
-            buffer << std::cin.rdbuf();
-        } else {
-            std::ifstream in(options_.sim.script, std::ios::binary);
-            if (!in) {
-                std::cerr << "torvane: cannot read the script '" << options_.sim.script << "'\n";
-                return 2;
-            }
-            buffer << in.rdbuf();
+        const std::optional<std::string> text = sim::ReadScriptText(options_.sim.script);
+        if (!text) {
+            std::cerr << "torvane: cannot read the script '" << options_.sim.script << "'\n";
+            return 2;
         }
         // Lines of the window's own commands are blanked for the simulator's parser, so line numbers hold.
-        std::istringstream lines(buffer.str());
+        std::istringstream lines(*text);
         std::string raw, simText;
         int line = 0;
         try {
@@ -244,13 +237,11 @@ int WindowGame::Open() {
         if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
     };
     sim_->afterFrame = [this](platform::App&) { AfterFrame(); };
-    try {
-        sim_->Start();
-    } catch (const platform::ContentError& e) {
-        std::cout.flush();
-        std::cerr << "content error: " << e.what() << '\n';
-        return 3;
-    }
+    if (int code = sim::ExitCodeOf([&] {
+            sim_->Start();
+            return 0;
+        }))
+        return code;
     Present();
     firstFrameSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
@@ -328,35 +319,29 @@ void WindowGame::Play() {
 
 int WindowGame::Run() {
     if (int code = Open()) return code;
-    try {
-        const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
-        if (scripted) {
-            RunScript();
-            if (!options_.screenshot.empty()) {
-                std::string error;
-                if (!SaveScreenshot(options_.screenshot, error)) {
-                    std::cerr << "torvane: " << error << '\n';
-                    return 1;
+    return sim::ExitCodeOf([&] {
+        try {
+            const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
+            if (scripted) {
+                RunScript();
+                if (!options_.screenshot.empty()) {
+                    std::string error;
+                    if (!SaveScreenshot(options_.screenshot, error)) {
+                        std::cerr << "torvane: " << error << '\n';
+                        return 1;
+                    }
+                }
+                if (options_.frames || !options_.screenshot.empty()) {
+                    std::cout.flush();
+                    return 0;
                 }
             }
-            if (options_.frames || !options_.screenshot.empty()) {
-                std::cout.flush();
-                return 0;
-            }
+            Play();
+        } catch (const WindowClosed&) {
         }
-        Play();
-    } catch (const WindowClosed&) {
-    } catch (const sim::ScriptError& e) {
         std::cout.flush();
-        std::cerr << "script:" << e.line << ": " << e.message << '\n';
-        return 2;
-    } catch (const platform::ContentError& e) {
-        std::cout.flush();
-        std::cerr << "content error: " << e.what() << '\n';
-        return 3;
-    }
-    std::cout.flush();
-    return 0;
+        return 0;
+    });
 }
 
 }  // namespace torvane_window

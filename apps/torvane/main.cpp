@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "CommandLine.h"
 #include "WindowGame.h"
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
@@ -45,12 +46,6 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
-bool ParseNumber(const char* text, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return *text != '\0' && *end == '\0' && out >= 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,33 +64,25 @@ int main(int argc, char** argv) {
             options.audio = false;
         } else if (arg == "--timing") {
             options.timing = true;
-        } else if (arg == "--save" || arg == "--content" || arg == "--seed" || arg == "--script" ||
-                   arg == "--frames" || arg == "--screenshot" || arg == "--size" || arg == "--msaa") {
+        } else if (std::string problem; sim::ParseSharedOption(arg, value, options.sim, problem)) {
+            if (!problem.empty()) return Usage(problem);
+        } else if (arg == "--frames" || arg == "--screenshot" || arg == "--size" || arg == "--msaa") {
             const char* v = value();
             if (!v) return Usage(arg + " needs a value");
             long long n = 0;
-            if (arg == "--save") {
-                options.sim.savePath = v;
-            } else if (arg == "--content") {
-                options.sim.contentDir = v;
-            } else if (arg == "--script") {
-                options.sim.script = v;
-            } else if (arg == "--screenshot") {
+            if (arg == "--screenshot") {
                 options.screenshot = v;
-            } else if (arg == "--seed") {
-                if (!ParseNumber(v, n)) return Usage("--seed needs a whole number, found '" + std::string(v) + "'");
-                options.sim.seed = static_cast<uint64_t>(n);
             } else if (arg == "--frames") {
-                if (!ParseNumber(v, n)) return Usage("--frames needs a whole number, found '" + std::string(v) + "'");
+                if (!sim::ParseWholeNumber(v, n)) return Usage("--frames needs a whole number, found '" + std::string(v) + "'");
                 options.frames = n;
             } else if (arg == "--msaa") {
-                if (!ParseNumber(v, n) || n > 16) return Usage("--msaa needs 0 to 16, found '" + std::string(v) + "'");
+                if (!sim::ParseWholeNumber(v, n) || n > 16) return Usage("--msaa needs 0 to 16, found '" + std::string(v) + "'");
                 options.msaa = static_cast<int>(n);
             } else {
                 long long w = 0, h = 0;
                 const char* x = std::strchr(v, 'x');
                 const std::string ws = x ? std::string(v, x) : std::string();
-                if (!x || !ParseNumber(ws.c_str(), w) || !ParseNumber(x + 1, h) || w < 64 || h < 64 || w > 8192 ||
+                if (!x || !sim::ParseWholeNumber(ws.c_str(), w) || !sim::ParseWholeNumber(x + 1, h) || w < 64 || h < 64 || w > 8192 ||
                     h > 8192)
                     return Usage("--size needs WIDTHxHEIGHT such as 1280x720, found '" + std::string(v) + "'");
                 options.width = static_cast<int>(w);

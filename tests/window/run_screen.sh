@@ -39,6 +39,10 @@ if [[ "$header" == "#! args:"* ]]; then
     read -r -a args <<<"${header#"#! args:"}"
 fi
 
+# Under the sanitizer build, Mesa's GL driver leaves allocations behind at exit from modules it has unloaded
+# by then, which no suppression can name; leak checks stay on everywhere else, address checks stay on here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 status=0
 DISPLAY=":$display" timeout 120 "$torvane" --mute --script "$base.txt" --screenshot "$shot" "${args[@]}" \
     >"$log" 2>&1 || status=$?
