@@ -37,26 +37,31 @@ constexpr Vector3 kZenith{0.20f, 0.42f, 0.55f};
 constexpr Vector3 kHorizon{0.80f, 0.84f, 0.80f};
 constexpr Vector3 kGroundFar{0.50f, 0.46f, 0.40f};
 
-const char* kShapeVertex = R"(#version 300 es
+// The instanced shape's inputs and its placement in the world, shared by the lit pass and the shadow pass.
+const char* kInstancedShape = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iSize;
-layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
+mat4 instanceModel() { return mat4(iModel0, iModel1, iModel2, iModel3); }
+vec4 instanceWorld(mat4 model) { return model * vec4(aPos * iSize.xyz + vec3(0.0, aCap * iSize.w, 0.0), 1.0); }
+)";
+
+const std::string kShapeVertex = std::string(kInstancedShape) + R"(
+layout(location = 1) in vec3 aNormal;
+layout(location = 8) in vec4 iColor;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vColor;
 out vec3 vShadow;
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec3 local = aPos * iSize.xyz + vec3(0.0, aCap * iSize.w, 0.0);
-    vec4 world = model * vec4(local, 1.0);
+    mat4 model = instanceModel();
+    vec4 world = instanceWorld(model);
     vec3 n = normalize(mat3(model) * (aNormal / max(abs(iSize.xyz), vec3(1e-4))));
     vNormal = n;
     vWorld = world.xyz;
@@ -117,20 +122,8 @@ void main() {
 }
 )";
 
-const char* kShadowVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in float aCap;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iSize;
-uniform mat4 uViewProj;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec3 local = aPos * iSize.xyz + vec3(0.0, aCap * iSize.w, 0.0);
-    gl_Position = uViewProj * model * vec4(local, 1.0);
-}
+const std::string kShadowVertex = std::string(kInstancedShape) + R"(
+void main() { gl_Position = uViewProj * instanceWorld(instanceModel()); }
 )";
 
 const char* kShadowFragment = R"(#version 300 es
@@ -332,8 +325,8 @@ bool Renderer::Impl::Init(std::string& error) {
     ui.SetAtlas(font.atlas(), font.atlasWidth(), font.atlasHeight());
     painter = std::make_unique<gl::UiPainter>(ui, font);
 
-    shapeProgram = gl::BuildProgram("shape", kShapeVertex, kShapeFragment, error);
-    shadowProgram = shapeProgram ? gl::BuildProgram("shadow", kShadowVertex, kShadowFragment, error) : 0;
+    shapeProgram = gl::BuildProgram("shape", kShapeVertex.c_str(), kShapeFragment, error);
+    shadowProgram = shapeProgram ? gl::BuildProgram("shadow", kShadowVertex.c_str(), kShadowFragment, error) : 0;
     skyProgram = shadowProgram ? gl::BuildProgram("sky", kSkyVertex, kSkyFragment, error) : 0;
     particleProgram = skyProgram ? gl::BuildProgram("particle", kParticleVertex, kParticleFragment, error) : 0;
     if (!particleProgram) return false;
