@@ -113,7 +113,7 @@ struct Animator::Runtime {
     std::vector<ParameterValue> parameters;
     std::vector<Layer> layers;
     std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours;
-    std::vector<const AnimatorBehaviourSpec*> specs;  // per behaviour
+    std::vector<const AnimatorBehaviourDecl*> decls;  // per behaviour
     bool stepping = false;
     bool resetPending = false;
     bool wasDisabled = false;
@@ -147,7 +147,7 @@ Animator::Runtime& Animator::Ensure() const {
 
 void Animator::Build(Runtime& r) const {
     r.behaviours.clear();
-    r.specs.clear();
+    r.decls.clear();
     r.layers.clear();
     r.parameters.clear();
     r.hold = controller.shared();
@@ -161,17 +161,17 @@ void Animator::Build(Runtime& r) const {
         auto& starts = r.layers[li].behaviourStart;
         for (const AnimatorState& s : c.layers[li].states) {
             starts.push_back(static_cast<int>(r.behaviours.size()));
-            for (const AnimatorBehaviourSpec& spec : s.behaviours) {
-                auto instance = spec.type->create();
+            for (const AnimatorBehaviourDecl& decl : s.behaviours) {
+                auto instance = decl.type->create();
                 try {
                     ReadContext ctx(c.path, AssetDatabase::CurrentOrNull());
-                    ReadFields(*spec.type->info, spec.type->fieldsOf(*instance), spec.fields, ctx);
+                    ReadFields(*decl.type->info, decl.type->fieldsOf(*instance), decl.fields, ctx);
                 } catch (const std::exception& e) {
                     // The fields were checked when the controller loaded; this is a field that needs assets.
-                    Log::Error(c.path + ": " + spec.jsonPath + ": " + e.what());
+                    Log::Error(c.path + ": " + decl.jsonPath + ": " + e.what());
                 }
                 r.behaviours.push_back(std::move(instance));
-                r.specs.push_back(&spec);
+                r.decls.push_back(&decl);
             }
         }
         starts.push_back(static_cast<int>(r.behaviours.size()));
@@ -621,16 +621,16 @@ void Animator::Call(Runtime& r, int li, const Playhead& p, int which) {
     World& world = gameObject().world();
     for (int i = begin; i < end; ++i) {
         StateMachineBehaviour& b = *r.behaviours[static_cast<size_t>(i)];
-        const AnimatorBehaviourSpec& spec = *r.specs[static_cast<size_t>(i)];
+        const AnimatorBehaviourDecl& decl = *r.decls[static_cast<size_t>(i)];
         switch (which) {
             case 0:
-                world.Guard(spec.enterWhere, this, [&] { b.OnStateEnter(*this, info, li); });
+                world.Guard(decl.enterWhere, this, [&] { b.OnStateEnter(*this, info, li); });
                 break;
             case 1:
-                world.Guard(spec.updateWhere, this, [&] { b.OnStateUpdate(*this, info, li); });
+                world.Guard(decl.updateWhere, this, [&] { b.OnStateUpdate(*this, info, li); });
                 break;
             default:
-                world.Guard(spec.exitWhere, this, [&] { b.OnStateExit(*this, info, li); });
+                world.Guard(decl.exitWhere, this, [&] { b.OnStateExit(*this, info, li); });
                 break;
         }
     }

@@ -161,7 +161,7 @@ void ReadTransition(const Json& json, const AnimatorController& c, const Animato
     if (out.conditions.empty() && !out.hasExitTime) ctx.Fail("a transition needs a condition or an exit time");
 }
 
-void ReadBehaviour(const Json& json, AnimatorBehaviourSpec& out, ReadContext& ctx) {
+void ReadBehaviour(const Json& json, AnimatorBehaviourDecl& out, ReadContext& ctx) {
     ObjectReader r(json, ctx, {"type", "fields"});
     r.Required("type", out.typeName);
     {

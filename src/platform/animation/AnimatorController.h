@@ -67,7 +67,7 @@ struct AnimatorTransition {
 };
 
 // One authored behaviour: its type and the fields each animator's instance is made from.
-struct AnimatorBehaviourSpec {
+struct AnimatorBehaviourDecl {
     const BehaviourType* type = nullptr;
     std::string typeName;
     nlohmann::ordered_json fields;                   // an object
@@ -82,7 +82,7 @@ struct AnimatorState {
     std::shared_ptr<AnimationClip> clip;  // nullptr for an empty state
     float speed = 1;
     bool loop = false;
-    std::vector<AnimatorBehaviourSpec> behaviours;
+    std::vector<AnimatorBehaviourDecl> behaviours;
     std::vector<AnimatorTransition> transitions;
     std::vector<int> curveSlots;  // per clip curve: the controller's bone slot it drives
 

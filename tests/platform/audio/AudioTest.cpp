@@ -24,7 +24,7 @@ using platform::AudioSource;
 using platform::AudioSystem;
 using platform::World;
 
-struct WavSpec {
+struct WavFile {
     int channels = 1;
     int rate = 8000;
     int frames = 800;
@@ -42,28 +42,28 @@ void PutU32(std::string& out, uint32_t v) {
 }
 
 // Sample i of channel c is i * 7 - c * 1000 (as 16-bit), so decoding can be checked sample by sample.
-std::string MakeWav(const WavSpec& spec) {
+std::string MakeWav(const WavFile& wav) {
     std::string body = "WAVE";
     body += "fmt ";
     PutU32(body, 16);
-    PutU16(body, spec.format);
-    PutU16(body, spec.channels);
-    PutU32(body, static_cast<uint32_t>(spec.rate));
-    PutU32(body, static_cast<uint32_t>(spec.rate * spec.channels * spec.bits / 8));
-    PutU16(body, spec.channels * spec.bits / 8);
-    PutU16(body, spec.bits);
-    if (spec.extraChunk) {
+    PutU16(body, wav.format);
+    PutU16(body, wav.channels);
+    PutU32(body, static_cast<uint32_t>(wav.rate));
+    PutU32(body, static_cast<uint32_t>(wav.rate * wav.channels * wav.bits / 8));
+    PutU16(body, wav.channels * wav.bits / 8);
+    PutU16(body, wav.bits);
+    if (wav.extraChunk) {
         body += "LIST";
         PutU32(body, 3);
         body += "abc";
         body.push_back('\0');  // pad byte
     }
     body += "data";
-    const int bytes = spec.frames * spec.channels * spec.bits / 8;
+    const int bytes = wav.frames * wav.channels * wav.bits / 8;
     PutU32(body, static_cast<uint32_t>(bytes));
-    for (int i = 0; i < spec.frames; ++i)
-        for (int c = 0; c < spec.channels; ++c) {
-            if (spec.bits == 16)
+    for (int i = 0; i < wav.frames; ++i)
+        for (int c = 0; c < wav.channels; ++c) {
+            if (wav.bits == 16)
                 PutU16(body, static_cast<uint16_t>(static_cast<int16_t>(i * 7 - c * 1000)));
             else
                 body.push_back(static_cast<char>(i));
@@ -89,8 +89,8 @@ struct AudioTest : ::testing::Test {
     void Write(const std::string& path, const std::string& bytes) {
         std::ofstream(dir / path, std::ios::binary) << bytes;
     }
-    platform::AssetRef<AudioClip> Clip(const std::string& path, const WavSpec& spec) {
-        Write(path, MakeWav(spec));
+    platform::AssetRef<AudioClip> Clip(const std::string& path, const WavFile& wav) {
+        Write(path, MakeWav(wav));
         return {path, db->Load<AudioClip>(path)};
     }
     std::string LoadError(const std::string& path) {
@@ -117,7 +117,7 @@ struct AudioTest : ::testing::Test {
 
 TEST_F(AudioTest, WavClipsDecodeSampleForSample) {
     struct Case {
-        WavSpec spec;
+        WavFile wav;
         const char* path;
     };
     const Case cases[] = {
@@ -126,18 +126,18 @@ TEST_F(AudioTest, WavClipsDecodeSampleForSample) {
         {{.channels = 1, .rate = 44100, .frames = 3, .extraChunk = true}, "audio/tagged.wav"},
     };
     for (const Case& c : cases) {
-        const auto clip = Clip(c.path, c.spec);
-        EXPECT_EQ(clip->channels(), c.spec.channels) << c.path;
-        EXPECT_EQ(clip->sampleRate(), c.spec.rate) << c.path;
-        EXPECT_EQ(clip->frames(), c.spec.frames) << c.path;
-        EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.spec.frames) / c.spec.rate) << c.path;
+        const auto clip = Clip(c.path, c.wav);
+        EXPECT_EQ(clip->channels(), c.wav.channels) << c.path;
+        EXPECT_EQ(clip->sampleRate(), c.wav.rate) << c.path;
+        EXPECT_EQ(clip->frames(), c.wav.frames) << c.path;
+        EXPECT_DOUBLE_EQ(clip->length(), static_cast<double>(c.wav.frames) / c.wav.rate) << c.path;
         EXPECT_EQ(clip->path(), c.path);
         EXPECT_EQ(clip->name(), fs::path(c.path).stem().string());
         const auto& samples = clip->samples();
-        ASSERT_EQ(samples.size(), static_cast<size_t>(c.spec.frames * c.spec.channels));
-        const int last = c.spec.frames - 1;
-        EXPECT_EQ(samples[static_cast<size_t>(last * c.spec.channels)], static_cast<int16_t>(last * 7)) << c.path;
-        if (c.spec.channels == 2) {
+        ASSERT_EQ(samples.size(), static_cast<size_t>(c.wav.frames * c.wav.channels));
+        const int last = c.wav.frames - 1;
+        EXPECT_EQ(samples[static_cast<size_t>(last * c.wav.channels)], static_cast<int16_t>(last * 7)) << c.path;
+        if (c.wav.channels == 2) {
             EXPECT_EQ(samples[1], -1000);
         }
     }

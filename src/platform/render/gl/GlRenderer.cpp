@@ -110,11 +110,11 @@ void main() {
     vec3 h = normalize(l + v);
     float nh = max(dot(n, h), 0.0);
     nh *= nh; nh *= nh; nh *= nh; nh *= nh; nh *= nh;  // ^32
-    float spec = nh * 0.22 * lit;
+    float specular = nh * 0.22 * lit;
     float rim = 1.0 - max(dot(n, v), 0.0);
     rim *= rim; rim *= rim * 0.12;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 c = albedo * (ambient + uLightColor * ndl * lit) + uLightColor * spec + uSkyAmbient * rim;
+    vec3 c = albedo * (ambient + uLightColor * ndl * lit) + uLightColor * specular + uSkyAmbient * rim;
     c = c / (1.0 + c * 0.25);  // a soft shoulder keeps highlights from clipping
     c = sqrt(c);
     float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uCameraPos));
