@@ -309,6 +309,7 @@ void WindowGame::Play() {
                 ++steps;
             }
             if (steps == 5) pending = 0;  // a slow machine plays slower rather than spiralling
+            std::cout.flush();  // the game's lines appear as they happen, not when the buffer fills
         }
         Present();
         double wait = paused_ ? 0.25 : kStep - pending;
