@@ -5,6 +5,22 @@
 #include "platform/content/Fields.h"
 
 namespace Torvane {
+namespace {
+
+// IDs from the records' positions ("Skin_0", ...), and every record after the first locked and unclaimed
+// through the stored setters.
+template <class Record>
+void RenumberAndLockAllButFirst(std::vector<Record>& records, const std::string& prefix) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].ID(prefix + std::to_string(i));
+        if (i >= 1) {
+            records[i].IsUnlocked(false);
+            records[i].IsClaimed(false);
+        }
+    }
+}
+
+}  // namespace
 
 void ResourcesManager::Describe(platform::TypeBuilder<ResourcesManager>& t) {
     t.Field("coins", &ResourcesManager::coins)
@@ -53,24 +69,12 @@ void ResourcesManager::RLevel() {
 
 void ResourcesManager::RWeapon() {
     SelectedWeapon(0);
-    for (size_t i = 0; i < weapons.size(); ++i) {
-        weapons[i].ID(StaticStrings::Weapon_Key_Suffix + std::to_string(i));
-        if (i >= 1) {
-            weapons[i].IsUnlocked(false);
-            weapons[i].IsClaimed(false);
-        }
-    }
+    RenumberAndLockAllButFirst(weapons, StaticStrings::Weapon_Key_Suffix);
 }
 
 void ResourcesManager::RSkin() {
     selectedSkin = 0;
-    for (size_t i = 0; i < skins.size(); ++i) {
-        skins[i].ID(StaticStrings::Skin_Key_Suffix + std::to_string(i));
-        if (i >= 1) {
-            skins[i].IsUnlocked(false);
-            skins[i].IsClaimed(false);
-        }
-    }
+    RenumberAndLockAllButFirst(skins, StaticStrings::Skin_Key_Suffix);
 }
 
 void ResourcesManager::RAgents() {

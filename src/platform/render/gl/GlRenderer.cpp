@@ -283,11 +283,13 @@ struct Renderer::Impl {
     void Walk(const GameObject& object, const Mat4& parent, ViewShapes* shapes, bool particlesToo);
     void AddShape(const Shape& shape, const Mat4& world, ViewShapes& shapes);
     void AddParticles(const ParticleSystem& effect);
+    // One view's shapes go to the instance buffers once; its shadow pass and its lit pass both draw from them.
+    void UploadShapes(const ViewShapes& shapes);
     Mat4 RenderShadow(const ViewShapes& shapes, Vector3 centre, float radius);
     void DrawShapes(const ViewShapes& shapes, const Mat4& viewProj, const Mat4& lightViewProj, Vector3 eye);
+    void DrawKind(int kind, int instances);
     void DrawSky(Quaternion rotation, float fovDegrees, float aspect);
     void DrawParticles(const Mat4& viewProj, Quaternion cameraRotation);
-    void UploadKind(const MeshGpu& mesh, const InstanceList& list);
     void Draw(World& world, AssetDatabase* assets, int w, int h, const std::string& overlay);
     void Resolve();
 };
@@ -566,12 +568,23 @@ void Renderer::Impl::Collect(World& world) {
     }
 }
 
-void Renderer::Impl::UploadKind(const MeshGpu& mesh, const InstanceList& list) {
-    upload.assign(list.casters.begin(), list.casters.end());
-    upload.insert(upload.end(), list.others.begin(), list.others.end());
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(float)), upload.data(),
-                 GL_STREAM_DRAW);
+void Renderer::Impl::UploadShapes(const ViewShapes& shapes) {
+    for (int k = 0; k < 4; ++k) {
+        const InstanceList& list = shapes.kinds[k];
+        if (list.count() == 0) continue;
+        upload.assign(list.casters.begin(), list.casters.end());
+        upload.insert(upload.end(), list.others.begin(), list.others.end());
+        glBindBuffer(GL_ARRAY_BUFFER, meshes[k].instances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(float)), upload.data(),
+                     GL_STREAM_DRAW);
+    }
+}
+
+void Renderer::Impl::DrawKind(int kind, int instances) {
+    if (instances == 0) return;
+    glBindVertexArray(meshes[kind].vao);
+    glDrawElementsInstanced(GL_TRIANGLES, meshes[kind].indexCount, GL_UNSIGNED_SHORT, nullptr, instances);
+    ++stats.drawCalls;
 }
 
 Mat4 Renderer::Impl::RenderShadow(const ViewShapes& shapes, Vector3 centre, float radius) {
@@ -599,14 +612,7 @@ Mat4 Renderer::Impl::RenderShadow(const ViewShapes& shapes, Vector3 centre, floa
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, lightViewProj.m);
-    for (int k = 0; k < 4; ++k) {
-        const InstanceList& list = shapes.kinds[k];
-        if (list.casterCount() == 0) continue;
-        UploadKind(meshes[k], list);
-        glBindVertexArray(meshes[k].vao);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[k].indexCount, GL_UNSIGNED_SHORT, nullptr, list.casterCount());
-        ++stats.drawCalls;
-    }
+    for (int k = 0; k < 4; ++k) DrawKind(k, shapes.kinds[k].casterCount());  // casters lead each buffer
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     return lightViewProj;
@@ -637,14 +643,7 @@ void Renderer::Impl::DrawShapes(const ViewShapes& shapes, const Mat4& viewProj, 
     glUniform1i(su.shadowMap, 1);
     // Round shapes first: fighters stand in front of the floor and walls (boxes), whose hidden pixels the depth
     // test then skips before shading.
-    for (int k : {2, 1, 3, 0}) {
-        const InstanceList& list = shapes.kinds[k];
-        if (list.count() == 0) continue;
-        UploadKind(meshes[k], list);
-        glBindVertexArray(meshes[k].vao);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[k].indexCount, GL_UNSIGNED_SHORT, nullptr, list.count());
-        ++stats.drawCalls;
-    }
+    for (int k : {2, 1, 3, 0}) DrawKind(k, shapes.kinds[k].count());
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
@@ -726,6 +725,7 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
         fov = std::min(110.0f, 2 * std::atan(std::tan(fov * kDeg2Rad * 0.5f) * kReferenceAspect / aspect) * kRad2Deg);
     const Mat4 viewProj = Mat4::Perspective(fov, aspect, 0.05f, 200.0f) * Mat4::View(eye, rotation);
 
+    UploadShapes(mainShapes);
     const Mat4 lightViewProj = RenderShadow(mainShapes, Vector3{focus.x, 0, focus.z}, 6.5f);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     glViewport(0, 0, w, h);
@@ -792,6 +792,7 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats.drawCalls += ui.drawCalls();
 
     if (insetObject) {
+        UploadShapes(insetShapes);
         const Mat4 insetLight = RenderShadow(insetShapes, insetAt, 2.0f);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(ix, iy, iw, ih);
