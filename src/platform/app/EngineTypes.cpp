@@ -10,6 +10,7 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/input/Swipe.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Shape.h"
 #include "platform/services/Services.h"
 #include "platform/tween/Tween.h"
@@ -24,6 +25,7 @@ void RegisterEngineTypes() {
     RegisterLayoutTypes();
     RegisterCameraTypes();
     RegisterShapeTypes();
+    RegisterMeshRendererTypes();
     RegisterInputTypes();
     RegisterServiceTypes();
     RegisterAnimationTypes();

@@ -20,6 +20,7 @@
 
 #include "platform/content/Assets.h"
 #include "platform/content/ContentError.h"
+#include "platform/content/ContentFile.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Types.h"
@@ -155,6 +156,24 @@ struct FieldCodec<Quaternion> {
         out = Quaternion::Euler(e);
     }
     static nlohmann::ordered_json Write(const Quaternion& q) { return FieldCodec<Vector3>::Write(q.EulerAngles()); }
+};
+
+// The file must exist when the content is read, so a misspelt path stops the program at start, not when the
+// file is first used.
+template <>
+struct FieldCodec<ContentFile> {
+    static void Read(const nlohmann::ordered_json& v, ContentFile& out, ReadContext& ctx) {
+        out = {};
+        if (v.is_null()) return;
+        if (!v.is_string()) ctx.Fail(std::string("expected a content file path, found ") + JsonKind(v));
+        out.path = v.get<std::string>();
+        if (ctx.assets() && !ctx.assets()->Exists(out.path))
+            ctx.Fail("there is no file '" + out.path + "' in the content folder");
+    }
+    static nlohmann::ordered_json Write(const ContentFile& v) {
+        if (v.empty()) return nullptr;
+        return v.path;
+    }
 };
 
 // Enumerations registered with RegisterEnum: authored by value name (or by number).

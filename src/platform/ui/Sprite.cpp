@@ -26,6 +26,11 @@ void RegisterSpriteLoader(AssetDatabase& db) {
                 FieldCodec<std::string>::Read(f.value(), sprite->shape, ctx);
             else if (f.key() == "glyph")
                 FieldCodec<std::string>::Read(f.value(), sprite->glyph, ctx);
+            else if (f.key() == "image" || f.key() == "model") {
+                ContentFile file;
+                FieldCodec<ContentFile>::Read(f.value(), file, ctx);
+                (f.key() == "image" ? sprite->image : sprite->model) = file.path;
+            }
             else
                 ctx.Fail("a sprite has no key named '" + f.key() + "'");
         }

@@ -35,7 +35,8 @@ public:
             .Field("target", &Widget::target)
             .Field("holder", &Widget::holder)
             .Field("entries", &Widget::entries)
-            .Field("spawn", &Widget::spawn);
+            .Field("spawn", &Widget::spawn)
+            .Field("file", &Widget::file);
     }
     int count = 3;
     Kind kind = Kind::Low;
@@ -44,6 +45,7 @@ public:
     platform::Ref<platform::Transform> holder;
     std::vector<Entry> entries;
     platform::AssetRef<platform::Template> spawn;
+    platform::ContentFile file;
 };
 
 class ContentTest : public ::testing::Test {
@@ -150,6 +152,8 @@ TEST_F(ContentTest, ErrorsNameTheFileTheJsonPathAndTheFault) {
         {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"spawn": "templates/No.json"}}]}]})",
          "scenes/S.json: /objects/0/components/0/fields/spawn: the asset 'templates/No.json': the file does not "
          "exist or cannot be read"},
+        {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"file": "models/No.glb"}}]}]})",
+         "scenes/S.json: /objects/0/components/0/fields/file: there is no file 'models/No.glb' in the content folder"},
         {R"({"name": "S", "objects": [{"nmae": "A"}]})",
          "scenes/S.json: /objects/0/nmae: an object entry has no key named 'nmae'"},
         {"{\"name\": \"S\",\n \"objects\": [\n {\"name\": \"A\",}]}", "scenes/S.json: /: line 3: not valid JSON"},

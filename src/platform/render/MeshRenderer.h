@@ -1,0 +1,28 @@
+// A mesh from a glTF binary file drawn at its object's pose: the modelled fighters and weapons. A mesh with a
+// skin is posed by the bones named by its joints, found by name among the object's descendants; a mesh without
+// one is drawn rigidly. Colliders stay separate: what is drawn and what collides do not depend on each other.
+#pragma once
+
+#include <string>
+
+#include "platform/content/ContentFile.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+template <class T>
+class TypeBuilder;
+
+class MeshRenderer : public Component {
+public:
+    static void Describe(TypeBuilder<MeshRenderer>& t);
+
+    ContentFile mesh;              // the .glb file (checked to exist when the content loads)
+    Color tint = Color::White();   // multiplies the mesh's own material colours
+    bool castShadow = true;
+};
+
+void RegisterMeshRendererTypes();
+
+}  // namespace platform
