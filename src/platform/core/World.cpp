@@ -495,6 +495,7 @@ void World::DestroyNow(GameObject& root) {
     std::erase_if(pendingStart_, isDead);
     std::erase_if(buildQueue_, isDead);
     // Remove the subtree from its parent and from the roots, then free it.
+    ++hierarchyVersion_;
     root.transform_->Detach();
     std::erase(roots_, &root);
     for (GameObject* o : all) {

@@ -58,6 +58,9 @@ public:
         return nullptr;
     }
     Object* Resolve(const ObjectHandle& handle) const;  // nullptr when destroyed or from another world
+    // Changes whenever an object gets another parent or objects are freed: a cache of the hierarchy built at one
+    // version holds while the version stays.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // Objects built between BeginBuild and EndBuild (a scene, an instantiated template) get their Awake and
     // OnEnable only once the whole batch exists, in creation order. Batches nest.
@@ -185,6 +188,7 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<System*> systemOrder_;
     std::unordered_map<std::type_index, System*> systemsByType_;
+    uint64_t hierarchyVersion_ = 0;
     bool tearingDown_ = false;
 };
 
