@@ -41,6 +41,7 @@ constexpr float kMaxCarriedSpeed = 10.0f;   // m/s a body keeps when it turns dy
 constexpr float kMaxCarriedSpin = 20.0f;    // rad/s, likewise
 constexpr float kPuppetDrag = 0.05f;        // damping of dead ragdoll parts, so they settle
 constexpr float kPuppetAngularDrag = 0.6f;
+constexpr float kReachMargin = 0.05f;       // metres a reach bound grows by, Bullet's broad-phase margin
 
 ScaledShape Scaled(const ColliderShape& s, Vector3 scale) {
     const float ax = std::fabs(scale.x), ay = std::fabs(scale.y), az = std::fabs(scale.z);
@@ -247,7 +248,9 @@ void PhysicsWorld::BuildShape(Body& body, const ColliderShape& shape, Vector3 wo
     if (!body.rigid) return;
     body.rigid->setCollisionShape(body.shape.get());
     // Cached pair algorithms are specific to the old shape.
-    if (body.owner) DropQueryPairs(body);
+    if (body.owner)
+        for (QueryPair& pair : queryPairs_)
+            if (pair.a == &body || pair.b == &body) FreeAlgorithm(pair);
     if (body.inBullet) {
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.rigid->getBroadphaseHandle(),
                                                                    dispatcher_.get());
@@ -332,6 +335,8 @@ void PhysicsWorld::Enter(Collider& collider) {
         dynamicSorted_ = false;
     }
     if (body.free) free_.push_back(&body);
+    body.moved = false;
+    PlaceReach(body, true);
     // A body whose object the pose tree already holds (a blade switched off and on) keeps its node.
     const bool known = posesValid_ && posesHierarchy_ == world_.hierarchyVersion() && body.poseNode >= 0 &&
                        body.poseNode < static_cast<int>(poses_.size()) &&
@@ -480,7 +485,8 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
         return;
     }
     const btTransform& current = r.getWorldTransform();
-    if (current.getOrigin() == t.getOrigin() && current.getRotation() == t.getRotation()) return;
+    body.moved = current.getOrigin() != t.getOrigin() || current.getRotation() != t.getRotation();
+    if (!body.moved) return;
     r.setWorldTransform(t);
     r.setInterpolationWorldTransform(t);
     if (body.inBullet) dynamics_->updateSingleAabb(&r);
@@ -506,6 +512,7 @@ void PhysicsWorld::Step(float dt) {
     if (simulating_ && dynamic_.empty()) EndSimulating();
     UpdatePoses();
     for (Body* body : bodies_) SyncFromTransform(*body);
+    UpdateReach();
     if (simulating_) {
         dynamics_->stepSimulation(dt, 0);  // one step of exactly dt
         if (!dynamicSorted_) {
@@ -522,44 +529,66 @@ void PhysicsWorld::Step(float dt) {
     DeliverContacts();
 }
 
-void PhysicsWorld::TestQueryPairs(float dt) {
-    for (QueryPair& pair : queryPairs_) pair.seen = false;
-    if (!free_.empty()) {
+// Reach bounds work as the leaves of Bullet's broad phase, so that the engine's pairs come and go at the steps
+// Bullet's would: a body entering gets its exact bounds; a body that leaves its reach gets its new bounds grown
+// by a margin, or exactly them when it jumped clear of the old ones. Each time a body's reach changes, the
+// pairs it now reaches begin to exist; a pair whose two reaches no longer meet is dropped.
+void PhysicsWorld::PlaceReach(Body& body, bool entering) {
+    btVector3 lo, hi;
+    body.shape->getAabb(body.rigid->getWorldTransform(), lo, hi);
+    if (!entering) {
+        // Bullet grows every bound by its contact threshold before it reaches the broad phase.
         const btVector3 slop(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-        auto bounds = [&](const Body& body, btVector3& lo, btVector3& hi) {
-            body.shape->getAabb(body.rigid->getWorldTransform(), lo, hi);
-            lo -= slop;  // as Bullet grows every body's bounds for its broad phase
-            hi += slop;
-        };
-        for (Body* probe : free_) {
-            btVector3 probeLo, probeHi;
-            bounds(*probe, probeLo, probeHi);
-            for (Body* other : bodies_) {
-                // Each pair of two free bodies once; simulated bodies meet in Bullet's world.
-                if (other == probe || other->kind == BodyKind::Dynamic || (other->free && other->serial < probe->serial))
-                    continue;
-                btVector3 lo, hi;
-                bounds(*other, lo, hi);
-                if (!TestAabbAgainstAabb2(probeLo, probeHi, lo, hi)) continue;
-                // Bullet orders a pair's two bodies by when they entered; its algorithms and manifolds follow it.
-                Body* a = probe->serial < other->serial ? probe : other;
-                Body* b = a == probe ? other : probe;
-                auto it = std::find_if(queryPairs_.begin(), queryPairs_.end(),
-                                       [&](const QueryPair& p) { return p.a == a && p.b == b; });
-                if (it == queryPairs_.end()) {
-                    queryPairs_.push_back({a, b, nullptr, true});
-                } else {
-                    it->seen = true;
-                }
-            }
+        lo -= slop;
+        hi += slop;
+        // A static body that moved is placed anew; the others move within their reach while they can.
+        const bool inside = body.kind != BodyKind::Static && body.reachLo.x() <= lo.x() && body.reachLo.y() <= lo.y() &&
+                            body.reachLo.z() <= lo.z() && body.reachHi.x() >= hi.x() && body.reachHi.y() >= hi.y() &&
+                            body.reachHi.z() >= hi.z();
+        if (inside) return;
+        if (body.kind != BodyKind::Static && TestAabbAgainstAabb2(body.reachLo, body.reachHi, lo, hi)) {
+            const btVector3 margin(kReachMargin, kReachMargin, kReachMargin);
+            lo -= margin;
+            hi += margin;
         }
     }
-    // Pairs out of reach go, with their manifolds; the rest keep the order they came into reach in.
+    body.reachLo = lo;
+    body.reachHi = hi;
+    SeekPairs(body);
+}
+
+void PhysicsWorld::SeekPairs(Body& body) {
+    auto meet = [this](Body& a, Body& b) {
+        if (!TestAabbAgainstAabb2(a.reachLo, a.reachHi, b.reachLo, b.reachHi)) return;
+        // Bullet orders a pair's two bodies by when they entered; its algorithms and manifolds follow that.
+        Body* first = a.serial < b.serial ? &a : &b;
+        Body* second = first == &a ? &b : &a;
+        for (const QueryPair& pair : queryPairs_)
+            if (pair.a == first && pair.b == second) return;
+        queryPairs_.push_back({first, second, nullptr});
+    };
+    if (body.free) {
+        for (Body* other : bodies_)
+            if (other != &body && other->kind != BodyKind::Dynamic) meet(body, *other);
+    } else if (body.kind != BodyKind::Dynamic) {
+        for (Body* probe : free_) meet(*probe, body);
+    }
+}
+
+void PhysicsWorld::UpdateReach() {
+    // Bullet's order: static bodies that moved, then every kinematic one in the order of the world's list.
+    for (Body* body : bodies_)
+        if (body->moved) PlaceReach(*body, false);
+    for (Body* body : bodies_)
+        if (body->kind == BodyKind::Kinematic) PlaceReach(*body, false);
     std::erase_if(queryPairs_, [&](QueryPair& pair) {
-        if (pair.seen) return false;
+        if (TestAabbAgainstAabb2(pair.a->reachLo, pair.a->reachHi, pair.b->reachLo, pair.b->reachHi)) return false;
         FreeAlgorithm(pair);
         return true;
     });
+}
+
+void PhysicsWorld::TestQueryPairs(float dt) {
     btDispatcherInfo& info = dynamics_->getDispatchInfo();
     info.m_timeStep = dt;
     info.m_stepCount = 0;
@@ -596,35 +625,50 @@ void PhysicsWorld::GatherContacts() {
     nowTouching_.clear();
     pending_.clear();
     pendingContacts_.clear();
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const int count = m->getNumContacts();
-        if (count == 0) continue;
-        Body* a = BodyOfObject(m->getBody0());
-        Body* b = BodyOfObject(m->getBody1());
-        if (!a || !b) continue;
-        bool touching = false;
-        for (int k = 0; k < count && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= kTouchSlop;
-        const uint64_t key = PairKey(a->serial, b->serial);
-        // A pair keeps touching while its manifold holds points, so a resting contact that hovers at the slop
-        // does not begin again and again.
-        const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
-        if (!touching && !was) continue;
-        nowTouching_.push_back(key);
-        if (was) continue;
-        Pending event{a->collider, b->collider, a->serial, b->serial, static_cast<uint32_t>(pendingContacts_.size()), 0};
-        for (int k = 0; k < count; ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > kTouchSlop) continue;
-            pendingContacts_.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
-                                        FromBt(p.m_normalWorldOnB)});
-            ++event.contactCount;
+    // Several begins in one step come in the order their pairs came into reach; those of pairs with a simulated
+    // body, which Bullet's broad phase finds, after the engine's own.
+    for (QueryPair& pair : queryPairs_) {
+        if (!pair.algorithm) continue;
+        manifolds_.resize(0);
+        pair.algorithm->getAllContactManifolds(manifolds_);
+        for (int i = 0; i < manifolds_.size(); ++i) Consider(*manifolds_[i]);
+    }
+    if (simulating_) {
+        const int manifolds = dispatcher_->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(i);
+            const Body* a = BodyOfObject(m.getBody0());
+            const Body* b = BodyOfObject(m.getBody1());
+            if (a->kind == BodyKind::Dynamic || b->kind == BodyKind::Dynamic) Consider(m);
         }
-        pending_.push_back(event);
     }
     std::sort(nowTouching_.begin(), nowTouching_.end());
     std::swap(touching_, nowTouching_);
+}
+
+void PhysicsWorld::Consider(const btPersistentManifold& m) {
+    const int count = m.getNumContacts();
+    if (count == 0) return;
+    Body* a = BodyOfObject(m.getBody0());
+    Body* b = BodyOfObject(m.getBody1());
+    bool touching = false;
+    for (int k = 0; k < count && !touching; ++k) touching = m.getContactPoint(k).getDistance() <= kTouchSlop;
+    const uint64_t key = PairKey(a->serial, b->serial);
+    // A pair keeps touching while its manifold holds points, so a resting contact that hovers at the slop
+    // does not begin again and again.
+    const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
+    if (!touching && !was) return;
+    nowTouching_.push_back(key);
+    if (was) return;
+    Pending event{a->collider, b->collider, a->serial, b->serial, static_cast<uint32_t>(pendingContacts_.size()), 0};
+    for (int k = 0; k < count; ++k) {
+        const btManifoldPoint& p = m.getContactPoint(k);
+        if (p.getDistance() > kTouchSlop) continue;
+        pendingContacts_.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+                                    FromBt(p.m_normalWorldOnB)});
+        ++event.contactCount;
+    }
+    pending_.push_back(event);
 }
 
 bool PhysicsWorld::StillIn(const Collider* collider, uint32_t serial) const {

@@ -52,6 +52,8 @@ struct Body {
     int poseNode = -1;             // the collider's object in the world's pose tree, -1 when not in it
     int group = 0, mask = 0;       // Bullet's collision filter for the body's kind
     bool inBullet = false;         // added to Bullet's world (only while something is simulated)
+    bool moved = false;            // a static body whose transform moved at this step
+    btVector3 reachLo, reachHi;    // bounds in which it may move before its pairs are looked for again
     BodyKind kind = BodyKind::Static;
     bool free = false;             // kinematic and claimed by no puppet: a blade, a probe
 };
@@ -97,12 +99,11 @@ private:
         uint32_t firstContact, contactCount;  // normals point from b towards a
     };
     // A pair tested by the engine itself: neither body is simulated and one of them is free. It lives while the
-    // two bounds overlap, and its algorithm keeps Bullet's persistent manifold for the pair.
+    // two reach bounds overlap, and its algorithm keeps Bullet's persistent manifold for the pair.
     struct QueryPair {
         Body* a;  // entered first (Bullet's order of the two bodies of a pair)
         Body* b;
         btCollisionAlgorithm* algorithm;  // from the dispatcher's pool; nullptr until first tested
-        bool seen;                        // overlapping at this step
     };
     // One object of the pose tree: every object that carries a body, with its ancestors, parents first.
     struct PoseNode {
@@ -127,10 +128,14 @@ private:
     int PoseNodeOf(const Transform& transform);
     void SyncFromTransform(Body& body);
     void WriteToTransform(Body& body);
+    void PlaceReach(Body& body, bool entering);
+    void SeekPairs(Body& body);
+    void UpdateReach();
     void TestQueryPairs(float dt);
     void DropQueryPairs(const Body& body);
     void FreeAlgorithm(QueryPair& pair);
     void GatherContacts();
+    void Consider(const btPersistentManifold& manifold);
     void DeliverContacts();
     void Deliver(Collider& self, Collider& other, const Pending& event, float normalSign);
     bool StillIn(const Collider* collider, uint32_t serial) const;
@@ -163,6 +168,7 @@ private:
     bool posesValid_ = false;
     uint64_t posesHierarchy_ = 0;  // the world's hierarchy version the tree was built for
     std::vector<QueryPair> queryPairs_;  // in the order they came into reach
+    btManifoldArray manifolds_;          // one pair's manifolds, reused
 
     std::vector<uint64_t> touching_;      // pairs touching after the last step, sorted
     std::vector<uint64_t> nowTouching_;   // being built during a step
