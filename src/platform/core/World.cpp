@@ -126,8 +126,8 @@ void World::DiscardBuild() {
 void World::OnComponentAttached(Component& component, bool runHooks) {
     Register(component);
     if (dynamic_cast<Transform*>(&component)) return;
+    component.order_ = nextComponentOrder_++;
     behaviours_.push_back(&component);
-    pendingStart_.push_back(&component);
     if (!runHooks) return;
     if (buildDepth_ > 0) {
         buildQueue_.push_back(&component);
@@ -144,6 +144,8 @@ void World::ActivateComponent(Component& c) {
     // Awake may have deactivated the object, disabled the component or destroyed it.
     if (c.enabled_ && !c.enabledCalled_ && !c.IsDestroying() && c.gameObject().activeInHierarchy()) {
         c.enabledCalled_ = true;
+        // Only an active component waits for its Start; one that goes inactive first is queued again on return.
+        if (!c.started_) pendingStart_.push_back(&c);
         Guard("OnEnable", &c, [&] { c.OnEnable(); });
     }
 }
@@ -306,21 +308,18 @@ void World::Step() {
 
 void World::RunStarts() {
     if (pendingStart_.empty()) return;
-    auto pending = std::move(pendingStart_);
-    pendingStart_.clear();
-    std::vector<Component*> waiting;
-    for (Component* c : pending) {
-        if (c->IsDestroying() || c->started_) continue;
-        if (!c->awoken_ || !c->isActiveAndEnabled()) {
-            waiting.push_back(c);  // starts once it is active and enabled
-            continue;
-        }
+    // Components activated during these Starts wait for the next step; both lists keep their storage.
+    std::swap(startBatch_, pendingStart_);
+    // In creation order, whatever order they became active in.
+    std::sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    // By index: an object freed meanwhile (a scene built at once) leaves a null in its place.
+    for (size_t i = 0; i < startBatch_.size(); ++i) {
+        Component* c = startBatch_[i];
+        if (!c || c->IsDestroying() || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         Guard("Start", c, [&] { c->Start(); });
     }
-    // Components created during these Starts were appended meanwhile; keep both.
-    waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
-    pendingStart_ = std::move(waiting);
+    startBatch_.clear();
 }
 
 void World::RunUpdates() {
@@ -468,6 +467,7 @@ void World::DestroyComponentNow(Component& c) {
     StopRoutines(c, {}, true);
     std::erase(behaviours_, &c);
     std::erase(pendingStart_, &c);
+    std::replace(startBatch_.begin(), startBatch_.end(), &c, static_cast<Component*>(nullptr));
     std::erase(buildQueue_, &c);
     Unregister(c);
     auto& list = c.gameObject().components_;
@@ -493,6 +493,7 @@ void World::DestroyNow(GameObject& root) {
     auto isDead = [&](Component* c) { return std::find(dead.begin(), dead.end(), c) != dead.end(); };
     std::erase_if(behaviours_, isDead);
     std::erase_if(pendingStart_, isDead);
+    std::replace_if(startBatch_.begin(), startBatch_.end(), isDead, nullptr);
     std::erase_if(buildQueue_, isDead);
     // Remove the subtree from its parent and from the roots, then free it.
     ++hierarchyVersion_;

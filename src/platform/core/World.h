@@ -174,7 +174,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // owns every game object; order of creation
     std::vector<GameObject*> roots_;
     std::vector<Component*> behaviours_;   // every non-transform component, in creation order
-    std::vector<Component*> pendingStart_;
+    std::vector<Component*> pendingStart_;  // active components awaiting their Start, in the order they got active
+    std::vector<Component*> startBatch_;    // the ones starting in this step
+    uint64_t nextComponentOrder_ = 0;
     std::vector<Component*> buildQueue_;   // components awaiting Awake at the end of a build batch
     int buildDepth_ = 0;
     std::vector<ObjectHandle> destroyQueue_;  // handles: a queued child may go with its parent first

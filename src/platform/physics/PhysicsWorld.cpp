@@ -430,28 +430,26 @@ void PhysicsWorld::UpdatePoses() {
     // Parents come before their children, so one pass from the roots down gives every world pose.
     for (PoseNode& node : poses_) {
         const Transform& t = *node.transform;
-        const Quaternion r = t.localRotation();
-        const Vector3 s = t.localScale();
-        const Vector3 local[3] = {r * Vector3{s.x, 0, 0}, r * Vector3{0, s.y, 0}, r * Vector3{0, 0, s.z}};
-        const Vector3 p = t.localPosition();
         if (node.parent < 0) {
-            node.axes[0] = local[0];
-            node.axes[1] = local[1];
-            node.axes[2] = local[2];
-            node.position = p;
-            node.rotation = r;
-            node.scale = s;
+            node.position = t.localPosition();
+            node.rotation = t.localRotation();
+            node.scale = t.localScale();
+            node.skewed = false;
             continue;
         }
         const PoseNode& up = poses_[static_cast<size_t>(node.parent)];
-        auto carry = [&up](Vector3 v) { return up.axes[0] * v.x + up.axes[1] * v.y + up.axes[2] * v.z; };
-        node.axes[0] = carry(local[0]);
-        node.axes[1] = carry(local[1]);
-        node.axes[2] = carry(local[2]);
-        node.position = carry(p) + up.position;
-        node.rotation = up.rotation * r;
-        node.scale = Vector3::Scale(up.scale, s);
+        node.rotation = up.rotation * t.localRotation();
+        node.scale = Vector3::Scale(up.scale, t.localScale());
+        // Under an evenly scaled parent a placement stays a rotation and a scale; below an uneven scale it is
+        // skewed, and only the walk up the hierarchy carries its points exactly.
+        node.skewed = up.skewed || up.scale.x != up.scale.y || up.scale.y != up.scale.z;
+        node.position = node.skewed ? Walk(t, Vector3{}).point : PointOf(up, t.localPosition());
     }
+}
+
+Vector3 PhysicsWorld::PointOf(const PoseNode& node, Vector3 local) const {
+    if (node.skewed) return Walk(*node.transform, local).point;
+    return node.position + node.rotation * Vector3::Scale(node.scale, local);
 }
 
 void PhysicsWorld::SyncFromTransform(Body& body) {
@@ -474,9 +472,7 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
     }
     const ColliderShape shape = collider.shape();
     BuildShape(body, shape, node.scale);
-    const Vector3 centre =
-        node.axes[0] * shape.center.x + node.axes[1] * shape.center.y + node.axes[2] * shape.center.z + node.position;
-    const btTransform t(ToBt(node.rotation), ToBt(centre));
+    const btTransform t(ToBt(node.rotation), ToBt(PointOf(node, shape.center)));
     if (body.kind == BodyKind::Kinematic) {
         // Bullet derives the kinematic velocity from the previous pose; out of its world, the previous pose is
         // kept here for the same purpose.

@@ -266,11 +266,14 @@ TEST_F(PuppetTest, AListedPartSetReplacesTheTaggedOnes) {
     puppet->RefreshParts();
     ASSERT_EQ(puppet->partCount(), 2);
     EXPECT_EQ(&puppet->part(1)->transform(), spine);
-    // The head is no part any more: sunk into the spine, it meets it like any other collider.
+    // The head is no part any more: carried by a kinematic Rigidbody and sunk into the spine, it meets it as a
+    // blade would.
+    head->gameObject().AddComponent<Rigidbody>().SetIsKinematic(true);
     head->gameObject().GetComponent<SphereCollider>()->center = {0, -0.1f, 0};
     world.Step();
     ASSERT_EQ(recorders[2]->seen.size(), 1u);
     EXPECT_EQ(recorders[2]->seen[0], &spine->gameObject());
+    head->gameObject().GetComponent<SphereCollider>()->SetEnabled(false);  // a kinematic wedge inside the spine
     puppet->Kill();
     StepFor(30);
     EXPECT_LT(hips->position().y, 0.9f);

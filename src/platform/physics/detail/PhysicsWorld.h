@@ -108,12 +108,13 @@ private:
     // One object of the pose tree: every object that carries a body, with its ancestors, parents first.
     struct PoseNode {
         const Transform* transform;
-        int parent;          // index of the parent's node, -1 at a root
-        Vector3 axes[3];     // world images of the local axes, scale included
-        Vector3 position;    // world position of the object's origin
-        Quaternion rotation; // world rotation
-        Vector3 scale;       // world scale, ignoring skew
+        int parent;           // index of the parent's node, -1 at a root
+        Vector3 position;     // world position of the object's origin
+        Quaternion rotation;  // world rotation
+        Vector3 scale;        // world scale, ignoring skew
+        bool skewed;          // below an unevenly scaled ancestor: its placement is no rotation and scale
     };
+    Vector3 PointOf(const PoseNode& node, Vector3 local) const;  // a point of the node's object in world space
 
     void Enter(Collider& collider);
     void Leave(Collider& collider);
