@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ragdoll/Puppet.h"
+#include "platform/ragdoll/RagdollTypes.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 
 TEST(PhysicsContentTest, ASceneAuthorsCollidersRigidbodiesAndAPuppet) {
     platform::RegisterPhysicsTypes();
+    platform::RegisterRagdollTypes();
     const fs::path dir = fs::temp_directory_path() / ("torvane-physics-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
