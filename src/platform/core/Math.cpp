@@ -1,6 +1,8 @@
 // Quaternion helpers that are too long to sit in the header.
 #include "platform/core/Math.h"
 
+#include <array>
+
 namespace platform {
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
@@ -50,20 +52,36 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 }
 
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+    // The weights sin((1-t)θ)/sin θ and sin(tθ)/sin θ as a series in cos θ - 1 (D. Eberly, "A Fast and Accurate
+    // Algorithm for Computing SLERP", 2011): no acos or sin, and the same arithmetic for near and far rotations.
+    // Eight terms with the last one corrected stay within 1e-5 of the trigonometric form over every angle.
+    constexpr int kTerms = 8;
+    constexpr float kCorrection = 1.85298109240830f;
+    static constexpr auto kU = [] {
+        std::array<float, kTerms> u{};
+        for (int i = 1; i <= kTerms; ++i) u[i - 1] = (i == kTerms ? kCorrection : 1.0f) / static_cast<float>(i * (2 * i + 1));
+        return u;
+    }();
+    static constexpr auto kV = [] {
+        std::array<float, kTerms> v{};
+        for (int i = 1; i <= kTerms; ++i) v[i - 1] = (i == kTerms ? kCorrection : 1.0f) * static_cast<float>(i) / static_cast<float>(2 * i + 1);
+        return v;
+    }();
     t = math::Clamp01(t);
     float cosTheta = Dot(a, b);
-    if (cosTheta < 0) {
-        b = {-b.x, -b.y, -b.z, -b.w};
-        cosTheta = -cosTheta;
+    const float sign = cosTheta < 0 ? -1.0f : 1.0f;  // the shorter way round
+    cosTheta = std::fabs(cosTheta);
+    const float xm1 = cosTheta - 1;
+    const float d = 1 - t;
+    const float tt = t * t, dd = d * d;
+    float wb = 1, wa = 1;
+    for (int i = kTerms - 1; i >= 0; --i) {
+        wb = 1 + (kU[static_cast<size_t>(i)] * tt - kV[static_cast<size_t>(i)]) * xm1 * wb;
+        wa = 1 + (kU[static_cast<size_t>(i)] * dd - kV[static_cast<size_t>(i)]) * xm1 * wa;
     }
-    if (cosTheta > 0.9995f) {
-        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
-            .Normalized();
-    }
-    const float theta = std::acos(cosTheta);
-    const float sa = std::sin((1 - t) * theta) / std::sin(theta);
-    const float sb = std::sin(t * theta) / std::sin(theta);
-    return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+    wb *= t * sign;
+    wa *= d;
+    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

@@ -68,6 +68,8 @@ struct Quaternion {
     static Quaternion Euler(Vector3 degrees);
     static Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
+    // Spherical interpolation the shorter way round, t clamped to [0, 1]; within 1e-5 of the exact slerp, without
+    // trigonometry (the animator blends every channel of every bone with it each frame).
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float Angle(Quaternion a, Quaternion b);  // degrees between two rotations
