@@ -372,9 +372,10 @@ void Simulator::PrintSpeed(int64_t frames, double wallSeconds) {
     // On standard error, so that what the game printed stays the same from run to run.
     const double game = static_cast<double>(frames) * platform::Clock::kFixedStep;
     char line[160];
+    const double perFrame = frames > 0 ? wallSeconds * 1e6 / static_cast<double>(frames) : 0.0;
     std::snprintf(line, sizeof line,
-                  "speed: %.1f game seconds in %.3f s = %.0f× real time, %lld frames, %.2f µs per frame", game, wallSeconds, wallSeconds > 0 ? game / wallSeconds : 0.0, static_cast<long long>(frames),
-                  frames > 0 ? wallSeconds * 1e6 / static_cast<double>(frames) : 0.0);
+                  "speed: %.1f game seconds in %.3f s = %.0f× real time, %lld frames, %.2f µs per frame", game,
+                  wallSeconds, wallSeconds > 0 ? game / wallSeconds : 0.0, static_cast<long long>(frames), perFrame);
     std::cerr << line << '\n';
 }
 
