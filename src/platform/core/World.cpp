@@ -412,11 +412,16 @@ void World::RunRoutines() {
             case WaitKind::SecondsRealtime:
                 ready = clock_.unscaledTime() - routines_[i].waitStart + kEpsilon >= promise.waitSeconds;
                 break;
-            case WaitKind::Until: {
-                Component* owner = routines_[i].owner;
-                Guard("routine '" + routines_[i].name + "' condition", owner, [&] { ready = promise.predicate(); });
+            case WaitKind::Until:
+                // Not through Guard: its label would be built every frame for every waiting routine.
+                try {
+                    ready = promise.predicate();
+                } catch (const std::exception& e) {
+                    ReportError("routine '" + routines_[i].name + "' condition", routines_[i].owner, e.what());
+                } catch (...) {
+                    ReportError("routine '" + routines_[i].name + "' condition", routines_[i].owner, "unknown exception");
+                }
                 break;
-            }
             default:
                 ready = true;
         }

@@ -135,6 +135,14 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
     // Static bodies get their bounds updated when they move; the rest are active and updated by Bullet.
     dynamics_->setForceUpdateAllAabbs(false);
+    // Room for two fighters' worth, so that a busy step never grows a list.
+    constexpr size_t kRoom = 64;
+    for (auto* list : {&touching_, &nowTouching_}) list->reserve(kRoom);
+    pending_.reserve(kRoom);
+    pendingContacts_.reserve(4 * kRoom);
+    queryPairs_.reserve(kRoom);
+    receivers_.reserve(16);
+    collision_.contacts.reserve(4);
 }
 
 PhysicsWorld::~PhysicsWorld() {
