@@ -33,8 +33,8 @@ public:
     Transform* LookAt() const { return lookAt_.Get(); }
     void SetLookAt(Transform* target) { lookAt_ = target; }
     float fieldOfView() const { return fieldOfView_; }
-    // The camera's noise on its own object, or nullptr.
-    CameraNoise* GetNoise() const { return gameObject().GetComponent<CameraNoise>(); }
+    // The camera's noise on its own object, or nullptr. The brain asks every frame.
+    CameraNoise* GetNoise() const { return noise_.Get(gameObject()); }
     // The pose this camera wants: its transform, turned towards the look-at target when there is one.
     void DesiredPose(Vector3& position, Quaternion& rotation) const;
     int64_t activationOrder() const { return activationOrder_; }
@@ -45,6 +45,7 @@ private:
     Vector3 lookAtOffset_{};  // world offset from the target's origin to the point looked at
     float fieldOfView_ = 50;
     int64_t activationOrder_ = 0;
+    mutable ComponentCache<CameraNoise> noise_;
     friend class CameraBrain;
 };
 

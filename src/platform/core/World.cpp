@@ -184,6 +184,7 @@ void World::Destroy(Object& object) {
         CollectDestroy(*go, all);
         for (GameObject* o : all) {
             o->destroying_ = true;
+            ++o->componentsVersion_;
             for (auto& c : o->components_) c->destroying_ = true;
         }
     } else {
@@ -192,6 +193,7 @@ void World::Destroy(Object& object) {
             return;
         }
         object.destroying_ = true;
+        ++static_cast<Component&>(object).gameObject().componentsVersion_;
     }
     destroyQueue_.push_back(object.handle_);
 }
@@ -477,6 +479,7 @@ void World::DestroyComponentNow(Component& c) {
     Unregister(c);
     auto& list = c.gameObject().components_;
     std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    ++c.gameObject().componentsVersion_;
 }
 
 void World::DestroyNow(GameObject& root) {
@@ -586,6 +589,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, bool runHooks) {
     if (!component->type_) component->type_ = TypeRegistry::Get().Find(std::type_index(typeid(*component)));
     Component& ref = *component;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     world_->OnComponentAttached(ref, runHooks);
 }
 

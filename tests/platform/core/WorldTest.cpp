@@ -144,6 +144,23 @@ TEST_F(WorldTest, StartWaitsUntilActiveAndEnabledAndKeepsCreationOrder) {
     EXPECT_EQ(journal, (std::vector<std::string>{"D.OnEnable", "D.Start"}));
 }
 
+TEST_F(WorldTest, AComponentCacheLooksAgainWhenTheObjectsComponentsChange) {
+    World world;
+    auto& go = world.CreateObject("A");
+    platform::ComponentCache<Recorder> cache;
+    EXPECT_EQ(cache.Get(go), nullptr);
+    auto& first = go.AddComponent<Recorder>();
+    EXPECT_EQ(cache.Get(go), &first);
+    auto& second = go.AddComponent<Recorder>();
+    EXPECT_EQ(cache.Get(go), &first);
+    world.Destroy(first);  // gone for look-ups at once, freed at the end of the frame
+    EXPECT_EQ(cache.Get(go), &second);
+    world.Step();
+    EXPECT_EQ(cache.Get(go), &second);
+    auto& other = world.CreateObject("B").AddComponent<Recorder>();
+    EXPECT_EQ(cache.Get(other.gameObject()), &other);
+}
+
 TEST_F(WorldTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
     World world;
     auto& parent = world.CreateObject("P");
