@@ -1,8 +1,6 @@
 // Quaternion helpers that are too long to sit in the header.
 #include "platform/core/Math.h"
 
-#include <array>
-
 namespace platform {
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
@@ -51,36 +49,47 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     return q.Normalized();
 }
 
+namespace {
+
+// The weights sin((1-t)θ)/sin θ and sin(tθ)/sin θ of a slerp as a series in cos θ - 1 (D. Eberly, "A Fast and
+// Accurate Algorithm for Computing SLERP", 2011). Eight terms with the last one corrected stay within 1e-5 of
+// the trigonometric form over every angle.
+constexpr int kSlerpTerms = 8;
+constexpr float kSlerpCorrection = 1.85298109240830f;
+
+constexpr float SlerpU(int i) {
+    return (i == kSlerpTerms ? kSlerpCorrection : 1.0f) / static_cast<float>(i * (2 * i + 1));
+}
+constexpr float SlerpV(int i) {
+    return (i == kSlerpTerms ? kSlerpCorrection : 1.0f) * static_cast<float>(i) / static_cast<float>(2 * i + 1);
+}
+
+// sin(tθ)/sin θ for t in [0, 1], with xm1 = cos θ - 1.
+inline float SlerpWeight(float t, float xm1) {
+    const float tt = t * t;
+    float w = 1;
+#pragma GCC unroll 8
+    for (int i = kSlerpTerms; i >= 1; --i) w = 1 + (SlerpU(i) * tt - SlerpV(i)) * xm1 * w;
+    return w * t;
+}
+
+}  // namespace
+
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
-    // The weights sin((1-t)θ)/sin θ and sin(tθ)/sin θ as a series in cos θ - 1 (D. Eberly, "A Fast and Accurate
-    // Algorithm for Computing SLERP", 2011): no acos or sin, and the same arithmetic for near and far rotations.
-    // Eight terms with the last one corrected stay within 1e-5 of the trigonometric form over every angle.
-    constexpr int kTerms = 8;
-    constexpr float kCorrection = 1.85298109240830f;
-    static constexpr auto kU = [] {
-        std::array<float, kTerms> u{};
-        for (int i = 1; i <= kTerms; ++i) u[i - 1] = (i == kTerms ? kCorrection : 1.0f) / static_cast<float>(i * (2 * i + 1));
-        return u;
-    }();
-    static constexpr auto kV = [] {
-        std::array<float, kTerms> v{};
-        for (int i = 1; i <= kTerms; ++i) v[i - 1] = (i == kTerms ? kCorrection : 1.0f) * static_cast<float>(i) / static_cast<float>(2 * i + 1);
-        return v;
-    }();
     t = math::Clamp01(t);
     float cosTheta = Dot(a, b);
-    const float sign = cosTheta < 0 ? -1.0f : 1.0f;  // the shorter way round
-    cosTheta = std::fabs(cosTheta);
-    const float xm1 = cosTheta - 1;
-    const float d = 1 - t;
-    const float tt = t * t, dd = d * d;
-    float wb = 1, wa = 1;
-    for (int i = kTerms - 1; i >= 0; --i) {
-        wb = 1 + (kU[static_cast<size_t>(i)] * tt - kV[static_cast<size_t>(i)]) * xm1 * wb;
-        wa = 1 + (kU[static_cast<size_t>(i)] * dd - kV[static_cast<size_t>(i)]) * xm1 * wa;
+    if (cosTheta < 0) {  // the shorter way round
+        b = {-b.x, -b.y, -b.z, -b.w};
+        cosTheta = -cosTheta;
     }
-    wb *= t * sign;
-    wa *= d;
+    if (cosTheta > 0.9995f) {
+        // So close that the normalised straight line is as good as the arc.
+        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+            .Normalized();
+    }
+    // No acos or sin: the series costs a few dozen multiplications for any angle.
+    const float wa = SlerpWeight(1 - t, cosTheta - 1);
+    const float wb = SlerpWeight(t, cosTheta - 1);
     return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 
