@@ -15,12 +15,6 @@ Quaternion Quaternion::Euler(Vector3 d) {
     return AngleAxis(d.y, Vector3::Up()) * AngleAxis(d.x, Vector3::Right()) * AngleAxis(d.z, Vector3::Forward());
 }
 
-Quaternion Quaternion::Normalized() const {
-    const float l = std::sqrt(x * x + y * y + z * z + w * w);
-    if (l < 1e-8f) return Identity();
-    return {x / l, y / l, z / l, w / l};
-}
-
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     const Vector3 f = forward.Normalized();
     if (f.Length() < 1e-6f) return Identity();

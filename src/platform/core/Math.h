@@ -76,7 +76,11 @@ struct Quaternion {
 
     Vector3 EulerAngles() const;  // degrees, each in [0, 360)
     Quaternion Inverse() const { return {-x, -y, -z, w}; }
-    Quaternion Normalized() const;
+    Quaternion Normalized() const {
+        const float l = std::sqrt(x * x + y * y + z * z + w * w);
+        if (l < 1e-8f) return Identity();
+        return {x / l, y / l, z / l, w / l};
+    }
     Quaternion operator*(Quaternion o) const {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
                 w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};

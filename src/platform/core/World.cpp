@@ -82,12 +82,6 @@ void World::Unregister(Object& object) {
     freeSlots_.push_back(h.index);
 }
 
-Object* World::Resolve(const ObjectHandle& handle) const {
-    if (handle.world != serial_ || handle.index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[handle.index];
-    return slot.generation == handle.generation ? slot.object : nullptr;
-}
-
 GameObject& World::CreateObject(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this));
     GameObject& object = *owned;
@@ -145,7 +139,10 @@ void World::ActivateComponent(Component& c) {
     if (c.enabled_ && !c.enabledCalled_ && !c.IsDestroying() && c.gameObject().activeInHierarchy()) {
         c.enabledCalled_ = true;
         // Only an active component waits for its Start; one that goes inactive first is queued again on return.
-        if (!c.started_) pendingStart_.push_back(&c);
+        if (!c.started_)
+            pendingStart_.push_back(&c);
+        else
+            AddUpdating(c);
         Guard("OnEnable", &c, [&] { c.OnEnable(); });
     }
 }
@@ -154,8 +151,30 @@ void World::DeactivateComponent(Component& c) {
     StopRoutines(c, {}, true);
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
+        RemoveUpdating(c);
         Guard("OnDisable", &c, [&] { c.OnDisable(); });
     }
+}
+
+// The components that may update, kept in creation order as behaviours_ is. RunUpdates walks it with a cursor:
+// one that joins or leaves behind the cursor shifts it, so each is visited as a walk over every component
+// checking its flags at its turn would visit it.
+void World::AddUpdating(Component& c) {
+    const auto at = std::lower_bound(updating_.begin(), updating_.end(), c.order_,
+                                     [](const Component* a, uint64_t order) { return a->order_ < order; });
+    if (at != updating_.end() && *at == &c) return;
+    const size_t index = static_cast<size_t>(at - updating_.begin());
+    updating_.insert(at, &c);
+    if (index < nextUpdate_) ++nextUpdate_;
+}
+
+void World::RemoveUpdating(Component& c) {
+    const auto at = std::lower_bound(updating_.begin(), updating_.end(), c.order_,
+                                     [](const Component* a, uint64_t order) { return a->order_ < order; });
+    if (at == updating_.end() || *at != &c) return;
+    const size_t index = static_cast<size_t>(at - updating_.begin());
+    updating_.erase(at);
+    if (index < nextUpdate_) --nextUpdate_;
 }
 
 void World::PropagateActive(GameObject& object, bool becameActive) {
@@ -319,18 +338,22 @@ void World::RunStarts() {
         Component* c = startBatch_[i];
         if (!c || c->IsDestroying() || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        if (c->enabledCalled_) AddUpdating(*c);
         Guard("Start", c, [&] { c->Start(); });
     }
     startBatch_.clear();
 }
 
 void World::RunUpdates() {
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = behaviours_[i];
+    // Components that start updating during this walk (enabled by another's Update) behind the cursor wait for
+    // the next step; those ahead of it update in this one.
+    nextUpdate_ = 0;
+    while (nextUpdate_ < updating_.size()) {
+        Component* c = updating_[nextUpdate_++];
         if (!c->started_ || c->destroying_ || !c->enabled_ || !c->enabledCalled_) continue;
         Guard("Update", c, [c] { c->Update(); });
     }
+    nextUpdate_ = 0;
 }
 
 void World::StartRoutine(Component& owner, std::string name, Routine routine) {
@@ -473,6 +496,7 @@ void World::DestroyComponentNow(Component& c) {
     if (c.awoken_) Guard("OnDestroy", &c, [&] { c.OnDestroy(); });
     StopRoutines(c, {}, true);
     std::erase(behaviours_, &c);
+    RemoveUpdating(c);
     std::erase(pendingStart_, &c);
     std::replace(startBatch_.begin(), startBatch_.end(), &c, static_cast<Component*>(nullptr));
     std::erase(buildQueue_, &c);
@@ -500,6 +524,7 @@ void World::DestroyNow(GameObject& root) {
         }
     auto isDead = [&](Component* c) { return std::find(dead.begin(), dead.end(), c) != dead.end(); };
     std::erase_if(behaviours_, isDead);
+    for (Component* c : dead) RemoveUpdating(*c);
     std::erase_if(pendingStart_, isDead);
     std::replace_if(startBatch_.begin(), startBatch_.end(), isDead, nullptr);
     std::erase_if(buildQueue_, isDead);
@@ -607,6 +632,7 @@ void Component::SetEnabled(bool value) {
         world.ActivateComponent(*this);
     else if (enabledCalled_) {
         enabledCalled_ = false;
+        world.RemoveUpdating(*this);
         world.Guard("OnDisable", this, [this] { OnDisable(); });
     }
 }

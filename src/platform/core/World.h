@@ -57,7 +57,11 @@ public:
             if (T* found = root->GetComponentInChildren<T>(includeInactive)) return found;
         return nullptr;
     }
-    Object* Resolve(const ObjectHandle& handle) const;  // nullptr when destroyed or from another world
+    Object* Resolve(const ObjectHandle& handle) const {  // nullptr when destroyed or from another world
+        if (handle.world != serial_ || handle.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[handle.index];
+        return slot.generation == handle.generation ? slot.object : nullptr;
+    }
     // Changes whenever an object gets another parent or objects are freed: a cache of the hierarchy built at one
     // version holds while the version stays.
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
@@ -156,6 +160,8 @@ private:
 
     void RunStarts();
     void RunUpdates();
+    void AddUpdating(Component& component);     // started and enabled: it updates from now on
+    void RemoveUpdating(Component& component);
     void RunRoutines();
     bool AdvanceRoutine(RoutineEntry& entry);  // resumes until it suspends on a wait; false when it ended
     void KillRoutine(RoutineEntry& entry);
@@ -174,6 +180,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // owns every game object; order of creation
     std::vector<GameObject*> roots_;
     std::vector<Component*> behaviours_;   // every non-transform component, in creation order
+    std::vector<Component*> updating_;     // the started and enabled ones, in creation order
+    size_t nextUpdate_ = 0;                // RunUpdates' cursor in updating_
     std::vector<Component*> pendingStart_;  // active components awaiting their Start, in the order they got active
     std::vector<Component*> startBatch_;    // the ones starting in this step
     uint64_t nextComponentOrder_ = 0;

@@ -344,6 +344,7 @@ void PhysicsWorld::Enter(Collider& collider) {
     }
     if (body.free) free_.push_back(&body);
     body.moved = false;
+    body.lastScale = {};  // the first step checks the shape against the step's own pose
     PlaceReach(body, true);
     // A body whose object the pose tree already holds (a blade switched off and on) keeps its node.
     const bool known = posesValid_ && posesHierarchy_ == world_.hierarchyVersion() && body.poseNode >= 0 &&
@@ -451,7 +452,8 @@ void PhysicsWorld::UpdatePoses() {
         // Under an evenly scaled parent a placement stays a rotation and a scale; below an uneven scale it is
         // skewed, and only the walk up the hierarchy carries its points exactly.
         node.skewed = up.skewed || up.scale.x != up.scale.y || up.scale.y != up.scale.z;
-        node.position = node.skewed ? Walk(t, Vector3{}).point : PointOf(up, t.localPosition());
+        node.position = node.skewed ? Walk(t, Vector3{}).point
+                                    : up.position + up.rotation * Vector3::Scale(up.scale, t.localPosition());
     }
 }
 
@@ -479,8 +481,15 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
         return;
     }
     const ColliderShape shape = collider.shape();
-    BuildShape(body, shape, node.scale);
-    const btTransform t(ToBt(node.rotation), ToBt(PointOf(node, shape.center)));
+    // Most steps change neither the collider's fields nor its scale.
+    if (!(shape == body.lastShape) || !(node.scale == body.lastScale)) {
+        BuildShape(body, shape, node.scale);
+        body.lastShape = shape;
+        body.lastScale = node.scale;
+    }
+    const Vector3 centre = node.skewed ? PointOf(node, shape.center)
+                                       : node.position + node.rotation * Vector3::Scale(node.scale, shape.center);
+    const btTransform t(ToBt(node.rotation), ToBt(centre));
     if (body.kind == BodyKind::Kinematic) {
         // Bullet derives the kinematic velocity from the previous pose; out of its world, the previous pose is
         // kept here for the same purpose.

@@ -42,6 +42,8 @@ struct Body {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> rigid;
     ScaledShape scaled;
+    ColliderShape lastShape;       // the collider's fields and world scale the shape was last checked against
+    Vector3 lastScale{};
     Vector3 scaledCenter{};        // the collider's centre times the object's world scale
     Vector3 writtenPosition{};     // the transform pose last written by a dynamic body
     Quaternion writtenRotation{};
