@@ -125,7 +125,12 @@ bool PhysicsWorld::Filter::needBroadphaseCollision(btBroadphaseProxy* a, btBroad
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools default to 4,096 manifolds and pair algorithms, 4 MB for a scene that holds a few dozen
+    // pairs; past the pools Bullet allocates one at a time.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
@@ -323,7 +328,6 @@ void PhysicsWorld::Enter(Collider& collider) {
         body.writtenPosition = origin.point;
         body.writtenRotation = origin.rotation;
     } else if (kind == BodyKind::Kinematic) {
-        // Kinematic bodies meet each other too: a live weapon and a living fighter's parts are both kinematic.
         r.forceActivationState(DISABLE_DEACTIVATION);
         body.group = kKinematicGroup;
         body.mask = kStaticGroup | kDynamicGroup | kKinematicGroup;

@@ -78,6 +78,7 @@ public:
     void Claim(Collider& collider, uint32_t group, bool dynamic, float mass, bool suppressed);
     void Release(Collider& collider);
     btRigidBody* BodyOf(const Collider& collider) const;  // nullptr while out of the world
+    // Bullet's world; the bodies are in it only while one of them is simulated (a dead puppet's joints join it).
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     static float Volume(const Collider& collider);  // cubic metres of the scaled shape
 
