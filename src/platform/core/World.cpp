@@ -332,7 +332,8 @@ void World::RunStarts() {
     // Components activated during these Starts wait for the next step; both lists keep their storage.
     std::swap(startBatch_, pendingStart_);
     // In creation order, whatever order they became active in.
-    std::sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    std::sort(startBatch_.begin(), startBatch_.end(),
+              [](const Component* a, const Component* b) { return a->order_ < b->order_; });
     // By index: an object freed meanwhile (a scene built at once) leaves a null in its place.
     for (size_t i = 0; i < startBatch_.size(); ++i) {
         Component* c = startBatch_[i];
@@ -444,7 +445,8 @@ void World::RunRoutines() {
                 } catch (const std::exception& e) {
                     ReportError("routine '" + routines_[i].name + "' condition", routines_[i].owner, e.what());
                 } catch (...) {
-                    ReportError("routine '" + routines_[i].name + "' condition", routines_[i].owner, "unknown exception");
+                    ReportError("routine '" + routines_[i].name + "' condition", routines_[i].owner,
+                                "unknown exception");
                 }
                 break;
             default:

@@ -160,7 +160,7 @@ private:
 
     void RunStarts();
     void RunUpdates();
-    void AddUpdating(Component& component);     // started and enabled: it updates from now on
+    void AddUpdating(Component& component);  // started and enabled: it updates from now on
     void RemoveUpdating(Component& component);
     void RunRoutines();
     bool AdvanceRoutine(RoutineEntry& entry);  // resumes until it suspends on a wait; false when it ended

@@ -41,7 +41,7 @@ constexpr float kMaxCarriedSpeed = 10.0f;   // m/s a body keeps when it turns dy
 constexpr float kMaxCarriedSpin = 20.0f;    // rad/s, likewise
 constexpr float kPuppetDrag = 0.05f;        // damping of dead ragdoll parts, so they settle
 constexpr float kPuppetAngularDrag = 0.6f;
-constexpr float kReachMargin = 0.05f;       // metres a reach bound grows by, Bullet's broad-phase margin
+constexpr float kReachMargin = 0.05f;  // metres a reach bound grows by, Bullet's broad-phase margin
 
 ScaledShape Scaled(const ColliderShape& s, Vector3 scale) {
     const float ax = std::fabs(scale.x), ay = std::fabs(scale.y), az = std::fabs(scale.z);
@@ -415,8 +415,8 @@ void PhysicsWorld::KinematicVelocity(const Body& body, btVector3& linear, btVect
     } else if (lastStep_ > 0) {
         // Out of Bullet's world the step keeps the previous pose in the interpolation transform; this is the
         // velocity Bullet would have derived from it.
-        btTransformUtil::calculateVelocity(r.getInterpolationWorldTransform(), r.getWorldTransform(), lastStep_,
-                                           linear, angular);
+        btTransformUtil::calculateVelocity(r.getInterpolationWorldTransform(), r.getWorldTransform(), lastStep_, linear,
+                                           angular);
     } else {
         linear = angular = btVector3(0, 0, 0);
     }
@@ -616,7 +616,8 @@ void PhysicsWorld::TestQueryPairs(float dt) {
         // What Bullet's own near callback does for a pair of its broad phase.
         const btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
         const btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
-        if (!pair.algorithm) pair.algorithm = dispatcher_->findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.algorithm)
+            pair.algorithm = dispatcher_->findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
         if (!pair.algorithm) continue;
         btManifoldResult result(&wrapA, &wrapB);
         pair.algorithm->processCollision(&wrapA, &wrapB, info, &result);
@@ -681,8 +682,8 @@ void PhysicsWorld::Consider(const btPersistentManifold& m) {
     for (int k = 0; k < count; ++k) {
         const btManifoldPoint& p = m.getContactPoint(k);
         if (p.getDistance() > kTouchSlop) continue;
-        pendingContacts_.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
-                                    FromBt(p.m_normalWorldOnB)});
+        pendingContacts_.push_back(
+            {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), FromBt(p.m_normalWorldOnB)});
         ++event.contactCount;
     }
     pending_.push_back(event);

@@ -8,7 +8,7 @@ namespace platform {
 
 void RegisterRagdollTypes() {
     RegisterEnum<Puppet::Mode>("PuppetMode", {{"Active", static_cast<int>(Puppet::Mode::Active)},
-                                               {"Disabled", static_cast<int>(Puppet::Mode::Disabled)}});
+                                              {"Disabled", static_cast<int>(Puppet::Mode::Disabled)}});
     RegisterComponent<Puppet>("Puppet");
 }
 

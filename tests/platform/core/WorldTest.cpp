@@ -134,9 +134,9 @@ TEST_F(WorldTest, StartWaitsUntilActiveAndEnabledAndKeepsCreationOrder) {
     d.SetActive(true);
     d.SetActive(false);  // and off again before the step: no Start yet
     world.Step();
-    EXPECT_EQ(journal, (std::vector<std::string>{"B.Awake", "B.OnEnable", "C.OnEnable", "A.Awake", "A.OnEnable",
-                                                 "D.Awake", "D.OnEnable", "D.OnDisable", "A.Start", "B.Start",
-                                                 "C.Start"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"B.Awake", "B.OnEnable", "C.OnEnable", "A.Awake", "A.OnEnable", "D.Awake",
+                                        "D.OnEnable", "D.OnDisable", "A.Start", "B.Start", "C.Start"}));
     journal.clear();
     d.SetActive(true);
     world.Step();

@@ -1,12 +1,11 @@
 // Physics and ragdoll components authored in a scene file: registration, fields, references and the build order
 // in which the puppet wakes before its parts' colliders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"

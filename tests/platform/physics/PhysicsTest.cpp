@@ -259,7 +259,8 @@ TEST_P(ReachOrderTest, SimultaneousBeginsComeInTheOrderTheirPairsCameIntoReach) 
         StepFor(world, 2);
     }
     EXPECT_TRUE(heard.empty());
-    for (GameObject* blade : blades) blade->transform().SetPosition(blade->transform().position() - Vector3{0, 0.2f, 0});
+    for (GameObject* blade : blades)
+        blade->transform().SetPosition(blade->transform().position() - Vector3{0, 0.2f, 0});
     world.Step();
     const std::string firstName = first == 0 ? "LeftBlade" : "RightBlade";
     ASSERT_EQ(heard.size(), 2u);
@@ -298,7 +299,8 @@ TEST(PhysicsContactTest, ASimulatedBodyElsewhereChangesNoContactOfKinematicBodie
             hand.transform().SetRotation(platform::Quaternion::Euler(0, frame * 3.0f, 0));
             const size_t before = heard.seen.size();
             world.Step();
-            for (size_t i = before; i < heard.seen.size(); ++i) begins.push_back({frame, heard.seen[i].contacts[0].point});
+            for (size_t i = before; i < heard.seen.size(); ++i)
+                begins.push_back({frame, heard.seen[i].contacts[0].point});
         }
         return begins;
     };

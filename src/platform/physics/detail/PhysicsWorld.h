@@ -2,14 +2,14 @@
 // puppet does, to claim its body parts and to join their bodies.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/physics/Collider.h"
@@ -42,7 +42,7 @@ struct Body {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> rigid;
     ScaledShape scaled;
-    ColliderShape lastShape;       // the collider's fields and world scale the shape was last checked against
+    ColliderShape lastShape;  // the collider's fields and world scale the shape was last checked against
     Vector3 lastScale{};
     Vector3 scaledCenter{};        // the collider's centre times the object's world scale
     Vector3 writtenPosition{};     // the transform pose last written by a dynamic body
@@ -57,7 +57,7 @@ struct Body {
     bool moved = false;            // a static body whose transform moved at this step
     btVector3 reachLo, reachHi;    // bounds in which it may move before its pairs are looked for again
     BodyKind kind = BodyKind::Static;
-    bool free = false;             // kinematic and claimed by no puppet: a blade, a probe
+    bool free = false;  // kinematic and claimed by no puppet: a blade, a probe
 };
 
 class PhysicsWorld {
@@ -163,14 +163,14 @@ private:
     std::vector<Body*> dynamic_;  // the dynamic ones, parents before children once sorted
     std::vector<Body*> free_;     // the free ones, in the order they entered
     bool dynamicSorted_ = true;
-    bool simulating_ = false;     // the bodies are in Bullet's world and it steps
-    float lastStep_ = 0;          // seconds of the last step, for the velocity of a kinematic body
+    bool simulating_ = false;  // the bodies are in Bullet's world and it steps
+    float lastStep_ = 0;       // seconds of the last step, for the velocity of a kinematic body
     uint32_t nextSerial_ = 1;
     uint32_t nextGroup_ = 1;
 
     std::vector<PoseNode> poses_;
     bool posesValid_ = false;
-    uint64_t posesHierarchy_ = 0;  // the world's hierarchy version the tree was built for
+    uint64_t posesHierarchy_ = 0;        // the world's hierarchy version the tree was built for
     std::vector<QueryPair> queryPairs_;  // in the order they came into reach
     btManifoldArray manifolds_;          // one pair's manifolds, reused
 
