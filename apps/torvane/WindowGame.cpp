@@ -11,6 +11,7 @@
 
 #include "CommandLine.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/input/Swipe.h"
 #include "platform/ui/Button.h"
 
@@ -38,6 +39,7 @@ WindowGame::~WindowGame() {
 platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
     const platform::Vector2Int fb = window_.FramebufferSize();
     app.world().GetSystem<platform::CanvasSystem>().SetScreen(fb.x, fb.y);  // lays the canvas out when it changed
+    app.world().GetSystem<platform::CameraBrain>().SetAspect(static_cast<float>(fb.x) / static_cast<float>(std::max(fb.y, 1)));
     return fb;
 }
 
@@ -191,7 +193,7 @@ int WindowGame::Open() {
     ro.fontFiles = FontFiles(options_.sim.contentDir);
     ro.msaaSamples = options_.msaa;
     ro.insetRoot = "ShopPreview";
-    ro.insetFrame = "Shop/Preview";
+    ro.insetFrame = "Shop/PreviewArea/Preview";
     if (!renderer_.Init(ro, error)) {
         std::cerr << "torvane: cannot draw in this window: " << error << '\n';
         return 1;

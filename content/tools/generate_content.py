@@ -283,16 +283,19 @@ def write_match_scene():
             {"name": "Focus", "position": [0, 1.2, 0.85]},
             {"name": "Main", "position": [3.2, 1.9, -0.6],
              "components": [{"type": "VirtualCamera", "fields": {"priority": 10, "lookAt": "Cameras/Focus",
-                                                                 "narrowScreenView": 0.55}},
+                                                                 "narrowScreenView": 0.55,
+                                                                 "narrowScreenLookOffset": [0, -0.5, 0]}},
                             {"type": "CameraNoise", "fields": {"amplitude": 0.06, "frequency": 6}}]},
-            # The winners' cameras frame the standing fighter from the front, over the fallen one's side.
-            {"name": "PlayerWin", "position": [-2.0, 1.7, 2.6], "active": False,
+            # The winners' cameras frame the standing fighter from the front, over the fallen one's side. Both
+            # stand on the main camera's side of the fight, so the blend to them never passes through a fighter.
+            {"name": "PlayerWin", "position": [2.4, 1.7, 2.8], "active": False,
              "components": [{"type": "VirtualCamera", "fields": {
                  "priority": 20, "lookAt": "Fighters/Player", "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
-                 "narrowScreenView": 0.55}}]},
+                 "narrowScreenView": 0.6, "narrowScreenLookOffset": [0, -1.0, 0]}}]},
             {"name": "AgentWin", "position": [2.0, 1.7, -1.1], "active": False,
              "components": [{"type": "VirtualCamera", "fields": {
-                 "priority": 20, "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40, "narrowScreenView": 0.55}}]},
+                 "priority": 20, "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
+                 "narrowScreenView": 0.6, "narrowScreenLookOffset": [0, -1.0, 0]}}]},
         ]},
         {"name": "ShopPreview", "position": [0, 0, -6], "rotation": [0, 200, 0]},
         ui_content.canvas(),

@@ -95,11 +95,11 @@ def ui(name, pos=(0, 0), size=(100, 100), components=(), children=(), active=Tru
     return node
 
 
-def stretch(name, components=(), children=(), active=True, inset=(0, 0, 0, 0)):
+def stretch(name, components=(), children=(), active=True, inset=(0, 0, 0, 0), tall=None):
     """A rectangle that fills its parent's, less (left, top, right, bottom) units."""
     left, top, right, bottom = inset
     return ui(name, ((left - right) / 2, (bottom - top) / 2), (-(left + right), -(top + bottom)), components, children,
-              active, anchor=(0, 0), anchor_max=(1, 1))
+              active, anchor=(0, 0), anchor_max=(1, 1), tall=tall)
 
 
 def img(sprite=None, color=None, fill=None, filled=False):
@@ -277,8 +277,10 @@ def shop():
         heading("WeaponsHeading", (12, -286), "WEAPONS", TOP_LEFT, portrait(anchor=BOTTOM_LEFT, pos=(10, 303))),
         ui("Weapons", (rows_x, -390), (900, 170), [row], anchor=TOP,
            tall=portrait(anchor=BOTTOM, pos=(0, 215), scale=0.75)),
-        # The 3D preview is drawn in this rectangle (the window's inset).
-        ui("Preview", (-170, -20), (300, 470), [], anchor=RIGHT,
+        # The 3D preview is drawn in the rectangle of Preview (the window's inset): the right column in
+        # landscape; in portrait a fixed frame in the middle of the band between the title and the rows.
+        ui("PreviewArea", (-170, -20), (300, 470), [], [
+            stretch("Preview", tall=portrait(anchor=CENTRE, pos=(0, 0), size=(420, 540)))], anchor=RIGHT,
            tall=portrait(anchor=BOTTOM, anchor_max=TOP, pivot=(0.5, 0), pos=(0, 525), size=(420, -(525 + 90)))),
         ui("Message", (0, 108), (700, 40), [txt("", 28, color="#FFD54A"), {"type": "Toast"}], anchor=BOTTOM),
         label_button("Back", (0, 48), (200, 70), "BACK", nav("CloseShop"), anchor=BOTTOM),
@@ -351,7 +353,7 @@ def game_over():
         ui("CoinsReward", (0, -166), (600, 50), [txt("", 34)]),
         win,
         lose,
-    ], active=False, tall=portrait(size=(680, 640), pos=(0, -40)))
+    ], active=False, tall=portrait(size=(680, 640), anchor=BOTTOM, pos=(0, 350)))
 
 
 def canvas():

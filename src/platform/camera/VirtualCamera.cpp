@@ -31,14 +31,19 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
         .Field("lookAtOffset", &VirtualCamera::lookAtOffset_)
         .Field("fieldOfView", &VirtualCamera::fieldOfView_)
         .Field("narrowScreenView", &VirtualCamera::narrowScreenView_)
-        .Range(0.2, 1);
+        .Range(0.2, 1)
+        .Field("narrowScreenLookOffset", &VirtualCamera::narrowScreenLookOffset_);
+}
+
+float NarrowScreenShare(float aspect) {
+    constexpr float kWide = 16.0f / 9.0f, kTall = 9.0f / 16.0f;
+    return std::clamp((kWide - aspect) / (kWide - kTall), 0.0f, 1.0f);
 }
 
 float FitFieldOfView(float verticalFov, float aspect, float narrowScreenView) {
-    constexpr float kWide = 16.0f / 9.0f, kTall = 9.0f / 16.0f;
+    constexpr float kWide = 16.0f / 9.0f;
     if (aspect >= kWide || aspect <= 0) return verticalFov;
-    const float t = std::clamp((kWide - aspect) / (kWide - kTall), 0.0f, 1.0f);
-    const float keep = 1 + (narrowScreenView - 1) * t;  // the share of the 16:9 width kept in view
+    const float keep = 1 + (narrowScreenView - 1) * NarrowScreenShare(aspect);  // the share of the 16:9 width kept
     const float tanHalf = std::tan(verticalFov * kDeg2Rad * 0.5f) * kWide * keep / aspect;
     return std::clamp(2 * std::atan(tanHalf) * kRad2Deg, 1.0f, 110.0f);
 }
@@ -57,11 +62,12 @@ bool CameraBrain::WorldToViewport(Vector3 world, float aspect, Vector2& ndc) con
 void VirtualCamera::OnEnable() { gameObject().world().GetSystem<CameraBrain>().Register(*this); }
 void VirtualCamera::OnDisable() { gameObject().world().GetSystem<CameraBrain>().Unregister(*this); }
 
-void VirtualCamera::DesiredPose(Vector3& position, Quaternion& rotation) const {
+void VirtualCamera::DesiredPose(Vector3& position, Quaternion& rotation, float aspect) const {
     position = transform().position();
     rotation = transform().rotation();
     if (Transform* target = lookAt_.Get()) {
-        const Vector3 dir = target->position() + lookAtOffset_ - position;
+        const Vector3 offset = lookAtOffset_ + narrowScreenLookOffset_ * NarrowScreenShare(aspect);
+        const Vector3 dir = target->position() + offset - position;
         if (dir.Length() > 1e-4f) rotation = Quaternion::LookRotation(dir);
     }
 }
@@ -83,7 +89,7 @@ void CameraBrain::Step() {
     if (!best) return;
     Vector3 targetPos;
     Quaternion targetRot;
-    best->DesiredPose(targetPos, targetRot);
+    best->DesiredPose(targetPos, targetRot, aspect_);
     if (best != live_.Get()) {
         blendFromPos_ = position_;
         blendFromRot_ = rotation_;
