@@ -1,4 +1,4 @@
-// Lays out a UI object's active children in a row, a column or a grid, centred on the object, every frame.
+// Lays out a UI object's active children in a row or a column, centred on the object, every frame.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -16,9 +16,7 @@ public:
 
 private:
     bool vertical_ = false;
-    float spacing_ = 170;     // canvas units between the centres of neighbours
-    int columns_ = 0;         // a grid that many wide (rows fill first, top to bottom); 0 for one row or column
-    float rowSpacing_ = 180;  // canvas units between the centres of a grid's rows
+    float spacing_ = 170;  // canvas units between the centres of neighbours
 };
 
 void RegisterLayoutTypes();
