@@ -41,7 +41,7 @@ def sprites():
         "ui_bar_bg": {"color": "#202020"},
         "ui_bar_health": {"color": "#E04040"},
         "ui_bar_trail": {"color": "#FFF0C0"},
-        "ui_bar_power": {"color": "#F0A030"},
+        "ui_bar_power": {"color": "#C0600E"},  # deep enough for its white number
         "ui_phase": {"color": "#FFFFFF", "shape": "round"},
         "ui_arrow": {"color": "#FFFFFF", "shape": "icon", "glyph": ">"},
         "ui_lock": {"color": "#000000B0", "shape": "icon", "glyph": "L"},
@@ -163,7 +163,7 @@ def fighter_panel(name, anchor, x):
     pivot = (anchor[0], 1)
     children = [ui("Icon", (45, 0), (70, 70), [img()], anchor=(0, 0.5))]
     children += bar(name, "Health", 18, 24, "ui_bar_health", 20, trail=True)
-    children += bar(name, "Power", -17, 18, "ui_bar_power", 16, label_color="#2A1C00")
+    children += bar(name, "Power", -17, 20, "ui_bar_power", 18)
     return ui(name, (x, -BAR_TOP - 4), (420, 90), [img("ui_panel")], children, anchor=anchor, pivot=pivot,
               tall=portrait(size=(334, 90)))
 
