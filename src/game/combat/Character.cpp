@@ -42,22 +42,14 @@ void Character::Describe(platform::TypeBuilder<Character>& t) {
     PublishSwipe<Character, &Character::SwipeWest>(t, "SwipeWest");
     PublishSwipe<Character, &Character::SwipeNorthWest>(t, "SwipeNorthWest");
     // Public operations without arguments, for the animation states' _event; virtual calls reach overrides.
-    t.Operation("OnGamestart", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.OnGamestart(); }))
-        .Operation("IOnActivateWeapon", std::function<void(Character&, const std::string&)>(
-                                            [](Character& c, const std::string&) { c.IOnActivateWeapon(); }))
-        .Operation("IOnDeactivateWeapon", std::function<void(Character&, const std::string&)>(
-                                              [](Character& c, const std::string&) { c.IOnDeactivateWeapon(); }))
-        .Operation("IOCharacterDodge", std::function<void(Character&, const std::string&)>(
-                                           [](Character& c, const std::string&) { c.IOCharacterDodge(); }))
-        .Operation("CanParry", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.CanParry(); }))
-        .Operation("OnCharacterWin", std::function<void(Character&, const std::string&)>(
-                                         [](Character& c, const std::string&) { c.OnCharacterWin(); }))
-        .Operation("OnRevive", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.OnRevive(); }))
-        .Operation("UpdateHealthUI", std::function<void(Character&, const std::string&)>(
-                                         [](Character& c, const std::string&) { c.UpdateHealthUI(); }));
+    t.Operation("OnGamestart", &Character::OnGamestart)
+        .Operation("IOnActivateWeapon", &Character::IOnActivateWeapon)
+        .Operation("IOnDeactivateWeapon", &Character::IOnDeactivateWeapon)
+        .Operation("IOCharacterDodge", &Character::IOCharacterDodge)
+        .Operation("CanParry", &Character::CanParry)
+        .Operation("OnCharacterWin", &Character::OnCharacterWin)
+        .Operation("OnRevive", &Character::OnRevive)
+        .Operation("UpdateHealthUI", &Character::UpdateHealthUI);
 }
 
 bool Character::MatchRunning() const {
