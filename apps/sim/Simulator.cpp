@@ -266,8 +266,8 @@ void Simulator::PrintFighter(const Command& c) {
     const platform::AnimatorStateInfo info = anim->GetCurrentAnimatorStateInfo(0);
     const Torvane::Weapon* weapon = fighter.Weapon();
     Print("fighter " + c.args[0] + " state=" + (info.name ? *info.name : std::string("none")) +
-          " attacking=" + (fighter.IsAttacking() ? "1" : "0") + " weaponLive=" + (weapon && weapon->IsLive() ? "1" : "0") +
-          " health=" + std::to_string(fighter.Health()));
+          " attacking=" + (fighter.IsAttacking() ? "1" : "0") +
+          " weaponLive=" + (weapon && weapon->IsLive() ? "1" : "0") + " health=" + std::to_string(fighter.Health()));
 }
 
 void Simulator::PrintBone(const Command& c) {
