@@ -118,6 +118,8 @@ void PanelEntrance::Describe(TypeBuilder<PanelEntrance>& t) {
 }
 
 void PanelEntrance::OnEnable() {
+    if (!gameObject().GetComponent<CanvasGroup>())
+        throw MissingReferenceError("the panel entrance of '" + name() + "' needs a CanvasGroup on its object");
     if (!hasScale_) {
         scale_ = transform().localScale();
         hasScale_ = true;
@@ -134,7 +136,7 @@ void PanelEntrance::Update() {
 
 void PanelEntrance::Apply() {
     CanvasGroup* group = gameObject().GetComponent<CanvasGroup>();
-    if (!group) throw MissingReferenceError("the panel entrance of '" + name() + "' needs a CanvasGroup on its object");
+    if (!group) return;  // reported when the panel was shown
     const float t = duration_ > 0 ? std::clamp((elapsed_ - delay_) / duration_, 0.0f, 1.0f) : (elapsed_ >= delay_ ? 1.0f : 0.0f);
     group->alpha = EaseAt(Ease::OutQuad, t);
     group->interactable = group->blocksRaycasts = t >= 1;
