@@ -76,8 +76,7 @@ void CanvasSystem::SetScreen(int width, int height, ScreenInsets safe) {
 
 void CanvasSystem::ResolveNow() {
     dirty_ = false;
-    const auto canvases = canvases_;  // laying out touches no canvas list, but stays safe if it ever does
-    for (Canvas* c : canvases) c->Resolve();
+    for (size_t i = 0; i < canvases_.size(); ++i) canvases_[i]->Resolve();  // by index: laying out adds no canvas
 }
 
 bool CanvasSystem::WorldToCanvas(Vector3 world, Vector2& canvas) const {
