@@ -302,6 +302,11 @@ def settings():
     ], active=False)
 
 
+def tutorial_dim():
+    """Shades the menu while the tutorial is up, and keeps presses off it."""
+    return stretch("TutorialDim", [img(color="#05070CA0")], active=False)
+
+
 def tutorial():
     return ui("Tutorial", (0, 0), (800, 460), [img("ui_panel")], [
         ui("Title", (0, 170), (700, 60), [txt("HOW TO FIGHT", 44)]),
@@ -363,8 +368,8 @@ def canvas():
         {"event": "CloseShop", "hide": ["Canvas/Shop", "ShopPreview"], "show": ["Canvas/Menu"]},
         {"event": "OpenSettings", "hide": ["Canvas/Menu"], "show": ["Canvas/Settings"]},
         {"event": "CloseSettings", "hide": ["Canvas/Settings"], "show": ["Canvas/Menu"]},
-        {"event": "VeiwTutorial_Event", "show": ["Canvas/Tutorial"]},
-        {"event": "CloseTutorial", "hide": ["Canvas/Tutorial"]},
+        {"event": "VeiwTutorial_Event", "show": ["Canvas/TutorialDim", "Canvas/Tutorial"]},
+        {"event": "CloseTutorial", "hide": ["Canvas/TutorialDim", "Canvas/Tutorial"]},
         # The game-over panel has its own level caption and phase row: the top bar's leave with the HUD.
         {"event": "GameOverWin", "hide": ["Canvas/HUD", "Canvas/GameOver/Lose", "Canvas/TopBar/LevelText",
                                           "Canvas/TopBar/PhaseRow"],
@@ -376,7 +381,8 @@ def canvas():
          "show": ["Canvas/HUD", "Canvas/TopBar/LevelText", "Canvas/TopBar/PhaseRow"]},
     ]
     return {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UINavigation", "fields": {"entries": navigation}}],
-            "children": [top_bar(), menu(), hud(), popups(), shop(), settings(), tutorial(), game_over()]}
+            "children": [top_bar(), menu(), hud(), popups(), shop(), settings(), tutorial_dim(), tutorial(),
+                         game_over()]}
 
 
 def game_manager_fields():
