@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "Simulator.h"
+#include "platform/app/ProgramMain.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int Usage(const std::string& problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     sim::SimOptions options;
     bool matchesGiven = false;
@@ -79,4 +80,8 @@ int main(int argc, char** argv) {
     options.progress = !options.bot.empty() && isatty(STDERR_FILENO);
     sim::Simulator simulator(std::move(options));
     return simulator.Run();
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane-sim", [&] { return Main(argc, argv); });
 }

@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "WindowGame.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
 
@@ -48,7 +49,7 @@ int Usage(const std::string& problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     torvane_window::WindowGameOptions options;  // its clock starts here: the start-up time counts from main
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -107,4 +108,8 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     torvane_window::WindowGame game(std::move(options));
     return game.Run();
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane", [&] { return Main(argc, argv); });
 }
