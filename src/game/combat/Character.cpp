@@ -3,6 +3,7 @@
 
 #include "game/match/GameManager.h"
 #include "game/shared/StaticStrings.h"
+#include "game/shared/Saturating.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -136,7 +137,7 @@ void Character::IOCharacterDodge() {
 
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
     if (!MatchRunning()) return;
-    health -= damage;
+    health = SaturatingSubtract(health, damage);
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
     GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);
     hitInfo.transform = c.transform;

@@ -38,16 +38,39 @@ void ResourcesManager::Describe(platform::TypeBuilder<ResourcesManager>& t) {
         .Field("settingsData", &ResourcesManager::settingsData);
 }
 
-int32_t ResourcesManager::Coins() { return ReadStored(StaticStrings::Coins_Key, coins); }
-void ResourcesManager::Coins(int32_t v) { WriteStored(StaticStrings::Coins_Key, coins, v); }
-int32_t ResourcesManager::SelectedSkin() { return ReadStored(StaticStrings::SelectedSkin_Key, selectedSkin); }
-void ResourcesManager::SelectedSkin(int32_t v) { WriteStored(StaticStrings::SelectedSkin_Key, selectedSkin, v); }
-int32_t ResourcesManager::SelectedWeapon() { return ReadStored(StaticStrings::SelectedWeapon_Key, selectedWeapon); }
-void ResourcesManager::SelectedWeapon(int32_t v) {
-    WriteStored(StaticStrings::SelectedWeapon_Key, selectedWeapon, v);
+namespace {
+
+template <class Record>
+bool NamesClaimed(std::vector<Record>& records, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < records.size() && records[static_cast<size_t>(index)].IsClaimed();
 }
-int32_t ResourcesManager::SelectedLevel() { return ReadStored(StaticStrings::SelectedLevel_Key, selectedLevel); }
-void ResourcesManager::SelectedLevel(int32_t v) { WriteStored(StaticStrings::SelectedLevel_Key, selectedLevel, v); }
+
+bool NotNegative(int32_t value) { return value >= 0; }
+
+}  // namespace
+
+int32_t ResourcesManager::Coins() { return coinsStore_.Read(StaticStrings::Coins_Key, coins, NotNegative, 0); }
+void ResourcesManager::Coins(int32_t v) { coinsStore_.Write(StaticStrings::Coins_Key, coins, v); }
+int32_t ResourcesManager::SelectedSkin() {
+    return selectedSkinStore_.Read(StaticStrings::SelectedSkin_Key, selectedSkin,
+                                   [this](int32_t i) { return NamesClaimed(skins, i); });
+}
+void ResourcesManager::SelectedSkin(int32_t v) { selectedSkinStore_.Write(StaticStrings::SelectedSkin_Key, selectedSkin, v); }
+int32_t ResourcesManager::SelectedWeapon() {
+    return selectedWeaponStore_.Read(StaticStrings::SelectedWeapon_Key, selectedWeapon,
+                                     [this](int32_t i) { return NamesClaimed(weapons, i); });
+}
+void ResourcesManager::SelectedWeapon(int32_t v) {
+    selectedWeaponStore_.Write(StaticStrings::SelectedWeapon_Key, selectedWeapon, v);
+}
+int32_t ResourcesManager::SelectedLevel() {
+    return selectedLevelStore_.Read(StaticStrings::SelectedLevel_Key, selectedLevel, [this](int32_t i) {
+        return i >= 0 && static_cast<size_t>(i) < levels.size();
+    });
+}
+void ResourcesManager::SelectedLevel(int32_t v) {
+    selectedLevelStore_.Write(StaticStrings::SelectedLevel_Key, selectedLevel, v);
+}
 
 void ResourcesManager::ResetResources() {
     coins = 100;
