@@ -73,4 +73,6 @@ int RunProgram(std::string_view program, const std::function<int()>& body) {
     }
 }
 
+int ReportEscapedException() { return Report(); }
+
 }  // namespace platform

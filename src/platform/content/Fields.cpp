@@ -62,7 +62,8 @@ double ShortestDecimal(double value, size_t bytes) {
 int64_t ReadWholeNumber(const nlohmann::ordered_json& v, int64_t min, int64_t max, ReadContext& ctx) {
     if (!v.is_number_integer()) {
         // A whole number too large for 64 bits is parsed as a float; name it as what the author meant.
-        if (v.is_number_float() && std::isfinite(v.get<double>()) && std::trunc(v.get<double>()) == v.get<double>())
+        const double d = v.is_number_float() ? v.get<double>() : 0.0;
+        if (std::trunc(d) == d && (d < static_cast<double>(min) || d > static_cast<double>(max)))
             ctx.Fail("the number " + v.dump() + " does not fit (" + std::to_string(min) + " to " + std::to_string(max) +
                      ")");
         ctx.Fail(std::string("expected a whole number, found ") + JsonKind(v));
