@@ -1,6 +1,6 @@
 #include "game/progression/ResourcesManager.h"
 
-#include <cstring>
+#include <functional>
 
 #include "game/progression/StoredValue.h"
 #include "game/shared/StaticStrings.h"
@@ -121,28 +121,30 @@ namespace {
 // What the game later indexes without a check must already hold when the asset loads: the selections name
 // claimed records, and every level draws its opponents and weapons from inside the lists.
 void CheckIndexes(ResourcesManager& r, platform::ReadContext& ctx) {
-    auto selection = [&](const char* field, int32_t index, size_t count, const char* list, auto&& claimed) {
+    // A selection inside its list; `claimed` is null for lists without claims.
+    auto selection = [&](const char* field, int32_t index, size_t count, const char* record,
+                         const std::function<bool(size_t)>& claimed) {
         platform::ReadContext::Scope s(ctx, field);
         if (index < 0 || static_cast<size_t>(index) >= count)
-            ctx.Fail("the index " + std::to_string(index) + " is outside the " + std::to_string(count) + " " + list);
-        if (!claimed(static_cast<size_t>(index)))
-            ctx.Fail("the selected " + std::string(list, std::strlen(list) - 1) + " " + std::to_string(index) +
-                     " is not claimed (isClaimed)");
+            ctx.Fail("the " + std::string(record) + " index " + std::to_string(index) + " is outside the list of " +
+                     std::to_string(count));
+        if (claimed && !claimed(static_cast<size_t>(index)))
+            ctx.Fail("the selected " + std::string(record) + " " + std::to_string(index) + " is not claimed (isClaimed)");
     };
-    selection("selectedSkin", r.selectedSkin, r.skins.size(), "skins", [&](size_t i) { return r.skins[i].isClaimed; });
-    selection("selectedWeapon", r.selectedWeapon, r.weapons.size(), "weapons",
+    selection("selectedSkin", r.selectedSkin, r.skins.size(), "skin", [&](size_t i) { return r.skins[i].isClaimed; });
+    selection("selectedWeapon", r.selectedWeapon, r.weapons.size(), "weapon",
               [&](size_t i) { return r.weapons[i].isClaimed; });
-    selection("selectedLevel", r.selectedLevel, r.levels.size(), "levels", [](size_t) { return true; });
+    selection("selectedLevel", r.selectedLevel, r.levels.size(), "level", nullptr);
+
+    auto range = [&](const char* field, platform::Vector2Int xy, size_t count, const char* list) {
+        if (xy.x >= 0 && xy.x < xy.y && static_cast<size_t>(xy.y) <= count) return;
+        platform::ReadContext::Scope s(ctx, field);
+        ctx.Fail("the range [" + std::to_string(xy.x) + ", " + std::to_string(xy.y) + ") must hold indexes of the " +
+                 std::to_string(count) + " " + list + " (0 <= x < y <= " + std::to_string(count) + ")");
+    };
     platform::ReadContext::Scope levels(ctx, "levels");
     for (size_t i = 0; i < r.levels.size(); ++i) {
         platform::ReadContext::Scope level(ctx, i);
-        auto range = [&](const char* field, platform::Vector2Int xy, size_t count, const char* list) {
-            if (xy.x < 0 || xy.x >= xy.y || static_cast<size_t>(xy.y) > count) {
-                platform::ReadContext::Scope s(ctx, field);
-                ctx.Fail("the range [" + std::to_string(xy.x) + ", " + std::to_string(xy.y) + ") must hold indexes of the " +
-                         std::to_string(count) + " " + list + " (0 <= x < y <= " + std::to_string(count) + ")");
-            }
-        };
         range("agentsIndexRange", r.levels[i].agentsIndexRange, r.agents.size(), "agents");
         range("weaponIndexRange", r.levels[i].weaponIndexRange, r.weapons.size(), "weapons");
     }

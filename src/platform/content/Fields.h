@@ -80,13 +80,13 @@ struct FieldCodec;
 
 const char* JsonKind(const nlohmann::ordered_json& value);
 double ShortestDecimal(double value, size_t bytes);  // bytes: 4 for float, 8 for double
+inline double Short(float v) { return ShortestDecimal(v, sizeof(float)); }
 
 // A whole number from min to max, both included; anything else fails naming the number. JSON numbers beyond 64
 // bits arrive as unsigned or as floats, so they are refused here rather than cut.
 int64_t ReadWholeNumber(const nlohmann::ordered_json& v, int64_t min, int64_t max, ReadContext& ctx);
 // A number that is finite in a float (or a double, with `isFloat` false); 1e308 is too large for a float.
 double ReadFiniteNumber(const nlohmann::ordered_json& v, bool isFloat, ReadContext& ctx);
-inline double Short(float v) { return ShortestDecimal(v, sizeof(float)); }
 
 template <>
 struct FieldCodec<bool> {
