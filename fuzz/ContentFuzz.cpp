@@ -3,6 +3,7 @@
 // then the file's text. Loading must end in a result or a ContentError; anything else is a crash.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,7 +30,11 @@ struct Folder {
 Folder& TheFolder() {
     static Folder folder = [] {
         Folder f;
-        f.dir = fs::temp_directory_path() / ("torvane-fuzz-content-" + std::to_string(::getpid()));
+        // TORVANE_FUZZ_SCRATCH (set by the tests) keeps the copies in the build tree; one per process, since
+        // parallel jobs each load their own.
+        const char* scratch = std::getenv("TORVANE_FUZZ_SCRATCH");
+        f.dir = (scratch && *scratch ? fs::path(scratch) : fs::temp_directory_path()) /
+                ("torvane-fuzz-content-" + std::to_string(::getpid()));
         fs::remove_all(f.dir);
         fs::copy(TORVANE_CONTENT_DIR, f.dir, fs::copy_options::recursive);
         for (const auto& entry : fs::recursive_directory_iterator(f.dir)) {
@@ -54,6 +59,11 @@ void Write(const fs::path& file, const std::string& text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::Log::ClearSinks();  // the engine's log lines would only slow the run down
     TheFolder();
+    // Registered after the folder exists, so it runs before the folder's own destructor.
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(TheFolder().dir, ignored);
+    });
     return 0;
 }
 

@@ -17,8 +17,10 @@ else()
   file(COPY ${files} DESTINATION ${seeds})
 endif()
 
+file(REMOVE_RECURSE ${WORK}/scratch)
+file(MAKE_DIRECTORY ${WORK}/scratch)
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -seed=1 -timeout=30 -rss_limit_mb=4096 -len_control=0 -print_final_stats=1
+  COMMAND ${CMAKE_COMMAND} -E env TORVANE_FUZZ_SCRATCH=${WORK}/scratch ${FUZZER} -max_total_time=${SECONDS} -seed=1 -timeout=30 -rss_limit_mb=4096 -len_control=0 -print_final_stats=1
           -artifact_prefix=${WORK}/ ${WORK}/corpus ${seeds}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REGEX MATCH "stat::number_of_executed_units: *[0-9]+" runs "${err}")
