@@ -3,8 +3,8 @@
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
 #include "game/match/GameManager.h"
-#include "game/shared/StaticStrings.h"
 #include "game/shared/Saturating.h"
+#include "game/shared/StaticStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Graphic.h"
@@ -44,6 +44,8 @@ void GameManager::OnHealthUpgrade(UpgradableData& ug_data) {
     ug_data.Health_Player(SaturatingAdd(ug_data.Health_Player(), up.HealthIncrement_Player()));
     ug_data.Health_Price(SaturatingAdd(ug_data.Health_Price(), up.UpgradeIncrementPrice()));
     player->UpdateHealthUI(ug_data.Health_Player());
+    PlayFX(2, platform::Vector3::Zero(), platform::Quaternion::Identity(), nullptr, false, 1, false);
+    PlaySFX(6, 1, nullptr, 0);
     SDK_Implementation::instance->UpgradePurchased("Health Upgrade");
 }
 
@@ -55,6 +57,8 @@ void GameManager::OnPowerUpgrade(UpgradableData& ug_data) {
     ug_data.Power_Price(SaturatingAdd(ug_data.Power_Price(), up.UpgradeIncrementPrice()));
     player->Weapon()->UpdatePower(ug_data.Power_Player());
     SetAgentsPowerSliders();
+    PlayFX(2, platform::Vector3::Zero(), platform::Quaternion::Identity(), nullptr, false, 0, false);
+    PlaySFX(6, 1, nullptr, 1);
     SDK_Implementation::instance->UpgradePurchased("Power Upgrade");
 }
 
