@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "GameFixture.h"
 #include "game/combat/Agent.h"

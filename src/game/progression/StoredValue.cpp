@@ -1,3 +1,4 @@
+// The read and write rules of stored properties, and the guard that keeps a damaged value out of play.
 #include "game/progression/StoredValue.h"
 
 #include "platform/app/App.h"

@@ -1,3 +1,5 @@
+// What escapes a program ends as one line on standard error, after its output is flushed, with a documented
+// exit code; the terminate handler does the same for exceptions that nothing can catch.
 #include "platform/app/ProgramMain.h"
 
 #include <cxxabi.h>

@@ -1,3 +1,4 @@
+// The sprite sheet: every entry read and checked when the first sprite is referenced.
 #include "platform/ui/Sprite.h"
 
 #include <unordered_map>
