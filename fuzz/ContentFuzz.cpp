@@ -1,6 +1,8 @@
 // libFuzzer target for the content loader: one content file replaced by the input, then the whole folder loaded
 // and checked as a program starts. The input is the file's content path on its first line ("scenes/Match.json"),
 // then the file's text. Loading must end in a result or a ContentError; anything else is a crash.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
-
-#include <unistd.h>
 
 #include "game/GameTypes.h"
 #include "platform/app/App.h"

@@ -90,38 +90,44 @@ TEST_F(StoredValuesTest, APhaseOutsideItsRangeIsCorrectedByTheNextWin) {
 }
 
 TEST_F(StoredValuesTest, CoinsPricesHealthAndPowerStopAtTheLimits) {
+    enum class Act { Win, Lose, BuyHealth, BuyPower };
     struct Case {
-        const char* what;
-        std::vector<std::pair<const char*, int32_t>> stored;
-        std::function<void(Torvane::GameManager&)> act;
-        const char* key;
-        int32_t expected;
+        const char* key;  // stored near its limit
+        int32_t value;
+        int32_t coins;  // stored too, so that upgrades are affordable
+        Act act;
+        const char* checked;  // the key whose stored result saturates
     };
     const Case cases[] = {
-        {"a lost match on almost all the coins", {{"Coins_Key", INT32_MAX - 7}},
-         [](Torvane::GameManager& gm) { gm.StartGame(true), gm.OnGameOver(false); }, "Coins_Key", INT32_MAX},
-        {"a won match paying the largest reward", {{"Coins_Key", 10}, {"CoinsReward_Key;", INT32_MAX}},
-         [](Torvane::GameManager& gm) { gm.StartGame(true), gm.OnGameOver(true); }, "Coins_Key", INT32_MAX},
-        {"the reward raised past the limit", {{"CoinsReward_Key;", INT32_MAX - 1}},
-         [](Torvane::GameManager& gm) { gm.StartGame(true), gm.OnGameOver(true); }, "CoinsReward_Key;", INT32_MAX},
-        {"the opponent's health raised past the limit", {{"AgentHealth_Key", INT32_MAX}},
-         [](Torvane::GameManager& gm) { gm.StartGame(true), gm.OnGameOver(true); }, "AgentHealth_Key", INT32_MAX},
-        {"the opponent's power raised past the limit", {{"AgentPower_Key", INT32_MAX - 2}},
-         [](Torvane::GameManager& gm) { gm.StartGame(true), gm.OnGameOver(true); }, "AgentPower_Key", INT32_MAX},
-        {"a health upgrade at the limit", {{"Coins_Key", 1000}, {"PlayerHealth_Key", INT32_MAX - 1}},
-         [](Torvane::GameManager& gm) { gm.UpgradeHealth(); }, "PlayerHealth_Key", INT32_MAX},
-        {"a power upgrade at the limit", {{"Coins_Key", 1000}, {"PlayerPower_Key", INT32_MAX}},
-         [](Torvane::GameManager& gm) { gm.UprgradePower(); }, "PlayerPower_Key", INT32_MAX},
-        {"a price raised past the limit", {{"Coins_Key", INT32_MAX}, {"PowerPrice_Key", INT32_MAX - 50}},
-         [](Torvane::GameManager& gm) { gm.UprgradePower(); }, "PowerPrice_Key", INT32_MAX},
+        {"Coins_Key", INT32_MAX - 7, INT32_MAX - 7, Act::Lose, "Coins_Key"},
+        {"CoinsReward_Key;", INT32_MAX, 10, Act::Win, "Coins_Key"},
+        {"CoinsReward_Key;", INT32_MAX - 1, 0, Act::Win, "CoinsReward_Key;"},
+        {"AgentHealth_Key", INT32_MAX, 0, Act::Win, "AgentHealth_Key"},
+        {"AgentPower_Key", INT32_MAX - 2, 0, Act::Win, "AgentPower_Key"},
+        {"PlayerHealth_Key", INT32_MAX - 1, 1000, Act::BuyHealth, "PlayerHealth_Key"},
+        {"PlayerPower_Key", INT32_MAX, 1000, Act::BuyPower, "PlayerPower_Key"},
+        {"PowerPrice_Key", INT32_MAX - 50, INT32_MAX, Act::BuyPower, "PowerPrice_Key"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
         auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
-        for (const auto& [key, value] : c.stored) store->SaveInt(key, value);
+        store->SaveInt("Coins_Key", c.coins);
+        store->SaveInt(c.key, c.value);
         StartApp(std::move(store));
-        c.act(gm());
-        EXPECT_EQ(this->store().LoadInt(c.key), c.expected);
+        switch (c.act) {
+            case Act::Win:
+            case Act::Lose:
+                gm().StartGame(true);
+                gm().OnGameOver(c.act == Act::Win);
+                break;
+            case Act::BuyHealth:
+                gm().UpgradeHealth();
+                break;
+            case Act::BuyPower:
+                gm().UprgradePower();
+                break;
+        }
+        EXPECT_EQ(this->store().LoadInt(c.checked), INT32_MAX);
     }
 }
 

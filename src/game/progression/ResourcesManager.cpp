@@ -55,7 +55,9 @@ int32_t ResourcesManager::SelectedSkin() {
     return selectedSkinStore_.Read(StaticStrings::SelectedSkin_Key, selectedSkin,
                                    [this](int32_t i) { return NamesClaimed(skins, i); });
 }
-void ResourcesManager::SelectedSkin(int32_t v) { selectedSkinStore_.Write(StaticStrings::SelectedSkin_Key, selectedSkin, v); }
+void ResourcesManager::SelectedSkin(int32_t v) {
+    selectedSkinStore_.Write(StaticStrings::SelectedSkin_Key, selectedSkin, v);
+}
 int32_t ResourcesManager::SelectedWeapon() {
     return selectedWeaponStore_.Read(StaticStrings::SelectedWeapon_Key, selectedWeapon,
                                      [this](int32_t i) { return NamesClaimed(weapons, i); });
@@ -64,9 +66,8 @@ void ResourcesManager::SelectedWeapon(int32_t v) {
     selectedWeaponStore_.Write(StaticStrings::SelectedWeapon_Key, selectedWeapon, v);
 }
 int32_t ResourcesManager::SelectedLevel() {
-    return selectedLevelStore_.Read(StaticStrings::SelectedLevel_Key, selectedLevel, [this](int32_t i) {
-        return i >= 0 && static_cast<size_t>(i) < levels.size();
-    });
+    return selectedLevelStore_.Read(StaticStrings::SelectedLevel_Key, selectedLevel,
+                                    [this](int32_t i) { return i >= 0 && static_cast<size_t>(i) < levels.size(); });
 }
 void ResourcesManager::SelectedLevel(int32_t v) {
     selectedLevelStore_.Write(StaticStrings::SelectedLevel_Key, selectedLevel, v);
@@ -129,7 +130,8 @@ void CheckIndexes(ResourcesManager& r, platform::ReadContext& ctx) {
             ctx.Fail("the " + std::string(record) + " index " + std::to_string(index) + " is outside the list of " +
                      std::to_string(count));
         if (claimed && !claimed(static_cast<size_t>(index)))
-            ctx.Fail("the selected " + std::string(record) + " " + std::to_string(index) + " is not claimed (isClaimed)");
+            ctx.Fail("the selected " + std::string(record) + " " + std::to_string(index) +
+                     " is not claimed (isClaimed)");
     };
     selection("selectedSkin", r.selectedSkin, r.skins.size(), "skin", [&](size_t i) { return r.skins[i].isClaimed; });
     selection("selectedWeapon", r.selectedWeapon, r.weapons.size(), "weapon",

@@ -53,7 +53,8 @@ void WriteStored(const std::string& key, UnlockType& field, UnlockType value) {
     Store().SaveEnum(key, value);
 }
 
-int32_t GuardedStoredInt::Read(const std::string& key, int32_t& field, const Rule& accepts, std::optional<int32_t> safe) {
+int32_t GuardedStoredInt::Read(const std::string& key, int32_t& field, const Rule& accepts,
+                               std::optional<int32_t> safe) {
     if (!authored_) authored_ = field;
     auto& store = Store();
     const std::optional<int32_t> stored = store.HasInt(key) ? store.LoadInt(key) : std::nullopt;
@@ -69,8 +70,8 @@ int32_t GuardedStoredInt::Read(const std::string& key, int32_t& field, const Rul
     }
     const int32_t used = safe.value_or(*authored_);
     if (reported_ != stored) {
-        platform::Log::Info("the save holds " + key + " = " + std::to_string(*stored) + ", outside its range: read as " +
-                            std::to_string(used) + " until the key is next written");
+        platform::Log::Info("the save holds " + key + " = " + std::to_string(*stored) +
+                            ", outside its range: read as " + std::to_string(used) + " until the key is next written");
         reported_ = stored;
     }
     return field = used;

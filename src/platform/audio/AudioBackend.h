@@ -50,7 +50,7 @@ public:
     void Update(uint32_t, float, float) override {}
     void Stop(uint32_t) override {}
 
-    std::vector<PlayRecord> records() const;  // the last kKeptRecords starts at most, oldest first (a copy)
+    std::vector<PlayRecord> records() const;        // the last kKeptRecords starts at most, oldest first (a copy)
     int64_t startCount() const { return starts_; }  // every start since the backend was made or cleared
     void ClearRecords();
     std::function<void(const PlayRecord&)> onPlay;  // called for each start, after it is recorded

@@ -71,14 +71,16 @@ int64_t ReadWholeNumber(const nlohmann::ordered_json& v, int64_t min, int64_t ma
     const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(max)
                                              : v.get<int64_t>() >= min && v.get<int64_t>() <= max;
     if (!fits)
-        ctx.Fail("the number " + v.dump() + " does not fit (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+        ctx.Fail("the number " + v.dump() + " does not fit (" + std::to_string(min) + " to " + std::to_string(max) +
+                 ")");
     return v.get<int64_t>();
 }
 
 double ReadFiniteNumber(const nlohmann::ordered_json& v, bool isFloat, ReadContext& ctx) {
     if (!v.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonKind(v));
     const double d = v.get<double>();
-    const double limit = isFloat ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+    const double limit =
+        isFloat ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
     if (!std::isfinite(d) || std::fabs(d) > limit)
         ctx.Fail("the number " + v.dump() + " is too large for a " + (isFloat ? "float" : "double"));
     return d;

@@ -329,7 +329,8 @@ public:
     TypeBuilder& BuildIndex() {
         if (info_.fields.empty()) return *this;
         FieldInfo& field = info_.fields.back();
-        field.read = [read = std::move(field.read)](void* object, const nlohmann::ordered_json& value, ReadContext& ctx) {
+        field.read = [read = std::move(field.read)](void* object, const nlohmann::ordered_json& value,
+                                                    ReadContext& ctx) {
             read(object, value, ctx);
             CheckBuildIndex(value.get<int64_t>(), ctx);
         };

@@ -158,7 +158,8 @@ TEST_F(ContentTest, ErrorsNameTheFileTheJsonPathAndTheFault) {
          "scenes/S.json: /objects/0/nmae: an object entry has no key named 'nmae'"},
         {"{\"name\": \"S\",\n \"objects\": [\n {\"name\": \"A\",}]}", "scenes/S.json: /: line 3: not valid JSON"},
         // Numbers beyond what their field holds are refused, never cut or turned into infinity.
-        {"{\"name\": \"S\",\n \"objects\": [{\"components\": [{\"type\": \"Widget\", \"fields\": {\"count\": 1e400}}]}]}",
+        {"{\"name\": \"S\",\n \"objects\": [{\"components\": [{\"type\": \"Widget\", \"fields\": {\"count\": "
+         "1e400}}]}]}",
          "scenes/S.json: /: line 2: not valid JSON"},
         {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"count": 4294967296}}]}]})",
          "scenes/S.json: /objects/0/components/0/fields/count: the number 4294967296 does not fit"},
