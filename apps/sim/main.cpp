@@ -26,7 +26,8 @@ With neither --script nor --bot it plays the built-in demo.
   --timestamps         start every output line with [F], F the frame number since the run started
   --help               this text
 
-Exit codes: 0 the run ended normally, 2 bad usage or a script error, 3 a content error.
+Exit codes: 0 the run ended normally, 2 bad usage or a script error, 3 a content error,
+4 an unexpected error (named in one line on standard error).
 )";
 
 int Usage(const std::string& problem) {

@@ -39,7 +39,8 @@ F12 saves a screenshot as torvane-N.png in the current folder.
   --help               this text
 
 Without a display it stops and points to torvane-sim, the same game without a window.
-Exit codes: 0 done, 1 no display or no renderer, 2 bad usage or a script error, 3 a content error.
+Exit codes: 0 done, 1 no display or no renderer, 2 bad usage or a script error, 3 a content error,
+4 an unexpected error (named in one line on standard error).
 )";
 
 int Usage(const std::string& problem) {
