@@ -168,6 +168,17 @@ TEST_F(CanvasFixture, APortraitVariantReplacesWhatItNamesAndCodesMovesSurviveASc
     ExpectNear(XY(coin.transform().position()), {-960 + 30, 360 - 10}, "the moved coin on a wider screen");
 }
 
+TEST_F(CanvasFixture, AMisspeltPortraitValueIsAContentErrorNamingIt) {
+    auto& rect = *Add("Fight", canvas, {0, 0}, {300, 100}).GetComponent<platform::RectTransform>();
+    try {
+        Read(rect, "portrait", R"({"postion": [0, 200]})");
+        FAIL() << "no error";
+    } catch (const platform::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("postion"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(Read(rect, "portrait", R"({"scale": "big"})"), platform::ContentError);
+}
+
 TEST_F(CanvasFixture, APressReachesTheButtonUnderTheTopmostGraphic) {
     auto& start = Add("Start", canvas, {0, 0}, {200, 100}, true);
     auto& label = Add("Label", start, {0, 0}, {200, 100});  // a label over its own button still presses it
