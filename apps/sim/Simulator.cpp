@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "game/GameTypes.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
+#include "game/combat/Weapon.h"
 #include "game/match/GameManager.h"
 #include "game/match/RewardItemClaimer.h"
 #include "game/shop/ShopItem.h"
@@ -29,7 +31,8 @@ std::string Bool(bool b) { return b ? "true" : "false"; }
 
 std::string Fixed3(double v) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    // A value that rounds to zero prints as 0.000, never -0.000.
+    std::snprintf(buffer, sizeof buffer, "%.3f", std::fabs(v) < 0.0005 ? 0.0 : v);
     return buffer;
 }
 
@@ -45,6 +48,12 @@ Torvane::GameManager& Controller(int line) {
     Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
     if (!gm) throw ScriptError{line, "the match scene is not running"};
     return *gm;
+}
+
+// The fighter a command's first argument names; the script's check let only "player" and "agent" through.
+Torvane::Character& FighterNamed(const Command& c, Torvane::GameManager& gm) {
+    if (c.args[0] == "player") return gm.PlayerFighter();
+    return gm.Agent();
 }
 
 // "player" or "agent" for an animator under a fighter; empty for other models (the shop's previews).
@@ -252,6 +261,27 @@ void Simulator::PrintState(int line) {
           " timeScale=" + Fixed3(app_->world().clock().timeScale()));
 }
 
+void Simulator::PrintFighter(const Command& c) {
+    Torvane::Character& fighter = FighterNamed(c, Controller(c.line));
+    platform::Animator* anim = fighter.Anim();
+    if (!anim) throw ScriptError{c.line, "fighter: the " + c.args[0] + " has no model yet"};
+    const platform::AnimatorStateInfo info = anim->GetCurrentAnimatorStateInfo(0);
+    const Torvane::Weapon* weapon = fighter.Weapon();
+    Print("fighter " + c.args[0] + " state=" + (info.name ? *info.name : std::string("none")) +
+          " attacking=" + (fighter.IsAttacking() ? "1" : "0") +
+          " weaponLive=" + (weapon && weapon->IsLive() ? "1" : "0") + " health=" + std::to_string(fighter.Health()));
+}
+
+void Simulator::PrintBone(const Command& c) {
+    Torvane::Character& fighter = FighterNamed(c, Controller(c.line));
+    const platform::HumanBodyBones bone = ParseBone(c, 1);
+    platform::Animator* anim = fighter.Anim();
+    platform::Transform* t = anim ? anim->GetBoneTransform(bone) : nullptr;
+    if (!t) throw ScriptError{c.line, "bone: the " + c.args[0] + "'s model has no bone " + c.args[1]};
+    const platform::Vector3 p = t->position();
+    Print("bone " + c.args[0] + " " + c.args[1] + " " + Fixed3(p.x) + " " + Fixed3(p.y) + " " + Fixed3(p.z));
+}
+
 void Simulator::Execute(const Command& c) {
     platform::SaveStore& store = app_->store();
     if (c.name == "frames") {
@@ -270,19 +300,26 @@ void Simulator::Execute(const Command& c) {
         Print("store " + key + " = " + value);
     } else if (c.name == "save") {
         const std::string &key = c.args[0], &type = c.args[1], &value = c.args[2];
-        if (type == "int") {
+        // A 32-bit whole number; errno catches what strtoll clamps.
+        auto whole = [&]() -> std::optional<int32_t> {
             char* end = nullptr;
+            errno = 0;
             const long long n = std::strtoll(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
-                throw ScriptError{c.line, "save: '" + value + "' is not a 32-bit whole number"};
-            store.SaveInt(key, static_cast<int32_t>(n));
+            if (value.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+            return static_cast<int32_t>(n);
+        };
+        if (type == "int") {
+            const auto n = whole();
+            if (!n) throw ScriptError{c.line, "save: '" + value + "' is not a 32-bit whole number"};
+            store.SaveInt(key, *n);
         } else if (type == "bool") {
             if (value != "true" && value != "false")
                 throw ScriptError{c.line, "save: a bool is true or false, found '" + value + "'"};
             store.SaveBool(key, value == "true");
         } else if (const platform::EnumInfo* info = platform::TypeRegistry::Get().FindEnum(type)) {
-            const auto n = info->ValueOf(value);
-            if (!n) throw ScriptError{c.line, "save: '" + value + "' is not a value of " + type};
+            // By name, or by number as an edited save file may hold one that names no value.
+            const auto n = info->ValueOf(value) ? info->ValueOf(value) : whole();
+            if (!n) throw ScriptError{c.line, "save: '" + value + "' is not a value of " + type + " nor a whole number"};
             store.SaveEnum(key, type, *n);
         } else {
             throw ScriptError{c.line, "save: the type must be int, bool or an enumeration such as UnlockType, found '" +
@@ -306,6 +343,10 @@ void Simulator::Execute(const Command& c) {
         PrintText(c);
     } else if (c.name == "state") {
         PrintState(c.line);
+    } else if (c.name == "fighter") {
+        PrintFighter(c);
+    } else if (c.name == "bone") {
+        PrintBone(c);
     } else {
         throw ScriptError{c.line, "unknown command '" + c.name + "'"};
     }

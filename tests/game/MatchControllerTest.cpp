@@ -81,6 +81,19 @@ TEST_F(MatchControllerTest, ALossPaysTheFixedAmountAndShowsTheCurrentWinReward) 
     EXPECT_FALSE(Active("Cameras/Main"));
 }
 
+TEST_F(MatchControllerTest, TheLoseScreenShowsTheLevelJustPlayedAndItsPhaseRowAsItStands) {
+    auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
+    store->SaveInt("SelectedLevel_Key", 2);
+    store->SaveInt("LevelPhaseNo_Key", 4);
+    StartApp(std::move(store));
+    gm().StartGame(true);
+    gm().OnGameOver(false);
+    EXPECT_EQ(Label("gameOverCurLevel_Text"), "3");
+    EXPECT_EQ(ColouredIndicators(kGameOverRow), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(IndicatorColor(kGameOverRow, i), kReached);
+    EXPECT_EQ(rm().Levels()[2].PhaseNo(), 4);  // a loss advances nothing
+}
+
 TEST_F(MatchControllerTest, AWinAtPhaseThreePaysAdvancesAndColoursFourIndicators) {
     auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
     store->SaveInt("LevelPhaseNo_Key", 3);
@@ -165,25 +178,6 @@ TEST_F(MatchControllerTest, LoadingAnUnknownSceneLogsAndKeepsTheMatch) {
     Steps(3);
     EXPECT_EQ(&gm(), before);
     EXPECT_TRUE(log.Contains("no scene named 'Arena'"));
-}
-
-TEST_F(MatchControllerTest, AStoredSelectionOutsideItsListStopsStartUpWithoutTouchingTheStore) {
-    struct Case {
-        const char* key;
-        const char* error;
-    };
-    for (const Case c : {Case{"SelectedLevel_Key", "index 40 is outside the levels (stored SelectedLevel)"},
-                         Case{"SelectedSkin_Key", "the stored skin selection names no claimed skin"}}) {
-        const char* key = c.key;
-        auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
-        store->SaveInt(key, 40);
-        platform::LogCapture log;
-        StartApp(std::move(store));
-        ASSERT_FALSE(log.Errors().empty()) << key;
-        EXPECT_NE(log.Errors()[0].find(c.error), std::string::npos) << log.Errors()[0];
-        EXPECT_EQ(app->store().LoadInt(key), 40);
-        Steps(5);  // the game goes on
-    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "game/combat/Character.h"
 
 #include "game/match/GameManager.h"
+#include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Random.h"
@@ -42,22 +43,14 @@ void Character::Describe(platform::TypeBuilder<Character>& t) {
     PublishSwipe<Character, &Character::SwipeWest>(t, "SwipeWest");
     PublishSwipe<Character, &Character::SwipeNorthWest>(t, "SwipeNorthWest");
     // Public operations without arguments, for the animation states' _event; virtual calls reach overrides.
-    t.Operation("OnGamestart", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.OnGamestart(); }))
-        .Operation("IOnActivateWeapon", std::function<void(Character&, const std::string&)>(
-                                            [](Character& c, const std::string&) { c.IOnActivateWeapon(); }))
-        .Operation("IOnDeactivateWeapon", std::function<void(Character&, const std::string&)>(
-                                              [](Character& c, const std::string&) { c.IOnDeactivateWeapon(); }))
-        .Operation("IOCharacterDodge", std::function<void(Character&, const std::string&)>(
-                                           [](Character& c, const std::string&) { c.IOCharacterDodge(); }))
-        .Operation("CanParry", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.CanParry(); }))
-        .Operation("OnCharacterWin", std::function<void(Character&, const std::string&)>(
-                                         [](Character& c, const std::string&) { c.OnCharacterWin(); }))
-        .Operation("OnRevive", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.OnRevive(); }))
-        .Operation("UpdateHealthUI", std::function<void(Character&, const std::string&)>(
-                                         [](Character& c, const std::string&) { c.UpdateHealthUI(); }));
+    t.Operation("OnGamestart", &Character::OnGamestart)
+        .Operation("IOnActivateWeapon", &Character::IOnActivateWeapon)
+        .Operation("IOnDeactivateWeapon", &Character::IOnDeactivateWeapon)
+        .Operation("IOCharacterDodge", &Character::IOCharacterDodge)
+        .Operation("CanParry", &Character::CanParry)
+        .Operation("OnCharacterWin", &Character::OnCharacterWin)
+        .Operation("OnRevive", &Character::OnRevive)
+        .Operation("UpdateHealthUI", &Character::UpdateHealthUI);
 }
 
 bool Character::MatchRunning() const {
@@ -98,6 +91,7 @@ void Character::OnGamestart() { anim->SetTrigger(StaticStrings::GameStart_Anim_S
 
 void Character::Attack(int32_t (*picker)()) {
     if (!MatchRunning() || IsAttacking()) return;  // a swipe during an attack is dropped, not queued
+    attackCut = false;
     anim->CrossFade(picker(), animCrossFadeTime);
 }
 
@@ -110,6 +104,7 @@ void Character::SwipeNorthWest(const platform::SwipeFinger&) { Attack(&StaticStr
 
 void Character::SwipeEast(const platform::SwipeFinger&) {
     if (!MatchRunning() || IsAttacking()) return;
+    attackCut = false;
     anim->CrossFade(StaticStrings::GetSwipeRightAttack(), animCrossFadeTime, 0, 0, 0.15f);
 }
 
@@ -117,12 +112,13 @@ void Character::SwipeWest(const platform::SwipeFinger&) {
     if (!MatchRunning() || anim->GetBool(StaticStrings::IsParrying_Anim_State)) return;
     const int32_t dodge = StaticStrings::GetDodge(*enemy);
     swipedDodge = true;
+    CutAttack();
     anim->CrossFade(dodge, animCrossFadeTime);
     GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
 }
 
 void Character::IOnActivateWeapon() {
-    if (!MatchRunning()) return;
+    if (!MatchRunning() || attackCut) return;
     weapon->Activate(true);
     enemy->CanParry();
     GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
@@ -130,13 +126,19 @@ void Character::IOnActivateWeapon() {
 
 void Character::IOnDeactivateWeapon() { weapon->Activate(false); }
 
+void Character::CutAttack() {
+    attackCut = true;
+    weapon->Activate(false);
+}
+
 void Character::IOCharacterDodge() {
     if (enemy->IsAttacking()) enemy->IOnDeactivateWeapon();
 }
 
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
     if (!MatchRunning()) return;
-    health -= damage;
+    health = SaturatingSubtract(health, damage);
+    CutAttack();
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
     GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);
     hitInfo.transform = c.transform;
@@ -148,6 +150,7 @@ void Character::OnCollision(int32_t damage, const platform::Collision& c) {
         GameManager::instance->SetTimeScale(false);
     }
     UpdateHealthUI();
+    if (onDamaged) onDamaged(damage, c.contacts.empty() ? c.transform->position() : c.contacts.front().point);
 }
 
 platform::Routine Character::AwaitDie() {
@@ -170,6 +173,7 @@ void Character::OnRevive() {
     puppet->SetMode(platform::Puppet::Mode::Disabled);
     anim->applyRootMotion = false;
     anim->transform().SetLocalPosition({0, 0, 0});
+    CutAttack();
     anim->CrossFade(StaticStrings::IsIdle_Anim_State, animCrossFadeTime);
     OnGamestart();
     playerDead = false;

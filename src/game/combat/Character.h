@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/combat/IRecieveCharacterAnimEvents.h"
@@ -61,6 +62,11 @@ public:
     virtual void OnCharacterWin();
     virtual void OnRevive();
 
+    // Ends the fighter's attack where it stands: the blade goes off, and an activation that the cut attack's
+    // clip still fires while the animator fades away from it is refused until the next attack starts. Every
+    // cross-fade that takes a fighter out of an attack (a hit, a dodge, the end of the match, a revive) cuts.
+    void CutAttack();
+
     void UpdateHealthUI();
     void UpdateHealthUI(int32_t h);
     void UpdatePowerUI(int32_t p);
@@ -79,6 +85,10 @@ public:
     int32_t Health() const { return health; }
     platform::Text* HealthLabel() const { return healthText.Get(); }  // for inspection tools
     platform::Text* PowerLabel() const { return powerText.Get(); }
+
+    // Called after each hit that cost this fighter health, with the damage and the world point where the blade
+    // touched; the match UI's damage numbers listen. Nothing of the fight reads it.
+    std::function<void(int32_t damage, platform::Vector3 point)> onDamaged;
 
 protected:
     platform::Routine AwaitDie();
@@ -107,6 +117,7 @@ protected:
     platform::Ref<platform::Slider> powerSlider;
     platform::Ref<platform::Image> IconImg;
     bool swipedDodge = false;
+    bool attackCut = false;  // since the last cut, no attack has started: activations are refused
 };
 
 }  // namespace Torvane

@@ -5,6 +5,7 @@
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
+#include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/VirtualCamera.h"
@@ -191,6 +192,10 @@ void GameManager::OnGameOver(bool win) {
     // Both fighters can fall within one death delay; only the first game-over call ends the match.
     if (gameOver) return;
     gameOver = true;
+    // The victory pose cuts the winner's attack before its clip can switch the blade off; a live blade left
+    // over would strike the revived player.
+    player->CutAttack();
+    agent->CutAttack();
     const char* event;
     if (win) {
         player->Anim()->CrossFade(StaticStrings::GetGameOverAnim(), player->AnimCrossFadeTime());
@@ -209,9 +214,12 @@ void GameManager::OnGameOver(bool win) {
         // The player's cross-fade time serves both fighters here.
         agent->Anim()->CrossFade(StaticStrings::GetGameOverAnim(), player->AnimCrossFadeTime());
         auto& rm = *resourcesManager;
-        rm.Coins(rm.Coins() + rm.Upgrader().CoinsIncrementLose());
+        rm.Coins(SaturatingAdd(rm.Coins(), rm.Upgrader().CoinsIncrementLose()));
         coinsRewardText->SetText(platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag,
                                                   std::to_string(rm.UpgradableData().Coins_Reward())));
+        // The lose screen shows the level just played and how far it got, as the win screen does.
+        gameOverCurLevel_Text->SetText(platform::Format("{0}", LevelNumberText()));
+        ColourGameOverPhases(CurrentLevel().PhaseNo());
         virtualCamera_agent->gameObject().SetActive(true);
         virtualCamera_player->gameObject().SetActive(false);
         virtualCamera_main->gameObject().SetActive(false);
@@ -226,16 +234,16 @@ void GameManager::UpdateLevel() {
     LevelData& level = CurrentLevel();
     rewardItemFillImg->SetFillAmount(static_cast<float>(level.PhaseNo()) * 0.1f);
     auto& upgradable = rm.UpgradableData();
-    rm.Coins(rm.Coins() + upgradable.Coins_Reward());
+    rm.Coins(SaturatingAdd(rm.Coins(), upgradable.Coins_Reward()));
     coinsRewardText->SetText(
         platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag, std::to_string(upgradable.Coins_Reward())));
-    upgradable.Coins_Reward(upgradable.Coins_Reward() + rm.Upgrader().CoinsRewardIncrementWin());
+    upgradable.Coins_Reward(SaturatingAdd(upgradable.Coins_Reward(), rm.Upgrader().CoinsRewardIncrementWin()));
     rewardItemClaimbtn->Button().SetActive(false);
     level.PhaseNo(level.PhaseNo() + 1);
     winText->SetText("YOU WIN!");
     const int32_t p = level.PhaseNo();
-    upgradable.Health_Agent(upgradable.Health_Agent() + rm.Upgrader().HealthIncrement_Agent());
-    upgradable.Power_Agent(upgradable.Power_Agent() + rm.Upgrader().PowerIncrememt_Agent());
+    upgradable.Health_Agent(SaturatingAdd(upgradable.Health_Agent(), rm.Upgrader().HealthIncrement_Agent()));
+    upgradable.Power_Agent(SaturatingAdd(upgradable.Power_Agent(), rm.Upgrader().PowerIncrememt_Agent()));
     gameOverCurLevel_Text->SetText(platform::Format("{0}", LevelNumberText()));
     SetRewardedItemInfo(p);
     int32_t count;
@@ -251,8 +259,11 @@ void GameManager::UpdateLevel() {
         }
     } else {
         count = p;
-        if (p < 1) return;
     }
+    ColourGameOverPhases(count);
+}
+
+void GameManager::ColourGameOverPhases(int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         platform::At(gameOverPhaseIndicators, i, "the game-over phase row")->SetColor(PhaseReachedColor);
 }

@@ -1,5 +1,5 @@
-// UI graphics on a canvas: images (sprite, colour, fill, alpha) and rich-text labels. Placement is the object's
-// local position in canvas units relative to the parent's anchor point; `size` is the rectangle's extent.
+// UI graphics on a canvas: images (sprite, colour, fill, alpha) and rich-text labels. A graphic fills the
+// rectangle of its object's RectTransform.
 #pragma once
 
 #include <string>
@@ -22,22 +22,15 @@ public:
     void SetColor(Color c) { color_ = c; }
     float alpha() const { return color_.a * crossFadeAlpha_; }  // what is drawn: colour alpha x cross-fade alpha
     // Fades the drawn alpha (not the colour) to `target` over `duration` seconds, of game time or unscaled.
+    // On a graphic that is not active and enabled, the alpha is `target` at once.
     void CrossFadeAlpha(float target, float duration, bool ignoreTimeScale);
     float crossFadeAlpha() const { return crossFadeAlpha_; }
     void SetCrossFadeAlpha(float a) { crossFadeAlpha_ = a; fadeDuration_ = 0; }
-
-    Vector2 anchor() const { return anchor_; }  // 0..1 of the parent rectangle; (0.5, 0.5) is its centre
-    Vector2 size() const { return size_; }
-    void SetSize(Vector2 s) { size_ = s; }
-    Vector2 pivot() const { return pivot_; }
 
     void Update() override;
 
 protected:
     Color color_ = Color::White();
-    Vector2 anchor_{0.5f, 0.5f};
-    Vector2 pivot_{0.5f, 0.5f};
-    Vector2 size_{100, 100};
     float crossFadeAlpha_ = 1;
     float fadeFrom_ = 1, fadeTo_ = 1, fadeDuration_ = 0, fadeElapsed_ = 0;
     bool fadeUnscaled_ = false;
