@@ -26,6 +26,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_SIM = os.path.join(ROOT, "build/default/apps/sim/torvane-sim")
 FIXED_STEP = 1.0 / 60.0
+GNU_TIME = "/usr/bin/time"
 
 
 def build_baseline(commit):
@@ -48,24 +49,26 @@ def build_baseline(commit):
 
 
 def run(sim, args, cpu):
-    """One timed run: wall seconds, frames, peak memory in MB and the program's own speed line, if any."""
+    """One timed run: wall seconds, frames, peak memory in MB (None without GNU time) and the program's own
+    speed line, if any."""
     command = ["taskset", "-c", str(cpu), sim, "--bot", "basic", "--matches", str(args.matches), "--seed",
                str(args.seed), "--timestamps"]
-    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+    with tempfile.TemporaryDirectory() as scratch:
+        # The peak memory comes from GNU time: a child of this script would count the script's own pages, which
+        # it starts with before it becomes the simulator.
+        memory = os.path.join(scratch, "memory")
+        if os.path.exists(GNU_TIME):
+            command = [GNU_TIME, "-f", "%M", "-o", memory] + command
         start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=out, stderr=err)
-        _, status, usage = os.wait4(process.pid, 0)
+        result = subprocess.run(command, capture_output=True, text=True)
         wall = time.perf_counter() - start
-        process.returncode = os.waitstatus_to_exitcode(status)
-        if process.returncode != 0:
-            err.seek(0)
-            sys.exit(f"{sim} failed with exit code {process.returncode}:\n{err.read()}")
-        out.seek(0)
-        last = out.read().rstrip("\n").rsplit("\n", 1)[-1]
-        err.seek(0)
-        speed = re.search(r"^speed: .*$", err.read(), re.M)
+        if result.returncode != 0:
+            sys.exit(f"{sim} failed with exit code {result.returncode}:\n{result.stderr}")
+        peak = int(open(memory).read().split()[-1]) / 1024 if os.path.exists(memory) else None
+    last = result.stdout.rstrip("\n").rsplit("\n", 1)[-1]
     frames = int(re.match(r"\[(\d+)\]", last).group(1))
-    return wall, frames, usage.ru_maxrss / 1024, speed.group(0) if speed else None
+    speed = re.search(r"^speed: .*$", result.stderr, re.M)
+    return wall, frames, peak, speed.group(0) if speed else None
 
 
 def instructions(sim, matches, seed):
@@ -110,9 +113,10 @@ def main():
         frames = runs[0][1]
         per_frame[name] = wall * 1e6 / frames
         game = frames * FIXED_STEP
-        peak = max(r[2] for r in runs)
+        peaks = [r[2] for r in runs if r[2] is not None]
+        memory = f"peak memory {max(peaks):.1f} MB" if peaks else "peak memory unknown (apt-get install time)"
         print(f"{name:8}  {game:.1f} game seconds in {wall:.3f} s = {game / wall:.0f}× real time, {frames} frames, "
-              f"{per_frame[name]:.2f} µs per frame, peak memory {peak:.1f} MB")
+              f"{per_frame[name]:.2f} µs per frame, {memory}")
         own = [r[3] for r in runs if r[3]]
         if own:
             print(f"          its own line: {own[len(own) // 2]}")
