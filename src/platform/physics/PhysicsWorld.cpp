@@ -41,7 +41,6 @@ constexpr float kMaxCarriedSpeed = 10.0f;   // m/s a body keeps when it turns dy
 constexpr float kMaxCarriedSpin = 20.0f;    // rad/s, likewise
 constexpr float kPuppetDrag = 0.05f;        // damping of dead ragdoll parts, so they settle
 constexpr float kPuppetAngularDrag = 0.6f;
-constexpr float kReachMargin = 0.05f;  // metres a reach bound grows by, Bullet's broad-phase margin
 
 ScaledShape Scaled(const ColliderShape& s, Vector3 scale) {
     const float ax = std::fabs(scale.x), ay = std::fabs(scale.y), az = std::fabs(scale.z);
@@ -347,9 +346,10 @@ void PhysicsWorld::Enter(Collider& collider) {
         dynamicSorted_ = false;
     }
     if (body.free) free_.push_back(&body);
-    body.moved = false;
     body.lastScale = {};  // the first step checks the shape against the step's own pose
-    PlaceReach(body, true);
+    body.point = body.lastPoint = pose.point;
+    body.rotation = body.lastRotation = pose.rotation;
+    body.synced = true;
     // A body whose object the pose tree already holds (a blade switched off and on) keeps its node.
     const bool known = posesValid_ && posesHierarchy_ == world_.hierarchyVersion() && body.poseNode >= 0 &&
                        body.poseNode < static_cast<int>(poses_.size()) &&
@@ -393,7 +393,7 @@ void PhysicsWorld::BeginSimulating() {
             // Bullet's own step leaves a kinematic body with the velocity of its last move and its previous
             // pose equal to the current one; the bodies that lead the way into a collision need both.
             btVector3 linear, angular;
-            KinematicVelocity(*body, linear, angular);
+            KinematicVelocity(*body, linear, angular);  // also brings the Bullet body up to this step
             body->rigid->setLinearVelocity(linear);
             body->rigid->setAngularVelocity(angular);
             body->rigid->setInterpolationWorldTransform(body->rigid->getWorldTransform());
@@ -407,8 +407,8 @@ void PhysicsWorld::EndSimulating() {
     for (Body* body : bodies_) RemoveFromBullet(*body);
 }
 
-void PhysicsWorld::KinematicVelocity(const Body& body, btVector3& linear, btVector3& angular) const {
-    const btRigidBody& r = *body.rigid;
+void PhysicsWorld::KinematicVelocity(Body& body, btVector3& linear, btVector3& angular) {
+    const btRigidBody& r = Synced(body);
     if (simulating_) {
         linear = r.getLinearVelocity();
         angular = r.getAngularVelocity();
@@ -493,17 +493,24 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
     }
     const Vector3 centre = node.skewed ? PointOf(node, shape.center)
                                        : node.position + node.rotation * Vector3::Scale(node.scale, shape.center);
-    const btTransform t(ToBt(node.rotation), ToBt(centre));
     if (body.kind == BodyKind::Kinematic) {
-        // Bullet derives the kinematic velocity from the previous pose; out of its world, the previous pose is
-        // kept here for the same purpose.
-        if (!body.inBullet) r.setInterpolationWorldTransform(r.getWorldTransform());
-        r.setWorldTransform(t);
+        if (body.inBullet) {
+            r.setWorldTransform(btTransform(ToBt(node.rotation), ToBt(centre)));  // Bullet derives the velocity
+            body.point = centre;
+            body.rotation = node.rotation;
+            return;
+        }
+        // Out of Bullet's world the pose waits here, with the last one for the velocity, until something asks.
+        body.lastPoint = body.point;
+        body.lastRotation = body.rotation;
+        body.point = centre;
+        body.rotation = node.rotation;
+        body.synced = false;
         return;
     }
+    const btTransform t(ToBt(node.rotation), ToBt(centre));
     const btTransform& current = r.getWorldTransform();
-    body.moved = current.getOrigin() != t.getOrigin() || current.getRotation() != t.getRotation();
-    if (!body.moved) return;
+    if (current.getOrigin() == t.getOrigin() && current.getRotation() == t.getRotation()) return;
     r.setWorldTransform(t);
     r.setInterpolationWorldTransform(t);
     if (body.inBullet) dynamics_->updateSingleAabb(&r);
@@ -527,9 +534,9 @@ void PhysicsWorld::WriteToTransform(Body& body) {
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     if (simulating_ && dynamic_.empty()) EndSimulating();
+    ++steps_;
     UpdatePoses();
     for (Body* body : bodies_) SyncFromTransform(*body);
-    UpdateReach();
     if (simulating_) {
         dynamics_->stepSimulation(dt, 0);  // one step of exactly dt
         if (!dynamicSorted_) {
@@ -546,72 +553,65 @@ void PhysicsWorld::Step(float dt) {
     DeliverContacts();
 }
 
-// Reach bounds work as the leaves of Bullet's broad phase, so that the engine's pairs come and go at the steps
-// Bullet's would: a body entering gets its exact bounds; a body that leaves its reach gets its new bounds grown
-// by a margin, or exactly them when it jumped clear of the old ones. Each time a body's reach changes, the
-// pairs it now reaches begin to exist; a pair whose two reaches no longer meet is dropped.
-void PhysicsWorld::PlaceReach(Body& body, bool entering) {
-    btVector3 lo, hi;
-    body.shape->getAabb(body.rigid->getWorldTransform(), lo, hi);
-    if (!entering) {
-        // Bullet grows every bound by its contact threshold before it reaches the broad phase.
+btRigidBody& PhysicsWorld::Synced(Body& body) {
+    btRigidBody& r = *body.rigid;
+    if (!body.synced) {
+        r.setInterpolationWorldTransform(btTransform(ToBt(body.lastRotation), ToBt(body.lastPoint)));
+        r.setWorldTransform(btTransform(ToBt(body.rotation), ToBt(body.point)));
+        body.synced = true;
+    }
+    return r;
+}
+
+void PhysicsWorld::Reach(Body& body, btVector3& lo, btVector3& hi) {
+    if (body.reachStep != steps_) {
+        body.shape->getAabb(Synced(body).getWorldTransform(), body.reachLo, body.reachHi);
+        // As Bullet grows every body's bounds before its broad phase sees them.
         const btVector3 slop(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-        lo -= slop;
-        hi += slop;
-        // A static body that moved is placed anew; the others move within their reach while they can.
-        const bool inside = body.kind != BodyKind::Static && body.reachLo.x() <= lo.x() && body.reachLo.y() <= lo.y() &&
-                            body.reachLo.z() <= lo.z() && body.reachHi.x() >= hi.x() && body.reachHi.y() >= hi.y() &&
-                            body.reachHi.z() >= hi.z();
-        if (inside) return;
-        if (body.kind != BodyKind::Static && TestAabbAgainstAabb2(body.reachLo, body.reachHi, lo, hi)) {
-            const btVector3 margin(kReachMargin, kReachMargin, kReachMargin);
-            lo -= margin;
-            hi += margin;
-        }
+        body.reachLo -= slop;
+        body.reachHi += slop;
+        body.reachStep = steps_;
     }
-    body.reachLo = lo;
-    body.reachHi = hi;
-    SeekPairs(body);
-}
-
-void PhysicsWorld::SeekPairs(Body& body) {
-    auto meet = [this](Body& a, Body& b) {
-        if (!TestAabbAgainstAabb2(a.reachLo, a.reachHi, b.reachLo, b.reachHi)) return;
-        // Bullet orders a pair's two bodies by when they entered; its algorithms and manifolds follow that.
-        Body* first = a.serial < b.serial ? &a : &b;
-        Body* second = first == &a ? &b : &a;
-        for (const QueryPair& pair : queryPairs_)
-            if (pair.a == first && pair.b == second) return;
-        queryPairs_.push_back({first, second, nullptr});
-    };
-    if (body.free) {
-        for (Body* other : bodies_)
-            if (other != &body && other->kind != BodyKind::Dynamic) meet(body, *other);
-    } else if (body.kind != BodyKind::Dynamic) {
-        for (Body* probe : free_) meet(*probe, body);
-    }
-}
-
-void PhysicsWorld::UpdateReach() {
-    // Bullet's order: static bodies that moved, then every kinematic one in the order of the world's list.
-    for (Body* body : bodies_)
-        if (body->moved) PlaceReach(*body, false);
-    for (Body* body : bodies_)
-        if (body->kind == BodyKind::Kinematic) PlaceReach(*body, false);
-    std::erase_if(queryPairs_, [&](QueryPair& pair) {
-        if (TestAabbAgainstAabb2(pair.a->reachLo, pair.a->reachHi, pair.b->reachLo, pair.b->reachHi)) return false;
-        FreeAlgorithm(pair);
-        return true;
-    });
+    lo = body.reachLo;
+    hi = body.reachHi;
 }
 
 void PhysicsWorld::TestQueryPairs(float dt) {
+    // A pair is within reach while the two bounds overlap; it comes into being then, at the end of the list.
+    for (QueryPair& pair : queryPairs_) pair.seen = false;
+    for (Body* probe : free_) {
+        btVector3 probeLo, probeHi;
+        Reach(*probe, probeLo, probeHi);
+        for (Body* other : bodies_) {
+            // Each pair of two free bodies once; simulated bodies meet in Bullet's world.
+            if (other == probe || other->kind == BodyKind::Dynamic || (other->free && other->serial < probe->serial))
+                continue;
+            btVector3 lo, hi;
+            Reach(*other, lo, hi);
+            if (!TestAabbAgainstAabb2(probeLo, probeHi, lo, hi)) continue;
+            // Bullet orders a pair's two bodies by when they entered; its algorithms and manifolds follow that.
+            Body* a = probe->serial < other->serial ? probe : other;
+            Body* b = a == probe ? other : probe;
+            auto it = std::find_if(queryPairs_.begin(), queryPairs_.end(),
+                                   [&](const QueryPair& p) { return p.a == a && p.b == b; });
+            if (it == queryPairs_.end())
+                queryPairs_.push_back({a, b, nullptr, true});
+            else
+                it->seen = true;
+        }
+    }
+    // Pairs out of reach go, with their manifolds; the rest keep the order they came into reach in.
+    std::erase_if(queryPairs_, [&](QueryPair& pair) {
+        if (pair.seen) return false;
+        FreeAlgorithm(pair);
+        return true;
+    });
     btDispatcherInfo& info = dynamics_->getDispatchInfo();
     info.m_timeStep = dt;
     info.m_stepCount = 0;
     for (QueryPair& pair : queryPairs_) {
-        const btCollisionObject* a = pair.a->rigid.get();
-        const btCollisionObject* b = pair.b->rigid.get();
+        const btCollisionObject* a = &Synced(*pair.a);
+        const btCollisionObject* b = &Synced(*pair.b);
         if (!dispatcher_->needsCollision(a, b)) continue;
         // What Bullet's own near callback does for a pair of its broad phase.
         const btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);

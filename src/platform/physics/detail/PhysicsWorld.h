@@ -54,8 +54,13 @@ struct Body {
     int poseNode = -1;             // the collider's object in the world's pose tree, -1 when not in it
     int group = 0, mask = 0;       // Bullet's collision filter for the body's kind
     bool inBullet = false;         // added to Bullet's world (only while something is simulated)
-    bool moved = false;            // a static body whose transform moved at this step
-    btVector3 reachLo, reachHi;    // bounds in which it may move before its pairs are looked for again
+    // A kinematic body's pose at this step and the last, kept here while Bullet's world does not step; the
+    // Bullet body takes them when something needs it (Synced).
+    Vector3 point{}, lastPoint{};
+    Quaternion rotation{}, lastRotation{};
+    bool synced = true;            // the Bullet body holds this step's pose and the last one's
+    btVector3 reachLo, reachHi;    // bounds grown by Bullet's contact threshold, as of reachStep
+    int64_t reachStep = -1;
     BodyKind kind = BodyKind::Static;
     bool free = false;  // kinematic and claimed by no puppet: a blade, a probe
 };
@@ -107,6 +112,7 @@ private:
         Body* a;  // entered first (Bullet's order of the two bodies of a pair)
         Body* b;
         btCollisionAlgorithm* algorithm;  // from the dispatcher's pool; nullptr until first tested
+        bool seen;                        // within reach at this step
     };
     // One object of the pose tree: every object that carries a body, with its ancestors, parents first.
     struct PoseNode {
@@ -127,14 +133,13 @@ private:
     void RemoveFromBullet(Body& body);
     void BeginSimulating();  // puts every body into Bullet's world: the first dynamic body entered
     void EndSimulating();    // takes them all out again: no dynamic body is left
-    void KinematicVelocity(const Body& body, btVector3& linear, btVector3& angular) const;
+    void KinematicVelocity(Body& body, btVector3& linear, btVector3& angular);
     void UpdatePoses();
     int PoseNodeOf(const Transform& transform);
     void SyncFromTransform(Body& body);
     void WriteToTransform(Body& body);
-    void PlaceReach(Body& body, bool entering);
-    void SeekPairs(Body& body);
-    void UpdateReach();
+    btRigidBody& Synced(Body& body);              // the Bullet body with the pose of this step
+    void Reach(Body& body, btVector3& lo, btVector3& hi);  // its bounds, grown by the contact threshold
     void TestQueryPairs(float dt);
     void DropQueryPairs(const Body& body);
     void FreeAlgorithm(QueryPair& pair);
@@ -165,6 +170,7 @@ private:
     bool dynamicSorted_ = true;
     bool simulating_ = false;  // the bodies are in Bullet's world and it steps
     float lastStep_ = 0;       // seconds of the last step, for the velocity of a kinematic body
+    int64_t steps_ = 0;           // steps taken, to tell whether a cached bound is of this step
     uint32_t nextSerial_ = 1;
     uint32_t nextGroup_ = 1;
 
