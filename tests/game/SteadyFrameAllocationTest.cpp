@@ -16,23 +16,35 @@
 #include "platform/ui/UINavigation.h"
 
 namespace {
-// Counts calls to the global operator new of this program while a frame step runs. Every other form (arrays,
-// nothrow, sized delete) forwards to these two in libstdc++.
+// Counts calls to the global operator new of this program while a frame step runs. Every form that allocates
+// without extra alignment is replaced, so that each delete meets the new it belongs to (a sanitizer's own
+// allocator would otherwise take the forms left out).
 bool gCounting = false;
 long gAllocations = 0;
+
+void* Allocate(std::size_t size) noexcept {
+    if (gCounting) ++gAllocations;
+    return std::malloc(size ? size : 1);
+}
 }  // namespace
 
-// GCC sees the malloc behind this operator new meet the free behind operator delete once both inline, and
-// takes the matching pair for a mismatch.
+// GCC sees the malloc behind these operators meet the free behind operator delete once both inline, and takes
+// the matching pair for a mismatch.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
