@@ -503,9 +503,9 @@ void World::DestroyComponentNow(Component& c) {
     std::replace(startBatch_.begin(), startBatch_.end(), &c, static_cast<Component*>(nullptr));
     std::erase(buildQueue_, &c);
     Unregister(c);
-    auto& list = c.gameObject().components_;
-    std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
-    ++c.gameObject().componentsVersion_;
+    GameObject& owner = c.gameObject();
+    ++owner.componentsVersion_;
+    std::erase_if(owner.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });  // frees c
 }
 
 void World::DestroyNow(GameObject& root) {
