@@ -136,6 +136,9 @@ void WindowGame::Present() {
     const platform::Vector2Int fb = window_.FramebufferSize();
     renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
     window_.SwapBuffers();
+    const double now = window_.Time();
+    if (lastShown_ >= 0) frameTimes_.Add(now - lastShown_);
+    lastShown_ = now;
 }
 
 bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
@@ -320,6 +323,12 @@ void WindowGame::Play() {
 
 int WindowGame::Run() {
     if (int code = Open()) return code;
+    const int code = RunAfterOpen();
+    if (options_.timing) std::cerr << "torvane: " << frameTimes_.Summary() << '\n';
+    return code;
+}
+
+int WindowGame::RunAfterOpen() {
     return sim::ExitCodeOf([&] {
         try {
             const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();

@@ -36,6 +36,7 @@ struct RendererOptions {
 struct RenderStats {
     int shapes = 0;       // shape instances in the main view
     int insetShapes = 0;  // shape instances in the inset
+    int meshes = 0;       // mesh renderers in the main view
     int particles = 0;
     int uiQuads = 0;
     int drawCalls = 0;
