@@ -130,22 +130,33 @@ void WindowGame::SetPaused(bool paused) {
     if (platform::App* app = sim_ ? sim_->app() : nullptr) app->world().SetApplicationPaused(paused);
 }
 
-void WindowGame::Present() {
+bool WindowGame::Draw() {
     platform::App* app = sim_ ? sim_->app() : nullptr;
-    if (!app) return;
+    if (!app) return false;
     const platform::Vector2Int fb = window_.FramebufferSize();
     renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
+    return true;
+}
+
+void WindowGame::Show() {
     window_.SwapBuffers();
     const double now = window_.Time();
     if (lastShown_ >= 0) frameTimes_.Add(now - lastShown_);
     lastShown_ = now;
 }
 
+void WindowGame::Present() {
+    if (Draw()) Show();
+}
+
 bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
-    Present();
+    // Read before the frame is shown: once the buffers swap, the drawn picture is no longer there to read.
+    const bool drawn = Draw();
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
-    if (!renderer_.ReadPixels(pixels, w, h)) {
+    const bool read = drawn && renderer_.ReadPixels(pixels, w, h);
+    if (drawn) Show();
+    if (!read) {
         error = "nothing has been drawn yet";
         return false;
     }

@@ -66,6 +66,8 @@ private:
     void OnPointer(const platform::PointerEvent& e);
     void OnKey(platform::Key key, bool pressed);
     void OnFocus(bool focused);
+    bool Draw();  // draws the current state without showing it; false before the app exists
+    void Show();  // shows the frame drawn
     void SetPaused(bool paused);
     void Queue(platform::SwipeDirection d);
     const std::vector<platform::CanvasElement>& Layout();

@@ -44,6 +44,13 @@ int StartupOnce() {
     return 0;
 }
 
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 bool Press(platform::World& world, const char* path) {
     platform::GameObject* object = world.Find(path);
     platform::Button* button = object ? object->GetComponent<platform::Button>() : nullptr;
@@ -68,6 +75,8 @@ int MatchAt(int width, int height, int frames) {
     game.Present();
     torvane_window::FrameTimes frameTimes, drawTimes;
     double stepSeconds = 0;
+    // CPU time of every thread (the software rasteriser's too): steadier than wall time on a loaded machine.
+    const double cpuStart = ProcessCpuSeconds();
     auto last = Clock::now();
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
@@ -81,12 +90,14 @@ int MatchAt(int width, int height, int frames) {
         frameTimes.Add(std::chrono::duration<double>(t2 - last).count());
         last = t2;
     }
+    const double cpuPerFrame = (ProcessCpuSeconds() - cpuStart) * 1000 / frames;
     const platform::Vector2Int fb = game.window().FramebufferSize();
     const auto& stats = game.renderer().stats();
     std::printf("renderer: %s\n", game.renderer().Description().c_str());
-    std::printf("match at %dx%d: %s; step %.2f ms, draw and show %.2f ms a frame (95th percentile %.2f)\n", fb.x,
-                fb.y, frameTimes.Summary().c_str(), stepSeconds * 1000 / frames,
-                drawTimes.totalSeconds() * 1000 / frames, drawTimes.PercentileMs(0.95));
+    std::printf("match at %dx%d: %s; step %.2f ms, draw and show %.2f ms a frame (95th percentile %.2f), "
+                "CPU time of all threads %.2f ms a frame\n",
+                fb.x, fb.y, frameTimes.Summary().c_str(), stepSeconds * 1000 / frames,
+                drawTimes.totalSeconds() * 1000 / frames, drawTimes.PercentileMs(0.95), cpuPerFrame);
     std::printf("  last frame: %d shapes, %d meshes, %d particles, %d UI quads, %d draw calls\n", stats.shapes,
                 stats.meshes, stats.particles, stats.uiQuads, stats.drawCalls);
     return 0;

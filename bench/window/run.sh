@@ -20,7 +20,7 @@ display=""
 read -r -t 20 display <"$fifo" || true
 [[ -n "$display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
 echo "machine load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-DISPLAY=":$display" "$bench" "$@" 2>/dev/null | grep -v '^\(log\|ui-event\|analytics\|analytics-sdk\|attribution\|scene\|error\):'
+DISPLAY=":$display" "$bench" "$@" 2>&1 | grep -v '^\(log\|ui-event\|analytics\|analytics-sdk\|attribution\|scene\|error\):'
 
 # The game itself, as a player runs it but without vsync: a realtime bot match of 20 seconds.
 printf 'until VeiwTutorial_Event 1\nui StartGame\nbot basic 20\n' >"$script"

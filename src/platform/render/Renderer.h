@@ -57,7 +57,8 @@ public:
     // sprites named in rich text; it may be null. `overlay`, when not empty, is shown dimmed over everything.
     void Draw(World& world, AssetDatabase* assets, int width, int height, const std::string& overlay = {});
 
-    // The last frame drawn, RGBA8 rows from the top; false before the first Draw.
+    // The last frame drawn, RGBA8 rows from the top; false before the first Draw. Read it before the window
+    // shows the frame (swaps its buffers): without multisampling the frame is drawn in the window itself.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     const RenderStats& stats() const;

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/render/CanvasLayout.h"
-#include "platform/render/gl/GlCommon.h"
+#include "platform/render/gl/Buffers.h"
+#include "platform/render/gl/Programs.h"
 
 namespace platform::gl {
 
@@ -42,7 +43,9 @@ public:
 private:
     void Flush();
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
+    Program program_;
+    GLuint vao_ = 0, ibo_ = 0, atlas_ = 0;
+    StreamBuffer vbo_;
     GLint uScreen_ = -1, uAtlas_ = -1;
     std::vector<float> vertices_;
     int width_ = 1, height_ = 1;

@@ -1,0 +1,26 @@
+// The effects pass: particles as soft camera-facing discs, blended over the lit world without writing depth.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/render/gl/Buffers.h"
+#include "platform/render/gl/Programs.h"
+#include "platform/render/gl/View.h"
+
+namespace platform::gl {
+
+class EffectsPass {
+public:
+    bool Init(std::string& error);
+    void Release();
+    int Draw(const std::vector<float>& particles, const View& view);  // returns the draw calls made
+
+private:
+    Program particleProgram_;
+    GLint viewProj_ = -1, right_ = -1, up_ = -1;
+    GLuint particleVao_ = 0, particleQuad_ = 0;
+    StreamBuffer particleInstances_;
+};
+
+}  // namespace platform::gl
