@@ -198,6 +198,7 @@ int WindowGame::Open() {
     platform::RendererOptions ro;
     ro.fontFiles = FontFiles(options_.sim.contentDir);
     ro.msaaSamples = options_.msaa;
+    ro.timePasses = options_.timePasses;
     ro.insetRoot = "ShopPreview";
     ro.insetCentre = {470, -45};
     ro.insetSize = {300, 480};

@@ -24,6 +24,7 @@ struct WindowGameOptions {
     int width = 1280, height = 720;         // window size
     int msaa = platform::RendererOptions::kAutoSamples;  // samples per pixel; by default as the renderer sees fit
     bool vsync = true;
+    bool timePasses = false;                // the renderer records each pass's time (benchmarks)
     bool timing = false;                    // print the start-up time and, at the end, the frame times to stderr
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
 };

@@ -2,7 +2,9 @@
 // several cold starts at 1280x720), then, at each window size, frames per second and frame-time percentiles
 // during a match played by the basic bot, and the process's peak memory.
 // Needs a display (run it under Xvfb for the reference figures: bench/window/run.sh).
-//   torvane_window_bench [COLD_STARTS [FRAMES [MSAA [WxH ...]]]]
+//   torvane_window_bench [--passes] [COLD_STARTS [FRAMES [MSAA [WxH ...]]]]
+// --passes waits for each pass of every frame and prints their times: with LP_NUM_THREADS=1 each pass's whole
+// rasteriser work.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,10 +26,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int gSamples = platform::RendererOptions::kAutoSamples;  // as the game picks them; a third argument overrides
+bool gPasses = false;  // --passes: each pass's time, waiting for it to finish
 
 torvane_window::WindowGameOptions BenchOptions(int width, int height) {
     torvane_window::WindowGameOptions o;
     o.msaa = gSamples;
+    o.timePasses = gPasses;
     o.audio = false;
     o.vsync = false;  // measure the machine, not the display's refresh
     o.width = width;
@@ -65,7 +69,8 @@ int MatchAt(int width, int height, int frames) {
     torvane_window::WindowGame game(BenchOptions(width, height));
     if (int code = game.Open()) return code;
     platform::World& world = game.simulator().app()->world();
-    Press(world, "Canvas/Tutorial/Close");
+    // The tutorial opens a moment after the start; closed, as a player does, so it does not cover the match.
+    for (int i = 0; i < 180 && !Press(world, "Canvas/Tutorial/Close"); ++i) game.simulator().StepFrame();
     if (!Press(world, "Canvas/Menu/StartButton")) {
         std::cerr << "torvane_window_bench: the menu has no start control\n";
         return 1;
@@ -74,6 +79,7 @@ int MatchAt(int width, int height, int frames) {
     for (int i = 0; i < 30; ++i) game.simulator().StepFrame();  // the match gets going
     game.Present();
     torvane_window::FrameTimes frameTimes, drawTimes;
+    double passMs[static_cast<int>(platform::RenderPass::Count)] = {};
     double stepSeconds = 0;
     // CPU time of every thread (the software rasteriser's too): steadier than wall time on a loaded machine.
     const double cpuStart = ProcessCpuSeconds();
@@ -87,6 +93,8 @@ int MatchAt(int width, int height, int frames) {
         const auto t2 = Clock::now();
         stepSeconds += std::chrono::duration<double>(t1 - t0).count();
         drawTimes.Add(std::chrono::duration<double>(t2 - t1).count());
+        for (int p = 0; p < static_cast<int>(platform::RenderPass::Count); ++p)
+            passMs[p] += game.renderer().stats().passMs[p];
         frameTimes.Add(std::chrono::duration<double>(t2 - last).count());
         last = t2;
     }
@@ -98,6 +106,12 @@ int MatchAt(int width, int height, int frames) {
                 "CPU time of all threads %.2f ms a frame\n",
                 fb.x, fb.y, frameTimes.Summary().c_str(), stepSeconds * 1000 / frames,
                 drawTimes.totalSeconds() * 1000 / frames, drawTimes.PercentileMs(0.95), cpuPerFrame);
+    if (gPasses) {
+        std::printf("  passes (ms a frame):");
+        for (int p = 0; p < static_cast<int>(platform::RenderPass::Count); ++p)
+            std::printf(" %s %.2f", platform::RenderPassName(static_cast<platform::RenderPass>(p)), passMs[p] / frames);
+        std::printf("\n");
+    }
     std::printf("  last frame: %d shapes, %d meshes, %d particles, %d UI quads, %d draw calls\n", stats.shapes,
                 stats.meshes, stats.particles, stats.uiQuads, stats.drawCalls);
     return 0;
@@ -107,6 +121,11 @@ int MatchAt(int width, int height, int frames) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--startup-once") return StartupOnce();
+    const std::string self = argv[0];
+    if (argc > 1 && std::string(argv[1]) == "--passes") {
+        gPasses = true;
+        --argc, ++argv;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int frames = argc > 2 ? std::max(60, std::atoi(argv[2])) : 900;
     if (argc > 3) gSamples = std::max(0, std::atoi(argv[3]));
@@ -124,7 +143,7 @@ int main(int argc, char** argv) {
     // Cold starts, each a fresh process so that nothing is warm but the file cache.
     std::vector<double> startups;
     for (int i = 0; i < runs; ++i) {
-        const std::string command = std::string("'") + argv[0] + "' --startup-once 2>&1 >/dev/null";
+        const std::string command = "'" + self + "' --startup-once 2>&1 >/dev/null";
         FILE* child = popen(command.c_str(), "r");
         if (!child) break;
         double ms = -1;

@@ -163,8 +163,11 @@ def weapon(name, blade, hilt, length, with_weapon):
 
 
 def level(name, floor, scenery):
+    # The floor only receives shadows: nothing stands under it, and as a caster it would fill the whole shadow map.
+    floor_shape = shape("Box", [12, 0.1, 12], floor)
+    floor_shape["fields"]["castShadow"] = False
     children = [{"name": "Floor", "position": [0, -0.05, 0.75],
-                 "components": [shape("Box", [12, 0.1, 12], floor),
+                 "components": [floor_shape,
                                 {"type": "BoxCollider", "fields": {"size": [12, 0.1, 12]}}]}]
     for i in range(8):
         a = i / 8 * 2 * math.pi

@@ -30,7 +30,15 @@ struct RendererOptions {
     Vector2 insetCentre{};             // canvas units
     Vector2 insetSize = {300, 400};    // canvas units
     Color insetBackdrop = {0.25f, 0.30f, 0.40f, 1};
+    // Profiling: wait for each pass to finish and record its time in RenderStats::passMs. It stalls the
+    // pipeline, so frames are slower; with one rasteriser thread (LP_NUM_THREADS=1 on llvmpipe) the times are
+    // each pass's whole work.
+    bool timePasses = false;
 };
+
+// The passes of a frame, in the order they run.
+enum class RenderPass { Gather, Shadow, World, Sky, Effects, Ui, Inset, Present, Count };
+const char* RenderPassName(RenderPass pass);  // "shadow", "world", ...
 
 // What the last frame drew, for benchmarks and tests.
 struct RenderStats {
@@ -40,6 +48,7 @@ struct RenderStats {
     int particles = 0;
     int uiQuads = 0;
     int drawCalls = 0;
+    double passMs[static_cast<int>(RenderPass::Count)] = {};  // with RendererOptions::timePasses
 };
 
 class Renderer {

@@ -1,8 +1,9 @@
 // The GLES 3.0 renderer: a frame gathers what the world shows, then runs its passes in order (shadow, world,
-// sky, effects, UI, the inset's own shadow and world, the overlay) and presents the picture.
+// sky, effects, UI, the inset's own shadow and world with the overlay) and presents the picture.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <string>
 
 #include "platform/camera/VirtualCamera.h"
@@ -25,8 +26,6 @@ namespace platform {
 using gl::Mat4;
 
 namespace {
-
-constexpr int kShadowSize = 1024;
 
 // Mesa's llvmpipe and softpipe, and the other CPU rasterisers, name themselves in GL_RENDERER.
 bool SoftwareRasteriser() {
@@ -67,10 +66,14 @@ struct Renderer::Impl {
     gl::View MainView(World& world, int w, int h, Vector3& focus) const;
     // The inset's fixed camera in front of its object, looking at its middle; its viewport in pixels.
     gl::View InsetView(const CanvasMetrics& metrics, int& x, int& y, int& w, int& h) const;
-    // One view's world: its shadow map, then its lit objects into its viewport of the scene target, inside a
-    // scissor with its own depth when `inset`.
-    void DrawViewWorld(const gl::ViewItems& view, gl::View& camera, Vector3 shadowCentre, float shadowRadius,
-                       int x, int y, int w, int h, bool inset);
+    // One view's shadow map (slot 0 the main view, 1 the inset) over a disc of the ground; fills the view's
+    // uniform block and uploads its shapes for the passes after it.
+    void ViewShadow(const gl::ViewItems& view, gl::View& camera, int slot, Vector3 centre, float radius,
+                    int viewportHeight);
+    void InsetPass(const CanvasMetrics& metrics);  // the inset's shadow and world inside its backdrop
+    gl::InsetBackdrop Backdrop(const CanvasMetrics& metrics) const;
+    void Lap(RenderPass pass);  // with timePasses: waits for the pass and adds its time
+    std::chrono::steady_clock::time_point lapStart;
 };
 
 bool Renderer::Impl::Init(std::string& error) {
@@ -154,24 +157,48 @@ gl::View Renderer::Impl::InsetView(const CanvasMetrics& metrics, int& x, int& y,
     return v;
 }
 
-void Renderer::Impl::DrawViewWorld(const gl::ViewItems& view, gl::View& camera, Vector3 shadowCentre,
-                                   float shadowRadius, int x, int y, int w, int h, bool inset) {
+void Renderer::Impl::Lap(RenderPass pass) {
+    if (!options.timePasses) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    stats.passMs[static_cast<int>(pass)] += std::chrono::duration<double, std::milli>(now - lapStart).count();
+    lapStart = now;
+}
+
+void Renderer::Impl::ViewShadow(const gl::ViewItems& view, gl::View& camera, int slot, Vector3 centre, float radius,
+                                int viewportHeight) {
     shapes.Upload(view);
-    shadow.Fit(camera, shadowCentre, shadowRadius, kShadowSize);
+    const int size = gl::ShadowPass::SizeFor(camera, viewportHeight, radius, (centre - camera.eye).Length());
+    shadow.Fit(camera, slot, centre, radius, size);
     frameUniforms.Set(camera.Block());
-    stats.drawCalls += shadow.Draw(shapes);
+    stats.drawCalls += shadow.Draw(slot, shapes);
+}
+
+void Renderer::Impl::InsetPass(const CanvasMetrics& metrics) {
+    if (!items.insetRoot) return;
+    int x = 0, y = 0, w = 1, h = 1;
+    gl::View camera = InsetView(metrics, x, y, w, h);
+    ViewShadow(items.inset, camera, 1, Translation(items.insetWorld), 2.0f, h);
     target.Bind();
     glViewport(x, y, w, h);
-    if (inset) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
-    stats.drawCalls += worldPass.Draw(shapes, shadow.map());
-    if (inset) {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, target.width(), target.height());
-    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    stats.drawCalls += worldPass.Draw(shapes, shadow.map(1));
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, target.width(), target.height());
+}
+
+gl::InsetBackdrop Renderer::Impl::Backdrop(const CanvasMetrics& metrics) const {
+    gl::InsetBackdrop b;
+    int x, y, w, h;
+    const gl::View camera = InsetView(metrics, x, y, w, h);
+    b.min = options.insetCentre - options.insetSize * 0.5f;
+    b.max = options.insetCentre + options.insetSize * 0.5f;
+    b.color = options.insetBackdrop;
+    const Vector3 ndc = camera.viewProj.TransformPoint(Translation(items.insetWorld));
+    b.feet = {b.min.x + (ndc.x * 0.5f + 0.5f) * (b.max.x - b.min.x), b.min.y + (ndc.y * 0.5f + 0.5f) * (b.max.y - b.min.y)};
+    return b;
 }
 
 void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, const std::string& overlay) {
@@ -179,49 +206,65 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats = {};
     ui.ResetCounts();
     if (!target.Ensure(w, h)) return;
+    if (options.timePasses) glFinish(), lapStart = std::chrono::steady_clock::now();
+
     gl::Gather(world, {options.canvasRoot, options.insetRoot}, items);
     stats.shapes = items.main.shapeCount();
     stats.insetShapes = items.insetRoot ? items.inset.shapeCount() : 0;
     stats.particles = static_cast<int>(items.particles.size() / gl::kParticleFloats);
-
     Vector3 focus;
     gl::View main = MainView(world, w, h, focus);
-    target.Bind();  // the main view's clear; its shadow pass runs first, into its own target
+    const CanvasMetrics metrics = CanvasMetrics::Fit(w, h, options.canvasReference);
+    Lap(RenderPass::Gather);
+
+    ViewShadow(items.main, main, 0, Vector3{focus.x, 0, focus.z}, 6.5f, h);
+    Lap(RenderPass::Shadow);
+
+    target.Bind();
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(gl::kHorizon.x, gl::kHorizon.y, gl::kHorizon.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats.drawCalls += worldPass.Draw(shapes, shadow.map(0));
+    Lap(RenderPass::World);
 
-    DrawViewWorld(items.main, main, Vector3{focus.x, 0, focus.z}, 6.5f, 0, 0, w, h, false);
     stats.drawCalls += sky.Draw(main);
+    Lap(RenderPass::Sky);
+
     stats.drawCalls += effects.Draw(items.particles, main);
+    Lap(RenderPass::Effects);
 
     // The canvas, with the inset's backdrop on top of it; then the inset's own world inside that backdrop.
-    const CanvasMetrics metrics = CanvasMetrics::Fit(w, h, options.canvasReference);
-    int ix = 0, iy = 0, iw = 1, ih = 1;
-    gl::View inset;
-    gl::InsetBackdrop backdrop;
-    if (items.insetRoot) {
-        inset = InsetView(metrics, ix, iy, iw, ih);
-        backdrop.min = options.insetCentre - options.insetSize * 0.5f;
-        backdrop.max = options.insetCentre + options.insetSize * 0.5f;
-        backdrop.color = options.insetBackdrop;
-        const Vector3 ndc = inset.viewProj.TransformPoint(Translation(items.insetWorld));
-        backdrop.feet = {backdrop.min.x + (ndc.x * 0.5f + 0.5f) * (backdrop.max.x - backdrop.min.x),
-                         backdrop.min.y + (ndc.y * 0.5f + 0.5f) * (backdrop.max.y - backdrop.min.y)};
-    }
-    target.Bind();
-    glViewport(0, 0, w, h);
+    const gl::InsetBackdrop backdrop = items.insetRoot ? Backdrop(metrics) : gl::InsetBackdrop{};
     ui.DrawCanvas(items.canvas, assets, w, h, metrics, items.insetRoot ? &backdrop : nullptr);
-    if (items.insetRoot) DrawViewWorld(items.inset, inset, Translation(items.insetWorld), 2.0f, ix, iy, iw, ih, true);
+    Lap(RenderPass::Ui);
+
+    InsetPass(metrics);
     if (!overlay.empty()) ui.DrawOverlay(overlay, w, h, metrics);
     stats.uiQuads = ui.quads();
     stats.drawCalls += ui.drawCalls();
+    Lap(RenderPass::Inset);
 
     glDisable(GL_BLEND);
     target.Present();
+    Lap(RenderPass::Present);
     drewFrame = true;
+}
+
+const char* RenderPassName(RenderPass pass) {
+    switch (pass) {
+        case RenderPass::Gather: return "gather";
+        case RenderPass::Shadow: return "shadow";
+        case RenderPass::World: return "world";
+        case RenderPass::Sky: return "sky";
+        case RenderPass::Effects: return "effects";
+        case RenderPass::Ui: return "ui";
+        case RenderPass::Inset: return "inset and overlay";
+        case RenderPass::Present: return "present";
+        case RenderPass::Count: break;
+    }
+    return "?";
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}

@@ -1,5 +1,6 @@
 #include "platform/render/gl/ShadowPass.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::gl {
@@ -10,11 +11,19 @@ bool ShadowPass::Init(std::string& error) {
 
 void ShadowPass::Release() {
     shapeProgram_.Release();
-    map_.Release();
+    for (ShadowMap& m : maps_) m.Release();
 }
 
-bool ShadowPass::Fit(View& view, Vector3 centre, float radius, int size) {
-    if (!map_.Ensure(size)) return false;
+int ShadowPass::SizeFor(const View& view, int viewportHeight, float radius, float focusDistance) {
+    const float metresHigh = 2 * std::max(focusDistance, 0.1f) * std::tan(view.fovDegrees * kDeg2Rad * 0.5f);
+    const float pixels = 2 * radius * static_cast<float>(viewportHeight) / metresHigh;
+    int size = 256;
+    while (size < 1024 && size < pixels) size *= 2;
+    return size;
+}
+
+bool ShadowPass::Fit(View& view, int slot, Vector3 centre, float radius, int size) {
+    if (!maps_[slot].Ensure(size)) return false;
     const Vector3 eye = centre - kLightDir * (radius * 3);
     const Quaternion rot =
         Quaternion::LookRotation(kLightDir, std::fabs(kLightDir.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
@@ -28,8 +37,8 @@ bool ShadowPass::Fit(View& view, Vector3 centre, float radius, int size) {
     return true;
 }
 
-int ShadowPass::Draw(ShapeGeometry& shapes) {
-    map_.Bind();
+int ShadowPass::Draw(int slot, ShapeGeometry& shapes) {
+    maps_[slot].Bind();
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);

@@ -16,16 +16,22 @@ public:
     bool Init(std::string& error);
     void Release();
 
-    // Fits the sun's camera to a disc of `radius` metres around `centre` in a map of `size` texels, snapped
-    // to whole texels so that the shadows do not crawl as the centre moves; sets the view's light fields.
-    bool Fit(View& view, Vector3 centre, float radius, int size);
-    // Draws the casters with the view's uniform block bound; returns the draw calls made.
-    int Draw(ShapeGeometry& shapes);
-    const ShadowMap& map() const { return map_; }
+    // The map's size for a view: about as many texels across the shadowed disc as the view has pixels across
+    // it where the camera looks, in powers of two from 256 to 1024 (beyond, the cost outgrows what it shows).
+    static int SizeFor(const View& view, int viewportHeight, float radius, float focusDistance);
+
+    // Fits the sun's camera to a disc of `radius` metres around `centre` in the map of view slot `slot` (each
+    // view keeps its own map, so a frame of two views reallocates nothing), `size` texels square, snapped to
+    // whole texels so that the shadows do not crawl as the centre moves; sets the view's light fields.
+    bool Fit(View& view, int slot, Vector3 centre, float radius, int size);
+    // Draws the casters into the slot's map, with the view's uniform block bound; returns the draw calls made.
+    int Draw(int slot, ShapeGeometry& shapes);
+    const ShadowMap& map(int slot) const { return maps_[slot]; }
+    static constexpr int kSlots = 2;  // the main view and the inset
 
 private:
     Program shapeProgram_;
-    ShadowMap map_;
+    ShadowMap maps_[kSlots];
 };
 
 }  // namespace platform::gl

@@ -13,9 +13,12 @@ constexpr int kMaxQuads = 8192;  // per draw call; 16-bit indices
 }  // namespace
 
 bool UiBatch::Init(std::string& error) {
-    if (!program_.Build("UI", "ui.vert", "ui.frag", error)) return false;
-    uScreen_ = program_.Uniform("uScreen");
-    uAtlas_ = program_.Uniform("uAtlas");
+    if (!programs_[kShapes].Build("UI shapes", "ui.vert", "ui.frag", error, "#define SHAPES\n")) return false;
+    if (!programs_[kGlyphs].Build("UI glyphs", "ui.vert", "ui.frag", error, "#define GLYPHS\n")) return false;
+    for (int p = 0; p < kPrograms; ++p) {
+        uScreen_[p] = programs_[p].Uniform("uScreen");
+        uAtlas_[p] = programs_[p].Uniform("uAtlas");
+    }
     glGenVertexArrays(1, &vao_);
     vbo_.Init();
     glGenBuffers(1, &ibo_);
@@ -45,7 +48,7 @@ bool UiBatch::Init(std::string& error) {
 }
 
 void UiBatch::Release() {
-    program_.Release();
+    for (Program& p : programs_) p.Release();
     if (vao_) glDeleteVertexArrays(1, &vao_);
     vbo_.Release();
     if (ibo_) glDeleteBuffers(1, &ibo_);
@@ -67,6 +70,7 @@ void UiBatch::Begin(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     vertices_.clear();
+    runs_.clear();
     quadsThisFrame_ = 0;
     drawCalls_ = 0;
 }
@@ -90,23 +94,30 @@ void UiBatch::Add(const Affine2& frame, const UiQuad& q) {
                                            kind,      q.radius,  q.fillEdge,   edge,         q.gradient, q.clipBelow};
         vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
     }
+    const int program = q.kind == UiKind::Glyph ? kGlyphs : kShapes;
+    if (runs_.empty() || runs_.back().program != program)
+        runs_.push_back({program, static_cast<int>(vertices_.size() / (kFloatsPerVertex * 4)) - 1, 0});
+    ++runs_.back().quads;
     ++quadsThisFrame_;
 }
 
 void UiBatch::Flush() {
     if (vertices_.empty()) return;
-    const auto quads = static_cast<GLsizei>(vertices_.size() / (kFloatsPerVertex * 4));
-    program_.Use();
-    glUniform2f(uScreen_, static_cast<float>(width_), static_cast<float>(height_));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glUniform1i(uAtlas_, 0);
     glBindVertexArray(vao_);
     vbo_.Upload(vertices_);
-    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    for (const Run& run : runs_) {
+        programs_[run.program].Use();
+        glUniform2f(uScreen_[run.program], static_cast<float>(width_), static_cast<float>(height_));
+        glUniform1i(uAtlas_[run.program], 0);
+        glDrawElements(GL_TRIANGLES, run.quads * 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(run.first) * 6 * sizeof(uint16_t)));
+        ++drawCalls_;
+    }
     glBindVertexArray(0);
-    ++drawCalls_;
     vertices_.clear();
+    runs_.clear();
 }
 
 void UiBatch::End() {

@@ -43,10 +43,18 @@ public:
 private:
     void Flush();
 
-    Program program_;
+    // Glyphs and shapes have programs of their own; the quads are drawn in order, a run per program change.
+    enum { kShapes = 0, kGlyphs = 1, kPrograms = 2 };
+    struct Run {
+        int program = kShapes;
+        int first = 0;  // quad index in the buffer
+        int quads = 0;
+    };
+    Program programs_[kPrograms];
+    std::vector<Run> runs_;
+    GLint uScreen_[kPrograms] = {-1, -1}, uAtlas_[kPrograms] = {-1, -1};
     GLuint vao_ = 0, ibo_ = 0, atlas_ = 0;
     StreamBuffer vbo_;
-    GLint uScreen_ = -1, uAtlas_ = -1;
     std::vector<float> vertices_;
     int width_ = 1, height_ = 1;
     int quadsThisFrame_ = 0, drawCalls_ = 0;

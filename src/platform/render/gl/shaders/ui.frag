@@ -1,13 +1,15 @@
-// Every UI quad's shape as a distance function: rounded rectangles, ellipses, rings, soft discs and glyphs of
-// the font's distance-field atlas, so edges stay smooth at any size. Writes premultiplied colour.
+// Every UI quad's shape: rounded rectangles, ellipses, rings and soft discs as distance functions (SHAPES), or
+// glyphs of the font's distance-field atlas (GLYPHS), so edges stay smooth at any size. The two are separate
+// programs: a software rasteriser runs every branch of a shader, so one program for both would sample the
+// atlas under every panel. Writes premultiplied colour.
 precision highp float;
 in vec2 vLocal;
 in vec2 vCentre;
 in vec2 vHalf;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vParams;
-in vec2 vStyle;
+in vec4 vParams;  // kind, radius or line width, fill edge, softness or glyph threshold
+in vec2 vStyle;   // gradient, clip below
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 
@@ -19,26 +21,27 @@ float coverage(float d, float softness) {
 
 void main() {
     if (vLocal.x > vParams.z || vLocal.y < vStyle.y) discard;
-    int kind = int(vParams.x + 0.5);
     vec2 p = vLocal - vCentre;
-    float a = 1.0;
-    if (kind == 2) {
-        float dist = texture(uAtlas, vUv).r;
-        float w = max(fwidth(dist) * 0.75, 0.004);
-        a = smoothstep(vParams.w - w, vParams.w + w, dist);
-    } else if (kind == 1 || kind == 3 || kind == 4) {
-        vec2 h = max(vHalf, vec2(1e-4));
-        float r = min(h.x, h.y);
-        float d = (length(p / h) - 1.0) * r;
-        if (kind == 3) a = pow(clamp(1.0 - length(p / h), 0.0, 1.0), 1.2);
-        else if (kind == 4) a = coverage(abs(d + vParams.y * 0.5) - vParams.y * 0.5, 0.0);
-        else a = coverage(d, vParams.w);
-    } else {
+#ifdef GLYPHS
+    float dist = texture(uAtlas, vUv).r;
+    float w = max(fwidth(dist) * 0.75, 0.004);
+    float a = smoothstep(vParams.w - w, vParams.w + w, dist);
+#else
+    int kind = int(vParams.x + 0.5);
+    float a;
+    if (kind == 0) {
         float r = min(vParams.y, min(vHalf.x, vHalf.y));
         vec2 q = abs(p) - vHalf + vec2(r);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        a = coverage(d, vParams.w);
+        a = coverage(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r, vParams.w);
+    } else {
+        vec2 h = max(vHalf, vec2(1e-4));
+        float e = length(p / h);
+        float d = (e - 1.0) * min(h.x, h.y);
+        if (kind == 3) a = pow(clamp(1.0 - e, 0.0, 1.0), 1.2);
+        else if (kind == 4) a = coverage(abs(d + vParams.y * 0.5) - vParams.y * 0.5, 0.0);
+        else a = coverage(d, vParams.w);
     }
+#endif
     vec3 rgb = vColor.rgb;
     if (vStyle.x != 0.0 && vHalf.y > 0.0) rgb *= 1.0 + vStyle.x * clamp(p.y / vHalf.y, -1.0, 1.0);
     float alpha = vColor.a * a;
