@@ -35,7 +35,7 @@ struct ModelData {
 };
 
 // The most joints a skinned model may have: the renderer's joint palette.
-inline constexpr int kMaxModelJoints = 64;
+inline constexpr int kMaxModelJoints = 48;
 
 // Reads `file`. A rigid model's nodes keep their placement in the file (baked into the vertices); a skinned
 // model's vertices stay in its bind space, as glTF skinning has them. Only the first skin is read, with up to

@@ -37,14 +37,14 @@ struct RendererOptions {
 };
 
 // The passes of a frame, in the order they run.
-enum class RenderPass { Gather, Shadow, World, Sky, Effects, Ui, Inset, Present, Count };
+enum class RenderPass { Gather, Shadow, Skinned, World, Sky, Effects, Ui, Inset, Present, Count };
 const char* RenderPassName(RenderPass pass);  // "shadow", "world", ...
 
 // What the last frame drew, for benchmarks and tests.
 struct RenderStats {
     int shapes = 0;       // shape instances in the main view
     int insetShapes = 0;  // shape instances in the inset
-    int meshes = 0;       // mesh renderers in the main view
+    int meshes = 0;       // models in the main view
     int particles = 0;
     int uiQuads = 0;
     int drawCalls = 0;

@@ -1,13 +1,16 @@
 // The walk over the world that fills a frame's draw list: world matrices composed from the roots down, each
-// enabled Shape and ParticleSystem of an active object turned into instances.
+// enabled Shape, MeshRenderer and ParticleSystem of an active object turned into what the passes draw.
 #include "platform/render/gl/DrawList.h"
 
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleSystem.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Shape.h"
+#include "platform/render/gl/Models.h"
 
 namespace platform::gl {
 namespace {
@@ -42,10 +45,62 @@ void AddParticles(const ParticleSystem& effect, std::vector<float>& out) {
     }
 }
 
+Mat4 LocalMatrix(const Transform& t) { return Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale()); }
+
+// A bone's world matrix, composed up its chain of parents.
+Mat4 WorldMatrix(const Transform& t) {
+    Mat4 m = LocalMatrix(t);
+    for (const Transform* p = t.parent(); p; p = p->parent()) m = LocalMatrix(*p) * m;
+    return m;
+}
+
+GameObject* FindDescendant(const Transform& t, const std::string& name) {
+    for (Transform* child : t.children()) {
+        if (child->gameObject().name() == name) return &child->gameObject();
+        if (GameObject* found = FindDescendant(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+std::string PathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* p = object.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
+    return path;
+}
+
 struct Walker {
     FrameItems& out;
     ViewItems* view;
     bool particles;
+    const GatherContext& context;
+    double now;  // scaled game time, for flashes
+
+    void AddMesh(const MeshRenderer& renderer, const Mat4& world) {
+        if (!context.contentDir || !context.models || renderer.mesh.empty()) return;
+        const GpuModel* model = context.models->Get(*context.contentDir, renderer.mesh.path);
+        if (!model) return;
+        MeshDraw draw;
+        draw.model = model;
+        draw.world = world;
+        draw.tint = renderer.tint;
+        draw.glow = renderer.FlashAt(now);
+        draw.castShadow = renderer.castShadow;
+        if (!model->skinned()) {
+            view->rigid.push_back(draw);
+            return;
+        }
+        if (!context.skins) return;
+        draw.firstJoint = static_cast<int>(view->joints.size() / kJointFloats);
+        const std::vector<GameObject*>& bones = context.skins->Bones(renderer, *model);
+        for (size_t j = 0; j < bones.size(); ++j) {
+            // A joint without its bone keeps the bind pose at the object: its inverse bind is undone.
+            const Mat4 joint = bones[j] ? WorldMatrix(bones[j]->transform()) * model->inverseBinds[j] : world;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col) view->joints.push_back(joint.at(row, col));
+        }
+        view->skinned.push_back(draw);
+    }
+
 
     void Walk(const GameObject& object, const Mat4& parent) {
         const Transform& t = object.transform();
@@ -54,6 +109,8 @@ struct Walker {
             if (c->IsDestroying() || !c->enabled()) continue;
             if (const auto* shape = dynamic_cast<const Shape*>(c.get())) {
                 AddShape(*shape, world, *view);
+            } else if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
+                AddMesh(*mesh, world);
             } else if (const auto* effect = dynamic_cast<const ParticleSystem*>(c.get())) {
                 if (particles) AddParticles(*effect, out.particles);
             }
@@ -70,6 +127,39 @@ void ViewItems::Clear() {
         k.casters.clear();
         k.others.clear();
     }
+    rigid.clear();
+    skinned.clear();
+    joints.clear();
+}
+
+const std::vector<GameObject*>& SkinBindings::Bones(const MeshRenderer& renderer, const GpuModel& model) {
+    Entry& e = entries_[renderer.Handle()];
+    bool bound = e.model == &model;
+    for (size_t j = 0; bound && j < e.bones.size(); ++j)
+        if (!e.missing[j] && !e.bones[j]) bound = false;  // a bone went since the last frame
+    if (!bound) {
+        e.model = &model;
+        e.bones.assign(model.jointNames.size(), nullptr);
+        e.missing.assign(model.jointNames.size(), false);
+        std::string missing;
+        for (size_t j = 0; j < model.jointNames.size(); ++j) {
+            GameObject* bone = FindDescendant(renderer.transform(), model.jointNames[j]);
+            e.bones[j] = bone;
+            e.missing[j] = bone == nullptr;
+            if (!bone) missing += (missing.empty() ? "" : ", ") + model.jointNames[j];
+        }
+        if (!missing.empty())
+            Log::Error("renderer: " + PathOf(renderer.gameObject()) + " has no bone for the joints " + missing + " of " +
+                       renderer.mesh.path + "; they stay at rest");
+    }
+    frameBones_.resize(e.bones.size());
+    for (size_t j = 0; j < e.bones.size(); ++j) frameBones_[j] = e.bones[j].Get();
+    return frameBones_;
+}
+
+void SkinBindings::Sweep() {
+    for (auto it = entries_.begin(); it != entries_.end();)
+        it = ResolveHandle(it->first) ? std::next(it) : entries_.erase(it);
 }
 
 int ViewItems::shapeCount() const {
@@ -78,7 +168,8 @@ int ViewItems::shapeCount() const {
     return n;
 }
 
-void Gather(World& world, const GatherOptions& options, FrameItems& out) {
+void Gather(World& world, const GatherOptions& options, const GatherContext& context, FrameItems& out) {
+    const double now = world.clock().time();
     out.main.Clear();
     out.inset.Clear();
     out.particles.clear();
@@ -94,10 +185,10 @@ void Gather(World& world, const GatherOptions& options, FrameItems& out) {
             out.insetRoot = root;
             const Transform& t = root->transform();
             out.insetWorld = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
-            Walker{out, &out.inset, false}.Walk(*root, Mat4{});
+            Walker{out, &out.inset, false, context, now}.Walk(*root, Mat4{});
             continue;
         }
-        Walker{out, &out.main, true}.Walk(*root, Mat4{});
+        Walker{out, &out.main, true, context, now}.Walk(*root, Mat4{});
     }
 }
 

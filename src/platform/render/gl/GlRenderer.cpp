@@ -1,5 +1,5 @@
-// The GLES 3.0 renderer: a frame gathers what the world shows, then runs its passes in order (shadow, world,
-// sky, effects, UI, the inset's own shadow and world with the overlay) and presents the picture.
+// The GLES 3.0 renderer: a frame gathers what the world shows, then runs its passes in order (shadow, skinned,
+// world, sky, effects, UI, the inset's own shadow and world with the overlay) and presents the picture.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,14 +7,17 @@
 #include <string>
 
 #include "platform/camera/VirtualCamera.h"
+#include "platform/content/Assets.h"
 #include "platform/core/World.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/Buffers.h"
 #include "platform/render/gl/DrawList.h"
 #include "platform/render/gl/EffectsPass.h"
+#include "platform/render/gl/Models.h"
 #include "platform/render/gl/ShadowPass.h"
 #include "platform/render/gl/ShapeGeometry.h"
+#include "platform/render/gl/SkinnedPass.h"
 #include "platform/render/gl/SkyPass.h"
 #include "platform/render/gl/Targets.h"
 #include "platform/render/gl/UiPass.h"
@@ -46,14 +49,18 @@ struct Renderer::Impl {
     RenderStats stats;
     bool ready = false;
     bool drewFrame = false;
+    int64_t frames = 0;
 
-    // The shared core: targets, the per-view uniform block, the shapes' geometry.
+    // The shared core: targets, the per-view uniform block, the shapes' geometry, the models and their skins.
     gl::SceneTarget target;
     gl::FrameUniforms frameUniforms;
     gl::ShapeGeometry shapes;
+    gl::ModelLibrary models;
+    gl::SkinBindings skins;
     // The passes, in the order a frame runs them.
     gl::ShadowPass shadow;
     gl::WorldPass worldPass;
+    gl::SkinnedPass skinned;
     gl::SkyPass sky;
     gl::EffectsPass effects;
     gl::UiPass ui;
@@ -84,7 +91,9 @@ bool Renderer::Impl::Init(std::string& error) {
         return false;
     }
     if (!ui.Init(options.fontFiles, error)) return false;
-    if (!shadow.Init(error) || !worldPass.Init(error) || !sky.Init(error) || !effects.Init(error)) return false;
+    if (!shadow.Init(error) || !worldPass.Init(error) || !skinned.Init(error) || !sky.Init(error) ||
+        !effects.Init(error))
+        return false;
     frameUniforms.Init();
     shapes.Init();
 
@@ -106,9 +115,11 @@ void Renderer::Impl::Release() {
     ui.Release();
     effects.Release();
     sky.Release();
+    skinned.Release();
     worldPass.Release();
     shadow.Release();
     shapes.Release();
+    models.Release();
     frameUniforms.Release();
     target.Release();
     ready = false;
@@ -171,7 +182,7 @@ void Renderer::Impl::ViewShadow(const gl::ViewItems& view, gl::View& camera, int
     const int size = gl::ShadowPass::SizeFor(camera, viewportHeight, radius, (centre - camera.eye).Length());
     shadow.Fit(camera, slot, centre, radius, size);
     frameUniforms.Set(camera.Block());
-    stats.drawCalls += shadow.Draw(slot, shapes);
+    stats.drawCalls += shadow.Draw(slot, view, shapes);
 }
 
 void Renderer::Impl::InsetPass(const CanvasMetrics& metrics) {
@@ -184,7 +195,8 @@ void Renderer::Impl::InsetPass(const CanvasMetrics& metrics) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
     glClear(GL_DEPTH_BUFFER_BIT);
-    stats.drawCalls += worldPass.Draw(shapes, shadow.map(1));
+    stats.drawCalls += skinned.Draw(items.inset, shadow.map(1));
+    stats.drawCalls += worldPass.Draw(items.inset, shapes, shadow.map(1));
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, target.width(), target.height());
 }
@@ -208,8 +220,11 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     if (!target.Ensure(w, h)) return;
     if (options.timePasses) glFinish(), lapStart = std::chrono::steady_clock::now();
 
-    gl::Gather(world, {options.canvasRoot, options.insetRoot}, items);
+    const std::filesystem::path* contentDir = assets ? &assets->contentDir() : nullptr;
+    gl::Gather(world, {options.canvasRoot, options.insetRoot}, {contentDir, &models, &skins}, items);
+    if (++frames % 600 == 0) skins.Sweep();
     stats.shapes = items.main.shapeCount();
+    stats.meshes = items.main.meshCount();
     stats.insetShapes = items.insetRoot ? items.inset.shapeCount() : 0;
     stats.particles = static_cast<int>(items.particles.size() / gl::kParticleFloats);
     Vector3 focus;
@@ -226,7 +241,10 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     glClearColor(gl::kHorizon.x, gl::kHorizon.y, gl::kHorizon.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    stats.drawCalls += worldPass.Draw(shapes, shadow.map(0));
+    // Skinned fighters first: they stand in front of most of what the world pass draws.
+    stats.drawCalls += skinned.Draw(items.main, shadow.map(0));
+    Lap(RenderPass::Skinned);
+    stats.drawCalls += worldPass.Draw(items.main, shapes, shadow.map(0));
     Lap(RenderPass::World);
 
     stats.drawCalls += sky.Draw(main);
@@ -256,6 +274,7 @@ const char* RenderPassName(RenderPass pass) {
     switch (pass) {
         case RenderPass::Gather: return "gather";
         case RenderPass::Shadow: return "shadow";
+        case RenderPass::Skinned: return "skinned";
         case RenderPass::World: return "world";
         case RenderPass::Sky: return "sky";
         case RenderPass::Effects: return "effects";

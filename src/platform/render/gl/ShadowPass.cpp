@@ -6,11 +6,15 @@
 namespace platform::gl {
 
 bool ShadowPass::Init(std::string& error) {
-    return shapeProgram_.Build("shape shadow", "shape.vert", "depth.frag", error, "#define SHADOW\n");
+    return shapeProgram_.Build("shape shadow", "shape.vert", "depth.frag", error, "#define SHADOW\n") &&
+           rigidProgram_.Build("mesh shadow", false, true, "depth.frag", error) &&
+           skinnedProgram_.Build("skinned mesh shadow", true, true, "depth.frag", error);
 }
 
 void ShadowPass::Release() {
     shapeProgram_.Release();
+    rigidProgram_.Release();
+    skinnedProgram_.Release();
     for (ShadowMap& m : maps_) m.Release();
 }
 
@@ -37,7 +41,7 @@ bool ShadowPass::Fit(View& view, int slot, Vector3 centre, float radius, int siz
     return true;
 }
 
-int ShadowPass::Draw(int slot, ShapeGeometry& shapes) {
+int ShadowPass::Draw(int slot, const ViewItems& view, ShapeGeometry& shapes) {
     maps_[slot].Bind();
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -48,8 +52,20 @@ int ShadowPass::Draw(int slot, ShapeGeometry& shapes) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
+    int calls = 0;
+    const auto models = [&](const MeshProgram& program, const std::vector<MeshDraw>& draws) {
+        bool used = false;
+        for (const MeshDraw& d : draws) {
+            if (!d.castShadow) continue;
+            if (!used) program.Use(), used = true;
+            calls += program.Draw(d, view.joints);
+        }
+    };
+    models(skinnedProgram_, view.skinned);
+    models(rigidProgram_, view.rigid);
     shapeProgram_.Use();
-    const int calls = shapes.DrawCasters();
+    calls += shapes.DrawCasters();
+    glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     return calls;
 }

@@ -1,9 +1,10 @@
 // The shadow pass: the sun's orthographic camera over the part of the ground a view shows, and the casters
-// drawn into the shadow map as depth only.
+// (shapes, rigid and skinned models) drawn into the shadow map as depth only.
 #pragma once
 
 #include <string>
 
+#include "platform/render/gl/MeshProgram.h"
 #include "platform/render/gl/Programs.h"
 #include "platform/render/gl/ShapeGeometry.h"
 #include "platform/render/gl/Targets.h"
@@ -25,12 +26,13 @@ public:
     // whole texels so that the shadows do not crawl as the centre moves; sets the view's light fields.
     bool Fit(View& view, int slot, Vector3 centre, float radius, int size);
     // Draws the casters into the slot's map, with the view's uniform block bound; returns the draw calls made.
-    int Draw(int slot, ShapeGeometry& shapes);
+    int Draw(int slot, const ViewItems& view, ShapeGeometry& shapes);
     const ShadowMap& map(int slot) const { return maps_[slot]; }
     static constexpr int kSlots = 2;  // the main view and the inset
 
 private:
     Program shapeProgram_;
+    MeshProgram rigidProgram_, skinnedProgram_;
     ShadowMap maps_[kSlots];
 };
 

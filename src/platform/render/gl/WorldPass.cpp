@@ -2,7 +2,7 @@
 
 namespace platform::gl {
 
-void BeginLitState() {
+void BeginLitState(const ShadowMap& shadow) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -10,6 +10,8 @@ void BeginLitState() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view mirrors Z (see Mat4::View)
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow.texture());
 }
 
 void EndLitState() {
@@ -21,19 +23,30 @@ void EndLitState() {
 
 bool WorldPass::Init(std::string& error) {
     if (!shapeProgram_.Build("shape", "shape.vert", "lit.frag", error)) return false;
+    if (!meshProgram_.Build("mesh", false, false, "lit.frag", error)) return false;
     shapeShadowMap_ = shapeProgram_.Uniform("uShadowMap");
+    meshShadowMap_ = meshProgram_.Uniform("uShadowMap");
     return true;
 }
 
-void WorldPass::Release() { shapeProgram_.Release(); }
+void WorldPass::Release() {
+    shapeProgram_.Release();
+    meshProgram_.Release();
+}
 
-int WorldPass::Draw(ShapeGeometry& shapes, const ShadowMap& shadow) {
-    BeginLitState();
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadow.texture());
+int WorldPass::Draw(const ViewItems& view, ShapeGeometry& shapes, const ShadowMap& shadow) {
+    BeginLitState(shadow);
+    int calls = 0;
+    // Models first: they stand in front of the floor and the walls, whose hidden pixels the depth test then
+    // skips before shading.
+    if (!view.rigid.empty()) {
+        meshProgram_.Use();
+        glUniform1i(meshShadowMap_, 1);
+        for (const MeshDraw& d : view.rigid) calls += meshProgram_.Draw(d, view.joints);
+    }
     shapeProgram_.Use();
     glUniform1i(shapeShadowMap_, 1);
-    const int calls = shapes.DrawAll();
+    calls += shapes.DrawAll();
     EndLitState();
     return calls;
 }

@@ -1,8 +1,9 @@
-// The world pass: the lit, shadowed shapes (and rigid meshes) of one view into the scene target.
+// The world pass: the lit, shadowed shapes and rigid models (weapons, scenery) of one view.
 #pragma once
 
 #include <string>
 
+#include "platform/render/gl/MeshProgram.h"
 #include "platform/render/gl/Programs.h"
 #include "platform/render/gl/ShapeGeometry.h"
 #include "platform/render/gl/Targets.h"
@@ -14,15 +15,16 @@ public:
     bool Init(std::string& error);
     void Release();
     // Draws with the view's uniform block bound and its viewport set; returns the draw calls made.
-    int Draw(ShapeGeometry& shapes, const ShadowMap& shadow);
+    int Draw(const ViewItems& view, ShapeGeometry& shapes, const ShadowMap& shadow);
 
 private:
     Program shapeProgram_;
-    GLint shapeShadowMap_ = -1;
+    MeshProgram meshProgram_;
+    GLint shapeShadowMap_ = -1, meshShadowMap_ = -1;
 };
 
-// The depth, cull and winding state the lit passes share, and its undoing.
-void BeginLitState();
+// The depth, cull and winding state the lit passes share, with the shadow map bound; and its undoing.
+void BeginLitState(const ShadowMap& shadow);
 void EndLitState();
 
 }  // namespace platform::gl
