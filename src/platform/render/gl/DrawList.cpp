@@ -3,10 +3,12 @@
 #include "platform/render/gl/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/fx/BladeTrail.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shape.h"
@@ -40,8 +42,9 @@ void AddShape(const Shape& shape, const Mat4& world, ViewItems& view) {
 void AddParticles(const ParticleSystem& effect, std::vector<float>& out) {
     for (const Particle& p : effect.particles()) {
         const float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 0;
+        const Vector3 streak = p.velocity * effect.stretch;
         out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.size * (1 - 0.35f * t), p.color.r,
-                               p.color.g, p.color.b, p.color.a * (1 - t * t)});
+                               p.color.g, p.color.b, p.color.a * (1 - t * t), streak.x, streak.y, streak.z, 0.0f});
     }
 }
 
@@ -66,6 +69,70 @@ std::string PathOf(const GameObject& object) {
     std::string path = object.name();
     for (const Transform* p = object.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
     return path;
+}
+
+// A point on the Catmull-Rom curve through b and c (a and d their neighbours), t from 0 at b to 1 at c.
+Vector3 CatmullRom(Vector3 a, Vector3 b, Vector3 c, Vector3 d, float t) {
+    const float t2 = t * t, t3 = t2 * t;
+    return (b * 2.0f + (c - a) * t + (a * 2.0f - b * 5.0f + c * 4.0f - d) * t2 + (b * 3.0f - a - c * 3.0f + d) * t3) * 0.5f;
+}
+
+// The ribbon a blade swept: its samples joined by a smooth curve (a fast swing turns far between two frame
+// steps), fading with age, brightest along the tip's edge (the trail shader's profile).
+void AddTrail(const BladeTrail& trail, double now, std::vector<BladeTrail::Sample>& samples, std::vector<float>& out) {
+    trail.Samples(samples);
+    if (samples.size() < 2 || trail.lifetime <= 0) return;
+    constexpr int kSteps = 4;  // curve points between two samples
+    struct Point {
+        Vector3 base, tip;
+        float alpha;
+    };
+    Point previous{};
+    bool havePrevious = false;
+    const size_t n = samples.size();
+    auto emit = [&](const Point& a, const Point& b) {
+        const Color c = trail.color;
+        auto vertex = [&](Vector3 p, float alpha, float across) {
+            const float k = c.a * alpha;
+            out.insert(out.end(), {p.x, p.y, p.z, c.r * k, c.g * k, c.b * k, k, across, 0.0f, 0.0f});
+        };
+        vertex(a.base, a.alpha, 0), vertex(a.tip, a.alpha, 1), vertex(b.tip, b.alpha, 1);
+        vertex(a.base, a.alpha, 0), vertex(b.tip, b.alpha, 1), vertex(b.base, b.alpha, 0);
+    };
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const BladeTrail::Sample& s0 = samples[i == 0 ? 0 : i - 1];
+        const BladeTrail::Sample& s1 = samples[i];
+        const BladeTrail::Sample& s2 = samples[i + 1];
+        const BladeTrail::Sample& s3 = samples[std::min(i + 2, n - 1)];
+        for (int k = (i == 0 ? 0 : 1); k <= kSteps; ++k) {
+            const float t = static_cast<float>(k) / kSteps;
+            const double time = s1.time + (s2.time - s1.time) * t;
+            const float age = static_cast<float>((now - time) / trail.lifetime);
+            const float life = std::clamp(1.0f - age, 0.0f, 1.0f);
+            const Point p{CatmullRom(s0.base, s1.base, s2.base, s3.base, t), CatmullRom(s0.tip, s1.tip, s2.tip, s3.tip, t),
+                          life * life};
+            if (havePrevious) emit(previous, p);
+            previous = p;
+            havePrevious = true;
+        }
+    }
+}
+
+void AddGlint(const BladeTrail& trail, double now, std::vector<BladeTrail::Sample>& samples, std::vector<Glint>& out) {
+    const float phase = trail.GlintAt(now);
+    if (phase < 0) return;
+    trail.Samples(samples);
+    if (samples.empty()) return;
+    const BladeTrail::Sample& s = samples.back();
+    // A star that slides from the middle of the blade to its tip, swelling and fading.
+    Glint g;
+    g.position = s.base + (s.tip - s.base) * (0.2f + 0.8f * phase);
+    const float swell = std::sin(phase * 3.14159265f);
+    g.size = 0.42f * (0.35f + 0.65f * swell);
+    g.turn = phase * 1.2f;
+    g.color = trail.glintColor;
+    g.color.a *= std::sqrt(swell);
+    out.push_back(g);
 }
 
 struct Walker {
@@ -173,6 +240,15 @@ void Gather(World& world, const GatherOptions& options, const GatherContext& con
     out.main.Clear();
     out.inset.Clear();
     out.particles.clear();
+    out.trails.clear();
+    out.glints.clear();
+    if (const TrailSystem* trails = world.FindSystem<TrailSystem>()) {
+        for (const BladeTrail* trail : trails->trails()) {
+            if (!trail->isActiveAndEnabled()) continue;
+            AddTrail(*trail, now, out.samples, out.trails);
+            AddGlint(*trail, now, out.samples, out.glints);
+        }
+    }
     out.canvas = nullptr;
     out.insetRoot = nullptr;
     for (const GameObject* root : world.Roots()) {

@@ -1,5 +1,5 @@
 // What one frame draws, gathered from the world in one walk before any pass runs: per view the shape instances
-// (and, as they come, meshes), the particles of the main view, and the canvas and inset roots.
+// and models, the main view's particles, blade trails and glints, and the canvas and inset roots.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/fx/BladeTrail.h"
 #include "platform/render/gl/GlCommon.h"
 
 namespace platform {
@@ -24,8 +25,9 @@ namespace platform::gl {
 
 constexpr int kShapeKinds = 4;       // indexed by Shape::Kind
 constexpr int kInstanceFloats = 24;  // model matrix, size (xyz, capsule extra length), colour
-constexpr int kParticleFloats = 8;   // position, size, colour
+constexpr int kParticleFloats = 12;  // position, size, colour, streak (the motion drawn behind it), unused
 constexpr int kJointFloats = 12;     // a joint's matrix as the three rows of its affine part
+constexpr int kTrailFloats = 10;     // a trail vertex: position, premultiplied colour, shape (trail.vert)
 
 struct GpuModel;
 class ModelLibrary;
@@ -59,10 +61,21 @@ struct ViewItems {
     int meshCount() const { return static_cast<int>(rigid.size() + skinned.size()); }
 };
 
+// A glint to draw as a star facing the camera.
+struct Glint {
+    Vector3 position;
+    float size = 0;  // metres across
+    float turn = 0;  // radians the star is turned about the view axis
+    Color color;     // alpha: its strength
+};
+
 struct FrameItems {
     ViewItems main;
     ViewItems inset;                   // the inset root's objects, seen by the inset's own camera
     std::vector<float> particles;      // the main view's, kParticleFloats each
+    std::vector<float> trails;         // the live blades' ribbons as triangles, kTrailFloats a vertex
+    std::vector<Glint> glints;
+    std::vector<BladeTrail::Sample> samples;  // scratch of the gather, kept for its storage
     const GameObject* canvas = nullptr;     // valid for this frame
     const GameObject* insetRoot = nullptr;  // valid for this frame; null when the inset is hidden
     Mat4 insetWorld;                   // the inset root's placement

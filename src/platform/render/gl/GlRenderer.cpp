@@ -250,7 +250,7 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats.drawCalls += sky.Draw(main);
     Lap(RenderPass::Sky);
 
-    stats.drawCalls += effects.Draw(items.particles, main);
+    stats.drawCalls += effects.Draw(items, main);
     Lap(RenderPass::Effects);
 
     // The canvas, with the inset's backdrop on top of it; then the inset's own world inside that backdrop.
