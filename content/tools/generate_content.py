@@ -218,12 +218,16 @@ def write_sprites():
         "ui_vibrate": {"color": "#FFFFFF", "shape": "icon", "glyph": "V"},
         "ui_tutorial": {"color": "#FFFFFF", "shape": "icon", "glyph": "?"},
     }
-    for i, (name, body, accent, _) in enumerate(SKINS):
-        sprites[f"icon_skin_{i}"] = {"color": body, "shape": "icon", "glyph": name[0]}
-    for i, (name, body, accent, _) in enumerate(AGENTS):
-        sprites[f"icon_agent_{i}"] = {"color": body, "shape": "icon", "glyph": name[0]}
-    for i, (name, blade, hilt, _) in enumerate(WEAPONS):
-        sprites[f"icon_weapon_{i}"] = {"color": blade, "shape": "icon", "glyph": name[0]}
+    # Portraits and item icons are drawn from the models when the renderer starts (white: shown as they are);
+    # the letter tile is what a renderer without the picture shows.
+    def model_icon(name, template):
+        return {"color": "#FFFFFF", "shape": "icon", "glyph": name[0], "model": template}
+    for i, (name, *_) in enumerate(SKINS):
+        sprites[f"icon_skin_{i}"] = model_icon(name, f"templates/shop/Preview_Skin_{i}.json")
+    for i, (name, *_) in enumerate(AGENTS):
+        sprites[f"icon_agent_{i}"] = model_icon(name, f"templates/characters/Agent_{i}.json")
+    for i, (name, *_) in enumerate(WEAPONS):
+        sprites[f"icon_weapon_{i}"] = model_icon(name, f"templates/shop/Preview_Weapon_{i}.json")
     write("sprites/sprites.json", {"sprites": sprites})
 
 

@@ -3,15 +3,31 @@
 #include "platform/content/Fields.h"
 
 namespace platform {
+namespace {
+
+constexpr const char* kSheet = "sprites/sprites.json";
+
+const nlohmann::ordered_json& SheetSprites(AssetDatabase& assets) {
+    const auto& json = assets.Json(kSheet);
+    if (!json.is_object() || !json.contains("sprites") || !json["sprites"].is_object())
+        ReadContext(kSheet, &assets).Fail("the sprite sheet holds {\"sprites\": {\"NAME\": {...}}}");
+    return json["sprites"];
+}
+
+}  // namespace
+
+std::vector<std::string> SpriteNames(AssetDatabase& db) {
+    std::vector<std::string> names;
+    const auto& sprites = SheetSprites(db);
+    for (auto it = sprites.begin(); it != sprites.end(); ++it) names.push_back(it.key());
+    return names;
+}
 
 void RegisterSpriteLoader(AssetDatabase& db) {
     db.RegisterLoader<Sprite>([](AssetDatabase& assets, const std::string& name) {
-        const std::string sheet = "sprites/sprites.json";
-        const auto& json = assets.Json(sheet);
+        const std::string sheet = kSheet;
         ReadContext ctx(sheet, &assets);
-        if (!json.is_object() || !json.contains("sprites") || !json["sprites"].is_object())
-            ctx.Fail("the sprite sheet holds {\"sprites\": {\"NAME\": {...}}}");
-        const auto& sprites = json["sprites"];
+        const auto& sprites = SheetSprites(assets);
         auto it = sprites.find(name);
         if (it == sprites.end()) throw ContentError(name, "", "there is no sprite named '" + name + "' in " + sheet);
         ReadContext::Scope s1(ctx, "sprites");

@@ -15,6 +15,7 @@
 #include "platform/render/gl/DrawList.h"
 #include "platform/render/gl/EffectsPass.h"
 #include "platform/render/gl/Models.h"
+#include "platform/render/gl/Pictures.h"
 #include "platform/render/gl/ShadowPass.h"
 #include "platform/render/gl/ShapeGeometry.h"
 #include "platform/render/gl/SkinnedPass.h"
@@ -57,6 +58,7 @@ struct Renderer::Impl {
     gl::ShapeGeometry shapes;
     gl::ModelLibrary models;
     gl::SkinBindings skins;
+    gl::PictureAtlas pictures;
     // The passes, in the order a frame runs them.
     gl::ShadowPass shadow;
     gl::WorldPass worldPass;
@@ -119,6 +121,7 @@ void Renderer::Impl::Release() {
     worldPass.Release();
     shadow.Release();
     shapes.Release();
+    pictures.Release();
     models.Release();
     frameUniforms.Release();
     target.Release();
@@ -218,6 +221,13 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats = {};
     ui.ResetCounts();
     if (!target.Ensure(w, h)) return;
+    // The pictures of the UI are drawn once the first frame is out, so they do not hold up the first picture:
+    // the first screen is the menu, which shows none.
+    if (assets && drewFrame && !pictures.built()) {
+        gl::IconTools tools{models, shapes, frameUniforms, worldPass, skinned, shadow.map(0)};
+        pictures.Build(*assets, tools);
+        ui.SetPictures(&pictures);
+    }
     if (options.timePasses) glFinish(), lapStart = std::chrono::steady_clock::now();
 
     const std::filesystem::path* contentDir = assets ? &assets->contentDir() : nullptr;

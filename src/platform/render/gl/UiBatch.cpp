@@ -15,6 +15,8 @@ constexpr int kMaxQuads = 8192;  // per draw call; 16-bit indices
 bool UiBatch::Init(std::string& error) {
     if (!programs_[kShapes].Build("UI shapes", "ui.vert", "ui.frag", error, "#define SHAPES\n")) return false;
     if (!programs_[kGlyphs].Build("UI glyphs", "ui.vert", "ui.frag", error, "#define GLYPHS\n")) return false;
+    if (!programs_[kPictures].Build("UI pictures", "ui.vert", "ui.frag", error, "#define PICTURES\n")) return false;
+    uPictures_ = programs_[kPictures].Uniform("uPictures");
     for (int p = 0; p < kPrograms; ++p) {
         uScreen_[p] = programs_[p].Uniform("uScreen");
         uAtlas_[p] = programs_[p].Uniform("uAtlas");
@@ -79,7 +81,7 @@ void UiBatch::Add(const Affine2& frame, const UiQuad& q) {
     if (q.color.a <= 0.002f) return;
     if (vertices_.size() / (kFloatsPerVertex * 4) >= static_cast<size_t>(kMaxQuads)) Flush();
     // Rounded and soft shapes reach a little past their rectangle for the soft edge; glyphs stay exact.
-    const float pad = q.kind == UiKind::Glyph ? 0.0f : q.softness;
+    const float pad = q.kind == UiKind::Glyph || q.kind == UiKind::Picture ? 0.0f : q.softness;
     const Vector2 lo{q.min.x - pad, q.min.y - pad}, hi{q.max.x + pad, q.max.y + pad};
     const Vector2 centre = (q.min + q.max) * 0.5f;
     const Vector2 half = (q.max - q.min) * 0.5f;
@@ -94,7 +96,7 @@ void UiBatch::Add(const Affine2& frame, const UiQuad& q) {
                                            kind,      q.radius,  q.fillEdge,   edge,         q.gradient, q.clipBelow};
         vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
     }
-    const int program = q.kind == UiKind::Glyph ? kGlyphs : kShapes;
+    const int program = q.kind == UiKind::Glyph ? kGlyphs : q.kind == UiKind::Picture ? kPictures : kShapes;
     if (runs_.empty() || runs_.back().program != program)
         runs_.push_back({program, static_cast<int>(vertices_.size() / (kFloatsPerVertex * 4)) - 1, 0});
     ++runs_.back().quads;
@@ -105,12 +107,16 @@ void UiBatch::Flush() {
     if (vertices_.empty()) return;
     glBindVertexArray(vao_);
     vbo_.Upload(vertices_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, pictures_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     for (const Run& run : runs_) {
+        if (run.program == kPictures && !pictures_) continue;
         programs_[run.program].Use();
         glUniform2f(uScreen_[run.program], static_cast<float>(width_), static_cast<float>(height_));
         glUniform1i(uAtlas_[run.program], 0);
+        if (run.program == kPictures) glUniform1i(uPictures_, 1);
         glDrawElements(GL_TRIANGLES, run.quads * 6, GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(static_cast<size_t>(run.first) * 6 * sizeof(uint16_t)));
         ++drawCalls_;

@@ -30,6 +30,11 @@ void UiPass::Release() {
     batch_.Release();
 }
 
+void UiPass::SetPictures(const PictureAtlas* pictures) {
+    painter_->SetPictures(pictures);
+    batch_.SetPictures(pictures ? pictures->texture() : 0);
+}
+
 void UiPass::Count() {
     quads_ += batch_.quads();
     drawCalls_ += batch_.drawCalls();

@@ -38,6 +38,8 @@ public:
     // `text` dimmed over everything: a heading, and a smaller second line after a line break.
     void DrawOverlay(const std::string& text, int width, int height, const CanvasMetrics& metrics);
 
+    void SetPictures(const PictureAtlas* pictures);  // the pictures sprites may show; may be null
+
     int quads() const { return quads_; }
     int drawCalls() const { return drawCalls_; }
     void ResetCounts() { quads_ = drawCalls_ = 0; }

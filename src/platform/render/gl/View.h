@@ -14,22 +14,26 @@ struct View {
     Mat4 viewProj;
     Mat4 lightViewProj;  // the shadow pass's fit for this view
     float shadowTexel = 0;  // one shadow-map texel in texture units
+    // The look, the world's unless a view sets its own (an icon has a light of its own and no fog or shadow).
+    Vector3 lightDir = kLightDir;
+    float fogStart = kFogStart, fogEnd = kFogEnd;
+    bool shadows = true;
 
     FrameBlock Block() const {
         FrameBlock b{};
         b.viewProj = viewProj;
         b.lightViewProj = lightViewProj;
         auto put = [](float* out, Vector3 v) { out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = 0; };
-        put(b.lightDir, kLightDir);
+        put(b.lightDir, lightDir);
         put(b.lightColor, kLightColor);
         put(b.skyAmbient, kSkyAmbient);
         put(b.groundAmbient, kGroundAmbient);
         put(b.cameraPos, eye);
         put(b.fogColor, kHorizon);
-        b.fogShadow[0] = kFogStart;
-        b.fogShadow[1] = kFogEnd;
+        b.fogShadow[0] = fogStart;
+        b.fogShadow[1] = fogEnd;
         b.fogShadow[2] = shadowTexel;
-        b.fogShadow[3] = 1;
+        b.fogShadow[3] = shadows ? 1.0f : 0.0f;
         return b;
     }
 };

@@ -1,7 +1,7 @@
-// Every UI quad's shape: rounded rectangles, ellipses, rings and soft discs as distance functions (SHAPES), or
-// glyphs of the font's distance-field atlas (GLYPHS), so edges stay smooth at any size. The two are separate
-// programs: a software rasteriser runs every branch of a shader, so one program for both would sample the
-// atlas under every panel. Writes premultiplied colour.
+// Every UI quad's shape: rounded rectangles, ellipses, rings and soft discs as distance functions (SHAPES),
+// glyphs of the font's distance-field atlas (GLYPHS), so edges stay smooth at any size, or pictures of the
+// picture atlas (PICTURES). They are separate programs: a software rasteriser runs every branch of a shader,
+// so one program for all would sample the atlases under every panel. Writes premultiplied colour.
 precision highp float;
 in vec2 vLocal;
 in vec2 vCentre;
@@ -10,7 +10,8 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;  // kind, radius or line width, fill edge, softness or glyph threshold
 in vec2 vStyle;   // gradient, clip below
-uniform sampler2D uAtlas;
+uniform sampler2D uAtlas;     // the font's distance field
+uniform sampler2D uPictures;  // premultiplied pictures
 out vec4 fragColor;
 
 float coverage(float d, float softness) {
@@ -22,6 +23,12 @@ float coverage(float d, float softness) {
 void main() {
     if (vLocal.x > vParams.z || vLocal.y < vStyle.y) discard;
     vec2 p = vLocal - vCentre;
+#ifdef PICTURES
+    vec4 texel = texture(uPictures, vUv);
+    fragColor = vec4(texel.rgb * vColor.rgb, texel.a) * vColor.a;
+    if (fragColor.a <= 0.002) discard;
+    return;
+#endif
 #ifdef GLYPHS
     float dist = texture(uAtlas, vUv).r;
     float w = max(fwidth(dist) * 0.75, 0.004);
