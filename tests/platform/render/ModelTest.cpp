@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "GlbFixture.h"
 
@@ -148,3 +149,49 @@ TEST(Model, BrokenFilesAreRefusedWithTheFileAndTheFault) {
 }
 
 }  // namespace
+
+namespace {
+
+void Names(const nlohmann::json& node, std::set<std::string>& out) {
+    if (node.contains("name")) out.insert(node["name"].get<std::string>());
+    if (node.contains("children"))
+        for (const auto& child : node["children"]) Names(child, out);
+}
+
+// Every MeshRenderer of the content's templates, with the names of its object's descendants.
+void MeshRenderers(const nlohmann::json& node, std::vector<std::pair<std::string, std::set<std::string>>>& out) {
+    if (node.contains("components"))
+        for (const auto& c : node["components"])
+            if (c.value("type", "") == "MeshRenderer") {
+                std::set<std::string> below;
+                if (node.contains("children"))
+                    for (const auto& child : node["children"]) Names(child, below);
+                out.emplace_back(c["fields"]["mesh"].get<std::string>(), below);
+            }
+    if (node.contains("children"))
+        for (const auto& child : node["children"]) MeshRenderers(child, out);
+}
+
+}  // namespace
+
+TEST(Model, EveryMeshOfTheContentLoadsAndFindsTheBonesOfItsSkin) {
+    const fs::path content = TORVANE_CONTENT_DIR;
+    size_t checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(content / "templates")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json file = nlohmann::json::parse(in);
+        std::vector<std::pair<std::string, std::set<std::string>>> meshes;
+        MeshRenderers(file["object"], meshes);
+        for (const auto& [mesh, bones] : meshes) {
+            SCOPED_TRACE(entry.path().string() + ": " + mesh);
+            platform::ModelData model;
+            std::string error;
+            ASSERT_TRUE(platform::LoadModel(content / mesh, model, error)) << error;
+            for (const platform::ModelJoint& joint : model.joints) EXPECT_TRUE(bones.count(joint.name)) << joint.name;
+            ++checked;
+        }
+    }
+    // Only once the content draws its fighters and weapons as models is there anything to check.
+    if (checked == 0) GTEST_SKIP() << "no template of the content has a MeshRenderer";
+}
