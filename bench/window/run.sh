@@ -2,7 +2,9 @@
 # The window's timed run under a private Xvfb server with Mesa's software renderer, as the README's figures
 # were taken: builds the default preset's bench and the game, prints the start-up time and the match frame
 # rates at each size, then plays a bot match in `torvane --timing` itself for its frame times and peak memory.
-#   bench/window/run.sh [COLD_STARTS [FRAMES [MSAA [WxH ...]]]]
+#   bench/window/run.sh [--passes] [COLD_STARTS [FRAMES [MSAA [WxH ...]]]]
+# TORVANE_BENCH_CONTENT=DIR times another content folder; LP_NUM_THREADS=1 (with --passes) gives each pass's
+# whole rasteriser work, steady on a loaded machine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
@@ -24,8 +26,10 @@ DISPLAY=":$display" "$bench" "$@" 2>&1 | grep -v '^\(log\|ui-event\|analytics\|a
 
 # The game itself, as a player runs it but without vsync: a realtime bot match of 20 seconds.
 printf 'until VeiwTutorial_Event 1\nui StartGame\nbot basic 20\n' >"$script"
+content=()
+[[ -n "${TORVANE_BENCH_CONTENT:-}" ]] && content=(--content "$TORVANE_BENCH_CONTENT")
 peak="$(DISPLAY=":$display" /usr/bin/time -f 'peak-kb %M' "$game" --mute --no-vsync --timing --realtime \
-    --script "$script" --frames 1 2>&1 >/dev/null | grep -E '^(torvane: [0-9]|peak-kb)' || true)"
+    "${content[@]}" --script "$script" --frames 1 2>&1 >/dev/null | grep -E '^(torvane: [0-9]|peak-kb)' || true)"
 echo "torvane --timing --realtime (1280x720, a 20 s bot match):"
 echo "$peak" | sed -n 's/^torvane: /  /p'
 echo "$peak" | awk '/^peak-kb/ { printf "  peak memory: %.1f MB\n", $2 / 1024 }'

@@ -18,6 +18,7 @@
 #include "platform/render/gl/Models.h"
 #include "platform/render/gl/ShapeGeometry.h"
 #include "platform/render/gl/SkinnedPass.h"
+#include "platform/render/gl/Targets.h"
 #include "platform/render/gl/View.h"
 #include "platform/render/gl/WorldPass.h"
 #include "platform/ui/Sprite.h"
@@ -26,40 +27,6 @@ namespace platform::gl {
 namespace {
 
 constexpr int kColumns = 8;
-
-// The render target of one icon: multisampled for smooth edges, resolved into a plain cell to copy from.
-struct IconTarget {
-    GLuint fbo = 0, color = 0, depth = 0, resolveFbo = 0, resolveColor = 0;
-    bool Init(int size) {
-        GLint maxSamples = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        const int samples = std::min(4, static_cast<int>(maxSamples));
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &color);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size, size);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size, size);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glGenFramebuffers(1, &resolveFbo);
-        glGenRenderbuffers(1, &resolveColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-        return ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    ~IconTarget() {
-        for (GLuint* f : {&fbo, &resolveFbo})
-            if (*f) glDeleteFramebuffers(1, f);
-        for (GLuint* r : {&color, &depth, &resolveColor})
-            if (*r) glDeleteRenderbuffers(1, r);
-    }
-};
 
 struct Box {
     Vector3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
@@ -222,8 +189,11 @@ void PictureAtlas::Build(AssetDatabase& assets, IconTools& tools) {
         glDeleteFramebuffers(1, &clearFbo);
     }
 
-    IconTarget target;
-    const bool canDraw = target.Init(kCell);
+    // One icon at a time: multisampled for smooth edges, resolved into a plain cell to copy from.
+    ResolvedTarget target;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const bool canDraw = target.Create(kCell, kCell, std::min(4, static_cast<int>(maxSamples)));
     if (!canDraw) Log::Error("renderer: the icon target is incomplete; model icons stay flat");
     FrameItems items;
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -295,14 +265,13 @@ void PictureAtlas::Build(AssetDatabase& assets, IconTools& tools) {
             Log::Error("renderer: the model " + sprite.model + " of sprite " + sprite.name + " has nothing to draw");
             continue;
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.resolveFbo);
-        glBlitFramebuffer(0, 0, kCell, kCell, 0, 0, kCell, kCell, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        target.Resolve(kCell, kCell);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target.resolveFbo);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, 0, 0, kCell, kCell);
         cellEntry(x0, y0, kCell, kCell);
     }
+    target.Release();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glGenerateMipmap(GL_TEXTURE_2D);

@@ -7,6 +7,16 @@
 namespace platform::gl {
 namespace {
 
+// A shader's or a program's info log.
+template <class GetLength, class GetLog>
+std::string InfoLog(GLuint object, GetLength getLength, GetLog getLog) {
+    GLint length = 0;
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<size_t>(std::max(length, 1)));
+    getLog(object, length, nullptr, log.data());
+    return log.data();
+}
+
 GLuint Compile(GLenum kind, const std::string& source, const char* name, std::string_view file, std::string& error) {
     GLuint s = glCreateShader(kind);
     const char* text = source.c_str();
@@ -15,11 +25,8 @@ GLuint Compile(GLenum kind, const std::string& source, const char* name, std::st
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<size_t>(std::max(length, 1)));
-        glGetShaderInfoLog(s, length, nullptr, log.data());
-        error = std::string("the ") + name + " program's shader " + std::string(file) + " does not compile: " + log.data();
+        error = std::string("the ") + name + " program's shader " + std::string(file) +
+                " does not compile: " + InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
         return 0;
     }
@@ -54,11 +61,7 @@ bool Program::Build(const char* name, std::string_view vertexFile, std::string_v
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<size_t>(std::max(length, 1)));
-        glGetProgramInfoLog(p, length, nullptr, log.data());
-        error = std::string("the ") + name + " program does not link: " + log.data();
+        error = std::string("the ") + name + " program does not link: " + InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(p);
         return false;
     }

@@ -3,11 +3,44 @@
 
 namespace platform::gl {
 
-void SceneTarget::Release() {
-    for (GLuint* f : {&sceneFbo_, &resolveFbo_})
+bool ResolvedTarget::Create(int w, int h, int samples) {
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenFramebuffers(1, &resolveFbo);
+    glGenRenderbuffers(1, &resolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+    const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return sceneOk && resolveOk;
+}
+
+void ResolvedTarget::Release() {
+    for (GLuint* f : {&fbo, &resolveFbo})
         if (*f) glDeleteFramebuffers(1, f), *f = 0;
-    for (GLuint* r : {&sceneColor_, &sceneDepth_, &resolveColor_})
+    for (GLuint* r : {&color, &depth, &resolveColor})
         if (*r) glDeleteRenderbuffers(1, r), *r = 0;
+}
+
+void ResolvedTarget::Resolve(int w, int h) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void SceneTarget::Release() {
+    target_.Release();
     width_ = height_ = 0;
 }
 
@@ -18,38 +51,16 @@ bool SceneTarget::Ensure(int w, int h) {
     height_ = h;
     resolveChecked_ = false;  // a new size may change what the window's framebuffer accepts
     directResolve_ = true;
-    if (!multisampled()) return true;
-    glGenFramebuffers(1, &sceneFbo_);
-    glGenRenderbuffers(1, &sceneColor_);
-    glGenRenderbuffers(1, &sceneDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-    const bool sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glGenFramebuffers(1, &resolveFbo_);
-    glGenRenderbuffers(1, &resolveColor_);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-    const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return sceneOk && resolveOk;
+    return !multisampled() || target_.Create(w, h, samples_);
 }
 
 void SceneTarget::Bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? sceneFbo_ : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0);
 }
 
 void SceneTarget::Resolve() {
     if (resolved_) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    target_.Resolve(width_, height_);
     resolved_ = true;
 }
 
@@ -58,7 +69,7 @@ void SceneTarget::Present() {
     if (!multisampled()) return;  // drawn in place
     // One blit resolves straight into the window when its framebuffer takes it (the formats must match to
     // resolve samples); otherwise through the resolve target.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (directResolve_) {
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -69,7 +80,7 @@ void SceneTarget::Present() {
     }
     if (!directResolve_) {
         Resolve();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
@@ -80,7 +91,7 @@ void SceneTarget::Read(std::vector<uint8_t>& rgba) {
     rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     if (multisampled()) {
         Resolve();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     }

@@ -9,6 +9,14 @@
 
 namespace platform::gl {
 
+// A multisampled colour and depth target, and a plain colour target it resolves into.
+struct ResolvedTarget {
+    GLuint fbo = 0, color = 0, depth = 0, resolveFbo = 0, resolveColor = 0;
+    bool Create(int width, int height, int samples);  // false when a framebuffer is incomplete
+    void Release();
+    void Resolve(int width, int height) const;  // the samples into the resolve target
+};
+
 // The picture's target. Without multisampling the frame is drawn straight into the window's framebuffer: an
 // off-screen target would cost a full-screen copy for nothing. With it, a multisampled target that Present
 // resolves into the window (and ReadPixels into a resolve target).
@@ -29,7 +37,7 @@ private:
     bool multisampled() const { return samples_ > 1; }
     int samples_ = 0;
     int width_ = 0, height_ = 0;
-    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
+    ResolvedTarget target_;
     bool directResolve_ = true;  // the window's framebuffer takes the resolve blit itself
     bool resolveChecked_ = false;
     bool resolved_ = false;      // the resolve target holds the current frame
