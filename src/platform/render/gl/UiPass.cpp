@@ -21,6 +21,7 @@ bool UiPass::Init(const std::vector<std::filesystem::path>& fontFiles, std::stri
     }
     if (!batch_.Init(error)) return false;
     batch_.SetAtlas(font_.atlas(), font_.atlasWidth(), font_.atlasHeight());
+    font_.ReleaseAtlas();
     painter_ = std::make_unique<UiPainter>(batch_, font_);
     return true;
 }
