@@ -36,7 +36,7 @@ torvane_window::WindowGameOptions BenchOptions(int width, int height) {
     o.vsync = false;  // measure the machine, not the display's refresh
     o.width = width;
     o.height = height;
-    if (const char* content = std::getenv("TORVANE_BENCH_CONTENT")) o.sim.contentDir = content;
+    if (const char* content = std::getenv("TORVANE_BENCH_CONTENT"); content && *content) o.sim.contentDir = content;
     return o;
 }
 
