@@ -2,7 +2,8 @@
 # The window's timed run under a private Xvfb server with Mesa's software renderer, as the README's figures
 # were taken: builds the default preset's bench and the game, prints the start-up time and the match frame
 # rates at each size, then plays a bot match in `torvane --timing` itself for its frame times and peak memory.
-#   bench/window/run.sh [--passes] [COLD_STARTS [FRAMES [MSAA [WxH ...]]]]
+#   bench/window/run.sh [--passes] [COLD_STARTS [FRAMES [MSAA [WxH ...]]]]   (MSAA 0: none, as on llvmpipe;
+#   sizes default to 1280x720 and 1920x1080; 720x1280 is a portrait window)
 # TORVANE_BENCH_CONTENT=DIR times another content folder; LP_NUM_THREADS=1 (with --passes) gives each pass's
 # whole rasteriser work, steady on a loaded machine.
 set -euo pipefail
@@ -15,7 +16,7 @@ game="$root/build/default/apps/torvane/torvane"
 fifo="$(mktemp -u)"
 script="$(mktemp)"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 2600x2600x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$fifo" "$script"' EXIT
 display=""

@@ -73,14 +73,16 @@ struct Renderer::Impl {
     void Release();
     void Draw(World& world, AssetDatabase* assets, int w, int h, const std::string& overlay);
     gl::View MainView(World& world, int w, int h, Vector3& focus) const;
-    // The inset's fixed camera in front of its object, looking at its middle; its viewport in pixels.
-    gl::View InsetView(const CanvasMetrics& metrics, int& x, int& y, int& w, int& h) const;
+    // The inset's fixed camera in front of its object, looking at its middle; its viewport in pixels, the
+    // rectangle of its frame on the canvas.
+    gl::View InsetView(const CanvasElement& frame, int& x, int& y, int& w, int& h) const;
+    const CanvasElement* InsetFrame() const;  // the inset's frame on the screen this frame, or null
     // One view's shadow map (slot 0 the main view, 1 the inset) over a disc of the ground; fills the view's
     // uniform block and uploads its shapes for the passes after it.
     void ViewShadow(const gl::ViewItems& view, gl::View& camera, int slot, Vector3 centre, float radius,
                     int viewportHeight);
-    void InsetPass(const CanvasMetrics& metrics);  // the inset's shadow and world inside its backdrop
-    gl::InsetBackdrop Backdrop(const CanvasMetrics& metrics) const;
+    void InsetPass(const CanvasElement& frame);  // the inset's shadow and world inside its backdrop
+    gl::InsetBackdrop Backdrop(const CanvasElement& frame) const;
     void Lap(RenderPass pass);  // with timePasses: waits for the pass and adds its time
     std::chrono::steady_clock::time_point lapStart;
 };
@@ -129,46 +131,46 @@ void Renderer::Impl::Release() {
 }
 
 gl::View Renderer::Impl::MainView(World& world, int w, int h, Vector3& focus) const {
-    // The live camera: the brain's blended pose, or a default view before any camera has spoken.
+    // The live camera: the brain's blended pose, or a default view before any camera has spoken. A window
+    // narrower than 16:9 widens the view as the live camera asks, so both fighters stay in sight.
     gl::View v;
+    v.aspect = static_cast<float>(w) / static_cast<float>(h);
     v.eye = {0, 1.6f, -4};
     v.rotation = Quaternion::LookRotation(Vector3{0, 1, 0} - v.eye);
-    v.fovDegrees = 50;
+    v.fovDegrees = FitFieldOfView(50, v.aspect);
     focus = {0, 1, 0};
     if (const CameraBrain* brain = world.FindSystem<CameraBrain>(); brain && brain->Live()) {
         v.eye = brain->position();
         v.rotation = brain->rotation();
-        v.fovDegrees = brain->fieldOfView();
+        v.fovDegrees = brain->FieldOfViewFor(v.aspect);
         const Transform* target = brain->Live()->LookAt();
         focus = target ? target->position() : v.eye + v.rotation * Vector3::Forward() * 4.0f;
     }
-    // A window narrower than 16:9 keeps the horizontal view of 16:9, so both fighters stay in a portrait window.
-    v.aspect = static_cast<float>(w) / static_cast<float>(h);
-    constexpr float kReferenceAspect = 16.0f / 9.0f;
-    if (v.aspect < kReferenceAspect)
-        v.fovDegrees = std::min(
-            110.0f, 2 * std::atan(std::tan(v.fovDegrees * kDeg2Rad * 0.5f) * kReferenceAspect / v.aspect) * kRad2Deg);
     v.viewProj = Mat4::Perspective(v.fovDegrees, v.aspect, 0.05f, 200.0f) * Mat4::View(v.eye, v.rotation);
     return v;
 }
 
-gl::View Renderer::Impl::InsetView(const CanvasMetrics& metrics, int& x, int& y, int& w, int& h) const {
-    const Vector2 insetMin = options.insetCentre - options.insetSize * 0.5f;
-    const Vector2 insetMax = options.insetCentre + options.insetSize * 0.5f;
+gl::View Renderer::Impl::InsetView(const CanvasElement& frame, int& x, int& y, int& w, int& h) const {
     const Vector3 at = Translation(items.insetWorld);
     const Vector3 forward = items.insetRoot->transform().localRotation() * Vector3::Forward();
     gl::View v;
     v.eye = at + forward * 4.6f + Vector3{0, 1.2f, 0};
     v.rotation = Quaternion::LookRotation((at + Vector3{0, 0.9f, 0}) - v.eye);
     v.fovDegrees = 30;
-    const Vector2 p0 = metrics.ToPixels(insetMin), p1 = metrics.ToPixels(insetMax);
-    x = static_cast<int>(std::floor(p0.x));
-    y = static_cast<int>(std::floor(p0.y));
-    w = std::max(1, static_cast<int>(std::ceil(p1.x)) - x);
-    h = std::max(1, static_cast<int>(std::ceil(p1.y)) - y);
+    const Vector2 p0 = frame.frame.Apply(frame.rectMin), p1 = frame.frame.Apply(frame.rectMax);
+    x = static_cast<int>(std::floor(std::min(p0.x, p1.x)));
+    y = static_cast<int>(std::floor(std::min(p0.y, p1.y)));
+    w = std::max(1, static_cast<int>(std::ceil(std::max(p0.x, p1.x))) - x);
+    h = std::max(1, static_cast<int>(std::ceil(std::max(p0.y, p1.y))) - y);
     v.aspect = static_cast<float>(w) / static_cast<float>(h);
     v.viewProj = Mat4::Perspective(v.fovDegrees, v.aspect, 0.05f, 50.0f) * Mat4::View(v.eye, v.rotation);
     return v;
+}
+
+const CanvasElement* Renderer::Impl::InsetFrame() const {
+    if (!items.insetRoot || !items.canvas || options.insetFrame.empty()) return nullptr;
+    const Transform* frame = items.canvas->transform().Find(options.insetFrame);
+    return frame ? FindElement(ui.elements(), &frame->gameObject()) : nullptr;
 }
 
 void Renderer::Impl::Lap(RenderPass pass) {
@@ -188,10 +190,9 @@ void Renderer::Impl::ViewShadow(const gl::ViewItems& view, gl::View& camera, int
     stats.drawCalls += shadow.Draw(slot, view, shapes);
 }
 
-void Renderer::Impl::InsetPass(const CanvasMetrics& metrics) {
-    if (!items.insetRoot) return;
+void Renderer::Impl::InsetPass(const CanvasElement& frame) {
     int x = 0, y = 0, w = 1, h = 1;
-    gl::View camera = InsetView(metrics, x, y, w, h);
+    gl::View camera = InsetView(frame, x, y, w, h);
     ViewShadow(items.inset, camera, 1, Translation(items.insetWorld), 2.0f, h);
     target.Bind();
     glViewport(x, y, w, h);
@@ -204,13 +205,15 @@ void Renderer::Impl::InsetPass(const CanvasMetrics& metrics) {
     glViewport(0, 0, target.width(), target.height());
 }
 
-gl::InsetBackdrop Renderer::Impl::Backdrop(const CanvasMetrics& metrics) const {
+gl::InsetBackdrop Renderer::Impl::Backdrop(const CanvasElement& frame) const {
     gl::InsetBackdrop b;
     int x, y, w, h;
-    const gl::View camera = InsetView(metrics, x, y, w, h);
-    b.min = options.insetCentre - options.insetSize * 0.5f;
-    b.max = options.insetCentre + options.insetSize * 0.5f;
+    const gl::View camera = InsetView(frame, x, y, w, h);
+    b.frame = frame.frame;
+    b.min = frame.rectMin;
+    b.max = frame.rectMax;
     b.color = options.insetBackdrop;
+    b.alpha = frame.alpha;
     const Vector3 ndc = camera.viewProj.TransformPoint(Translation(items.insetWorld));
     b.feet = {b.min.x + (ndc.x * 0.5f + 0.5f) * (b.max.x - b.min.x), b.min.y + (ndc.y * 0.5f + 0.5f) * (b.max.y - b.min.y)};
     return b;
@@ -263,12 +266,15 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats.drawCalls += effects.Draw(items, main);
     Lap(RenderPass::Effects);
 
-    // The canvas, with the inset's backdrop on top of it; then the inset's own world inside that backdrop.
-    const gl::InsetBackdrop backdrop = items.insetRoot ? Backdrop(metrics) : gl::InsetBackdrop{};
-    ui.DrawCanvas(items.canvas, assets, w, h, metrics, items.insetRoot ? &backdrop : nullptr);
+    // The canvas, laid out first: the inset shows in the rectangle of its frame object, with its backdrop on top
+    // of the canvas; then the inset's own world inside that backdrop. No frame on the screen: no inset.
+    ui.Layout(items.canvas, metrics);
+    const CanvasElement* insetFrame = InsetFrame();
+    const gl::InsetBackdrop backdrop = insetFrame ? Backdrop(*insetFrame) : gl::InsetBackdrop{};
+    ui.DrawCanvas(items.canvas, assets, w, h, metrics, insetFrame ? &backdrop : nullptr);
     Lap(RenderPass::Ui);
 
-    InsetPass(metrics);
+    if (insetFrame) InsetPass(*insetFrame);
     if (!overlay.empty()) ui.DrawOverlay(overlay, w, h, metrics);
     stats.uiQuads = ui.quads();
     stats.drawCalls += ui.drawCalls();

@@ -41,22 +41,27 @@ void UiPass::Count() {
     drawCalls_ += batch_.drawCalls();
 }
 
+void UiPass::Layout(const GameObject* canvas, const CanvasMetrics& metrics) {
+    elements_.clear();
+    if (canvas) LayoutCanvas(*canvas, metrics, elements_);
+}
+
 void UiPass::DrawCanvas(const GameObject* canvas, AssetDatabase* assets, int width, int height,
                         const CanvasMetrics& metrics,
                         const InsetBackdrop* inset) {
     painter_->SetAssets(assets);
     batch_.Begin(width, height);
     if (canvas) {
-        LayoutCanvas(*canvas, metrics, elements_);
         const Vector3 origin = canvas->transform().position();
         for (const CanvasElement& e : elements_) painter_->DrawElement(e, metrics, origin);
     }
     if (inset) {
-        const Affine2 frame = Affine2::Translate(metrics.centre) * Affine2::Scale({metrics.scale, metrics.scale});
+        const Affine2& frame = inset->frame;
         UiQuad backdrop;
         backdrop.min = inset->min;
         backdrop.max = inset->max;
         backdrop.color = inset->color;
+        backdrop.color.a *= inset->alpha;
         backdrop.radius = 14;
         backdrop.gradient = 0.18f;
         batch_.Add(frame, backdrop);
@@ -66,7 +71,7 @@ void UiPass::DrawCanvas(const GameObject* canvas, AssetDatabase* assets, int wid
         pool.min = {inset->feet.x - 70, inset->feet.y - 14};
         pool.max = {inset->feet.x + 70, inset->feet.y + 14};
         pool.softness = 12;
-        pool.color = {0, 0, 0, 0.45f};
+        pool.color = {0, 0, 0, 0.45f * inset->alpha};
         batch_.Add(frame, pool);
     }
     batch_.End();

@@ -19,11 +19,13 @@ class GameObject;
 
 namespace platform::gl {
 
-// The backdrop of a 3D inset on the canvas, in canvas units.
+// The backdrop of a 3D inset on the canvas: the rectangle of its frame element, in that element's units.
 struct InsetBackdrop {
+    Affine2 frame;
     Vector2 min{}, max{};
     Color color;
-    Vector2 feet{};  // where the inset's object stands, for its pool of shade
+    float alpha = 1;  // the frame's canvas groups' alpha
+    Vector2 feet{};   // where the inset's object stands, for its pool of shade
 };
 
 class UiPass {
@@ -32,7 +34,10 @@ public:
     bool Init(const std::vector<std::filesystem::path>& fontFiles, std::string& error);
     void Release();
 
-    // The canvas laid out at `metrics`, then the inset's backdrop when there is one.
+    // Lays the canvas out at `metrics` for this frame (before DrawCanvas, which draws this layout).
+    void Layout(const GameObject* canvas, const CanvasMetrics& metrics);
+    const std::vector<CanvasElement>& elements() const { return elements_; }  // valid for this frame
+    // The canvas as laid out, then the inset's backdrop when there is one.
     void DrawCanvas(const GameObject* canvas, AssetDatabase* assets, int width, int height, const CanvasMetrics& metrics,
                     const InsetBackdrop* inset);
     // `text` dimmed over everything: a heading, and a smaller second line after a line break.
