@@ -7,6 +7,7 @@
 #include "platform/audio/MixerSetup.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
+#include "platform/fx/BladeTrail.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/input/Swipe.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -34,6 +35,7 @@ void RegisterEngineTypes() {
     RegisterRagdollTypes();
     RegisterTweenTypes();
     RegisterFxTypes();
+    RegisterTrailTypes();
     RegisterAudioTypes();
     RegisterMixerSetupTypes();
 }
