@@ -2,12 +2,14 @@
 models' animator controllers. Poses are Euler angles (degrees) per bone, applied Z, then X, then Y, as the
 engine does; a bone left out keeps its rest pose.
 
-The poses are built on the rig of generate_content.BONES with a little forward kinematics: legs are placed by
+The poses are built on the rig of skeleton.BONES with a little forward kinematics: legs are placed by
 two-bone IK so that the feet stay on the floor, and each attack aims the straight sword arm at points on the
 other fighter as it stands in its fighting idle FIGHT_DISTANCE away. On a downward bone (arms, legs) X = -90
 points it straight ahead, more negative raises it, less lowers it; Y turns it to the fighter's right (+) or
 left (-). On the upward spine, positive X leans forward. torvane-pose --sweep shows what each attack touches."""
 import math
+
+import skeleton
 
 FIGHT_DISTANCE = 1.5
 
@@ -62,11 +64,10 @@ _RIG = None
 
 
 def rig():
-    """{bone: (parent, local position)} from generate_content.BONES (imported late: it imports this module)."""
+    """{bone: (parent, local position)} from the skeleton's BONES."""
     global _RIG
     if _RIG is None:
-        import generate_content
-        _RIG = {name: (parent, pos) for name, parent, pos, *_ in generate_content.BONES}
+        _RIG = {name: (parent, pos) for name, parent, pos, *_ in skeleton.BONES}
     return _RIG
 
 
