@@ -296,12 +296,32 @@ def fighter_panel(name, pos, bar_color):
 
 def fighter_fields(panel, slot):
     base = f"Canvas/HUD/{panel}"
-    return {"sfxSource": f"Fighters/{slot}", "healthText": f"{base}/HealthText", "powerText": f"{base}/PowerText",
+    return {"sfxSource": f"Fighters/{slot}", "bladeSfxSource": f"Fighters/{slot}Blade",
+            "healthText": f"{base}/HealthText", "powerText": f"{base}/PowerText",
             "healthSlider": f"{base}/HealthBar", "powerSlider": f"{base}/PowerBar", "IconImg": f"{base}/Icon"}
 
 
 def voice_source():
     return {"type": "AudioSource", "fields": {"playOnAwake": False, "outputGroup": "Sfx"}}
+
+
+def blade_source(name):
+    """The blade's own source: its swoosh and clash never re-pitch the fighter's voice on the voice's source."""
+    return {"name": name, "components": [voice_source()]}
+
+
+def music():
+    """The menu's and the match's loops, cross-faded by screen; the player survives the match scene's reloads."""
+    def track(name, clip):
+        return {"name": name, "components": [{"type": "AudioSource", "fields": {
+            "clip": clip, "loop": True, "playOnAwake": False, "volume": 0, "outputGroup": "Music"}}]}
+
+    cues = [("StartMatch", "Match"), ("PlayerRevive", "Match"), ("GameOverWin", "Menu"), ("GameOverLose", "Menu")]
+    return {"name": "Music", "components": [{"type": "MusicPlayer", "fields": {
+        "tracks": [{"name": "Menu", "source": "Music/Menu", "volume": 0.55},
+                   {"name": "Match", "source": "Music/Match", "volume": 0.45}],
+        "cues": [{"event": e, "track": t} for e, t in cues], "startTrack": "Menu", "fadeSeconds": 1.5}}],
+        "children": [track("Menu", "audio/music_menu.ogg"), track("Match", "audio/music_match.ogg")]}
 
 
 def effect(name, colour, burst, speed, size, lifetime, children=()):
@@ -437,6 +457,9 @@ def write_match_scene():
             {"id": "Victory Voice", "clip": ["audio/victory_0.wav"]},
             {"id": "Upgrade", "clip": ["audio/upgrade_0.wav", "audio/upgrade_1.wav"]},
             {"id": "Coin", "clip": ["audio/coin_0.wav", "audio/coin_1.wav"]},
+            # A blade going live, one variant per attack height (high, middle, low), and an evaded blow.
+            {"id": "Swoosh", "clip": ["audio/swoosh_high.ogg", "audio/swoosh_mid.ogg", "audio/swoosh_low.ogg"]},
+            {"id": "Clash", "clip": ["audio/clash_0.ogg"]},
         ],
         "cointext": "Canvas/TopBar/Coins", "levelText": "Canvas/TopBar/LevelText",
         "PhaseReachedColor": "#FFD54A",
@@ -477,7 +500,8 @@ def write_match_scene():
         {"name": "GameManager", "components": [
             {"type": "GameManager", "fields": gm_fields},
             {"type": "AudioSource", "fields": {"playOnAwake": False, "outputGroup": "Sfx"}},
-            {"type": "MixerSetup", "fields": {"exposed": [{"parameter": "Sfx Volume", "group": "Sfx"}]}},
+            {"type": "MixerSetup", "fields": {"exposed": [{"parameter": "Sfx Volume", "group": "Sfx"},
+                                                          {"parameter": "Music Volume", "group": "Music"}]}},
             {"type": "SwipeRouter", "fields": {"routes": [
                 {"direction": d, "target": "Fighters/Player", "operation": "Swipe" + n} for d, n in [
                     ("N", "North"), ("NE", "NorthEast"), ("E", "East"), ("SE", "SouthEast"), ("S", "South"),
@@ -501,7 +525,10 @@ def write_match_scene():
                 voice_source()]},
             {"name": "Agent", "position": [0, 0, animation_content.FIGHT_DISTANCE], "rotation": [0, 180, 0],
              "components": [{"type": "Agent", "fields": fighter_fields("AgentPanel", "Agent")}, voice_source()]},
+            blade_source("PlayerBlade"),
+            blade_source("AgentBlade"),
         ]},
+        music(),
         {"name": "Cameras", "children": [
             {"name": "Focus", "position": [0, 1.2, 0.85]},
             {"name": "Main", "position": [3.2, 1.9, -0.6],

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/MixerSetup.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
 #include "platform/fx/ParticleSystem.h"
@@ -34,6 +35,7 @@ void RegisterEngineTypes() {
     RegisterFxTypes();
     RegisterAudioTypes();
     RegisterMixerSetupTypes();
+    RegisterMusicTypes();
 }
 
 void RegisterEngineAssetLoaders(AssetDatabase& db) {
