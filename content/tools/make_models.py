@@ -1219,6 +1219,47 @@ def write_previews(directory, only):
         render(os.path.join(directory, "Weapons.png"))
 
 
+def write_pose_row(path, moments, fighter="Agent_0"):
+    """One picture of the opponent at several moments [(state, normalized time)], as the player sees it from the
+    match camera, side by side in time order."""
+    clips = animation_content.clips()
+    lengths = weapon_lengths()
+    # The match camera in the opponent's own space (it stands FIGHT_DISTANCE away, turned to face the player).
+    eye, focus = (-3.2, 1.9, 0.6 + animation_content.FIGHT_DISTANCE), (0, 1.2, animation_content.FIGHT_DISTANCE - 0.85)
+    look = v_norm(v_sub(focus, eye))
+    across = v_norm(v_cross(look, (0, 1, 0)))
+    clear_scene()
+    for col, (state, moment) in enumerate(moments):
+        data = clips[state]
+        pose = animation_content.pose_at(data, moment * data["length"])
+        rig, obj, _ = build_fighter(fighter)
+        pose_rig(rig, pose)
+        weapon, _ = build_weapon("Weapon_1", lengths["Weapon_1"])
+        attach_weapon(weapon, rig, animation_content.frames(pose)["RightHand"])
+        at = Matrix.Translation(Vector(to_blender(v_mul(across, ((len(moments) - 1) / 2 - col) * 1.9))))
+        for o in (rig, weapon):
+            o.matrix_world = at @ o.matrix_world
+    mirror_all()
+    # The picture the game draws: the scene and the camera mirrored together.
+    flip = lambda p: (-p[0], p[1], p[2])  # noqa: E731
+    distance = 2.5 * len(moments)
+    setup_render((400 * len(moments), 480), flip(v_sub(focus, v_mul(look, distance))), flip(v_add(focus, (0, 0.1, 0))),
+                 lens=50)
+    render(path)
+
+
+def write_attack_sheet(directory):
+    """Each attack of the opponent: its guard, half way into the wind-up, the wind-up as the blade goes live, and
+    the blade cocked to strike; then the hit reactions at their height and the idles' two ends."""
+    ac = animation_content
+    for name in ac.ATTACKS:
+        write_pose_row(os.path.join(directory, f"Attack_{name}.png"),
+                       [(name, m) for m in (0.0, ac.WIND / 2, ac.WIND, ac.COCKED)])
+    write_pose_row(os.path.join(directory, "Hits.png"), [(name, 0.16 / 0.5) for name in ac.HITS])
+    write_pose_row(os.path.join(directory, "Idles.png"), [("Fight Idle", 0), ("Fight Idle", 0.5), ("Sword Idle", 0),
+                                                           ("Sword Idle", 0.5)])
+
+
 def parse(argv):
     only, preview = set(), None
     i = 0
@@ -1256,6 +1297,8 @@ def main():
     try:
         if preview:
             write_previews(preview, only)
+            if not only:
+                write_attack_sheet(preview)
         else:
             write_models(only)
     except Exception:
