@@ -202,9 +202,9 @@ FIGHT_STANCE = stance(left_z=-0.18, right_z=0.16)
 GUARD = merged(FIGHT_STANCE, Spine=[6, 0, 0], Chest=[0, 8, 0], Head=[-6, -6, 0],
                RightUpperArm=[-30, -15, 5], RightLowerArm=[-105, 0, 0],
                LeftUpperArm=[-20, -10, -18], LeftLowerArm=[-95, 20, 0])
-SWORD_IDLE = merged(stance(left_z=-0.04, right_z=0.06, bend=0.99), RightUpperArm=[-10, 0, 12],
-                    RightLowerArm=[-35, 0, 0], LeftUpperArm=[-4, 0, -8], LeftLowerArm=[-15, 0, 0])
-PREVIEW_IDLE = merged(SWORD_IDLE, RightUpperArm=[-25, 10, 14], RightLowerArm=[-70, 0, 0], Head=[0, -10, 0])
+SWORD_IDLE = merged(stance(left_z=-0.04, right_z=0.06, bend=0.99), RightUpperArm=[-10, 0, 16],
+                    RightLowerArm=[-35, 0, 0], LeftUpperArm=[-4, 0, -14], LeftLowerArm=[-15, 0, 0])
+PREVIEW_IDLE = merged(SWORD_IDLE, RightUpperArm=[-25, 10, 17], RightLowerArm=[-70, 0, 0], Head=[0, -10, 0])
 
 
 def opponent_point(bone, offset=(0, 0, 0)):

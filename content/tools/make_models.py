@@ -259,6 +259,14 @@ def box(m, centre, size, mat, w, roundness=0.5, seg=12, bands=4):
          phase=math.pi / seg)
 
 
+def band(m, centre, profile, seg, mat, w):
+    """A solid ring of revolution about the vertical through `centre` (belts, cuffs, crowns, brims, domes): the
+    rows of a shell, closed flat at both ends where a shell would need an inner surface; half the vertices."""
+    rings = [((centre[0], row[0], centre[2] + (row[3] if len(row) > 3 else 0.0)), max(row[1], 1e-3), max(row[2], 1e-3))
+             for row in reversed(profile)]
+    loft(m, rings, seg, mat, w)
+
+
 def shell(m, centre, profile, seg, thick, mat, w, a0=0.0, a1=2 * math.pi, ripple=None):
     """A shell of revolution about the vertical through `centre`: rows [(y, rx, rz[, dz])] from top to bottom, the
     angle from the front (+Z) towards the right (+X) running a0..a1 (the whole way round by default). The shell
@@ -341,7 +349,7 @@ def back_weight(p):
 
 # --- the fighters ---------------------------------------------------------------------------------------------
 SIDES = (("Left", -1), ("Right", 1))
-LIMB, CAP = 9, 2  # sides of a limb's section, rings of its rounded ends
+LIMB, CAP = 8, 2  # sides of a limb's section, rings of its rounded ends
 CLOSED_HELMS = {"great", "crowned", "spiked"}  # they hide the face, so none is made under them
 
 
@@ -371,11 +379,11 @@ class Fighter:
             (0.88, 0.155 * hp, 0.105, 0.0),
             (0.95, 0.158 * hp, 0.108, 0.0),
             (1.03, 0.13 * wa, 0.095, 0.004),
-            (1.11, 0.138 * lerp(wa, c, 0.5), 0.1 * c, 0.008),
-            (1.19, 0.15 * min(c, 1.03), 0.115 * c, 0.016),
-            (1.27, 0.155 * min(s, 1.03), 0.122 * c, 0.016),
-            (1.34, 0.16 * s, 0.112 * c, 0.006),
-            (1.40, 0.13 * s, 0.088, -0.004),
+            (1.11, 0.142 * lerp(wa, c, 0.5), 0.104 * c, 0.008),
+            (1.19, 0.158 * min(c, 1.08), 0.122 * c, 0.018),
+            (1.27, 0.166 * min(s, 1.08), 0.13 * c, 0.018),
+            (1.34, 0.17 * s, 0.118 * c, 0.008),
+            (1.40, 0.135 * s, 0.09, -0.004),
             (1.445, 0.07 * b["neck"], 0.062 * b["neck"], -0.004),
         ]
         self.torso_rows = rows
@@ -384,9 +392,6 @@ class Fighter:
         lower, upper = self.mat("legs"), self.mat("torso")
         loft(self.m, rings, 16, lambda p: lower if p[1] < waistline else upper, torso_weight,
              cap0=(0, 0.8, 0), cap1=True, exponent=2.3)
-        if self.look.get("female"):
-            for sx in (-1, 1):
-                ellipsoid(self.m, (sx * 0.06, 1.225, 0.1), (0.054, 0.046, 0.03), 8, 5, upper, rigid("Chest"))
 
     def neck_and_head(self):
         b = self.b
@@ -455,8 +460,8 @@ class Fighter:
                                           (1, 0.037 * g, 0.041 * g, 0, 0)],
                     LIMB, lambda p: boot if p[1] < boot_top else shin, rigid(side + "LowerLeg"), cap_rings=CAP)
             # The boot's cuff and the foot; the sole stays a centimetre above the floor, as the foot's collider.
-            shell(self.m, (ankle[0], 0, 0.0), [(boot_top + 0.035, 0.064 * g, 0.068 * g), (boot_top - 0.01, 0.061 * g, 0.066 * g)],
-                  10, 0.02, boot, rigid(side + "LowerLeg"))
+            band(self.m, (ankle[0], 0, 0.0), [(boot_top + 0.035, 0.064 * g, 0.068 * g), (boot_top - 0.01, 0.061 * g, 0.066 * g)],
+                 LIMB + 2, boot, rigid(side + "LowerLeg"))
             box(self.m, v_add(ankle, (0, -0.028, 0.045)), (0.098 * b["feet"], 0.07, 0.235 * b["feet"]), boot,
                 rigid(side + "Foot"), roundness=0.55)
 
@@ -464,8 +469,7 @@ class Fighter:
     def belt(self):
         w = rigid("Hips")
         hp = self.b["hips"]
-        shell(self.m, (0, 0, 0.0), [(1.0, 0.15 * hp, 0.107), (0.955, 0.163 * hp, 0.113)], 16, 0.02,
-              self.mat("belt"), w)
+        band(self.m, (0, 0, 0.0), [(1.0, 0.15 * hp, 0.107), (0.955, 0.163 * hp, 0.113)], 16, self.mat("belt"), w)
         box(self.m, (0, 0.978, 0.112), (0.06, 0.05, 0.02), self.mat("metal"), w, roundness=0.3, seg=8, bands=3)
 
     def tabard(self, hem=0.56, top=1.36, back=True, role="accent"):
@@ -497,8 +501,7 @@ class Fighter:
         shell(self.m, (0, 0, -0.01), rows, 10, 0.012, self.mat(role), back_weight, math.pi - spread, math.pi + spread)
 
     def collar(self, role="cloak"):
-        shell(self.m, (0, 0, -0.005), [(1.47, 0.085, 0.08), (1.4, 0.15, 0.12)], 14, 0.015, self.mat(role),
-              rigid("Chest"))
+        band(self.m, (0, 0, -0.005), [(1.47, 0.085, 0.08), (1.4, 0.15, 0.12)], 14, self.mat(role), rigid("Chest"))
 
     def pauldrons(self, kind, role="metal"):
         s = self.b["shoulders"]
@@ -508,11 +511,11 @@ class Fighter:
             centre = (j[0] + sx * 0.012, 0, j[2])
             if kind in ("round", "spiked", "big"):
                 k = 1.25 if kind == "big" else 1.0
-                shell(self.m, centre, [(j[1] + 0.085 * k, 0.012, 0.012), (j[1] + 0.075 * k, 0.07 * k * s, 0.072 * k),
-                                       (j[1] + 0.04 * k, 0.1 * k * s, 0.1 * k), (j[1] - 0.01, 0.112 * k * s, 0.108 * k)],
-                      12, 0.012, self.mat(role), w)
-                shell(self.m, centre, [(j[1] - 0.02, 0.105 * k * s, 0.1 * k), (j[1] - 0.06 * k, 0.1 * k * s, 0.094 * k)],
-                      12, 0.01, self.mat(self.look.get("pauldron_trim", role)), w)
+                band(self.m, centre, [(j[1] + 0.085 * k, 0.012, 0.012), (j[1] + 0.075 * k, 0.07 * k * s, 0.072 * k),
+                                      (j[1] + 0.04 * k, 0.1 * k * s, 0.1 * k), (j[1] - 0.01, 0.112 * k * s, 0.108 * k)],
+                     12, self.mat(role), w)
+                band(self.m, centre, [(j[1] - 0.02, 0.105 * k * s, 0.1 * k), (j[1] - 0.06 * k, 0.1 * k * s, 0.094 * k)],
+                     12, self.mat(self.look.get("pauldron_trim", role)), w)
                 if kind == "spiked":
                     for dz, lean in ((-0.04, -0.25), (0.0, 0.0), (0.04, 0.25)):
                         base = (j[0] + sx * 0.05, j[1] + 0.06, j[2] + dz)
@@ -524,9 +527,9 @@ class Fighter:
                 box(self.m, (j[0] + sx * 0.055, j[1] + 0.02, j[2]), (0.07, 0.04, 0.15), self.mat("trim"), w,
                     roundness=0.3, seg=8, bands=3)
             elif kind == "leather":
-                shell(self.m, centre, [(j[1] + 0.07, 0.01, 0.01), (j[1] + 0.06, 0.06 * s, 0.065),
+                band(self.m, centre, [(j[1] + 0.07, 0.01, 0.01), (j[1] + 0.06, 0.06 * s, 0.065),
                                        (j[1] + 0.02, 0.085 * s, 0.085), (j[1] - 0.03, 0.09 * s, 0.088)],
-                      10, 0.01, self.mat(role), w)
+                      10, self.mat(role), w)
 
     def fur_mantle(self, role="fur"):
         shell(self.m, (0, 0, -0.01), [(1.49, 0.09, 0.085), (1.46, 0.17, 0.14), (1.4, 0.26, 0.17), (1.33, 0.26, 0.16),
@@ -553,8 +556,8 @@ class Fighter:
             box(self.m, at((0, 1.59, 0.131)), (0.022, 0.09, 0.02), self.mat("trim"), w, roundness=0.4, seg=6,
                 bands=3)
             if kind in ("crowned", "spiked"):
-                shell(self.m, at((0, 0, 0.004)), self.hrows([(1.765, 0.115, 0.124), (1.72, 0.124, 0.134)]),
-                      16, 0.012, self.mat("trim"), w)
+                band(self.m, at((0, 0, 0.004)), self.hrows([(1.765, 0.115, 0.124), (1.72, 0.124, 0.134)]),
+                     16, self.mat("trim"), w)
                 for k in range(7 if kind == "crowned" else 5):
                     a = 2 * math.pi * k / (7 if kind == "crowned" else 5)
                     base = at((math.sin(a) * 0.118, 1.76, math.cos(a) * 0.128))
@@ -594,23 +597,22 @@ class Fighter:
             shell(self.m, at((0, 0, -0.035)), self.hrows([(1.8, 0.01, 0.01), (1.78, 0.075, 0.09),
                                                 (1.72, 0.118, 0.135), (1.63, 0.128, 0.145),
                                                 (1.53, 0.122, 0.14)]),
-                  14, 0.015, cloth, w, 0.75, 2 * math.pi - 0.75)
+                  12, 0.015, cloth, w, 0.75, 2 * math.pi - 0.75)
             path_tube(self.m, [at((0, 1.74, -0.12)), at((0, 1.7, -0.2)), at((0, 1.6, -0.22))], [0.05, 0.035, 0.0], 6,
                       cloth, w)
-            shell(self.m, (0, 0, -0.01), [(1.53, 0.1, 0.1), (1.46, 0.14, 0.13), (1.38, 0.2, 0.15)], 16, 0.018,
-                  cloth, rigid("Chest"))
+            band(self.m, (0, 0, -0.01), [(1.53, 0.1, 0.1), (1.46, 0.14, 0.13), (1.38, 0.2, 0.15)], 16, cloth,
+                 rigid("Chest"))
         elif kind == "hat_pointed":
             hat = self.mat("hat")
-            shell(self.m, at((0, 0, -0.01)), self.hrows([(1.725, 0.12, 0.13), (1.7, 0.25, 0.26)]),
-                  18, 0.012, hat, w)
+            band(self.m, at((0, 0, -0.01)), self.hrows([(1.725, 0.12, 0.13), (1.7, 0.25, 0.26)]), 18, hat, w)
             pts = [(0, 1.7, -0.01), (0, 1.82, -0.03), (0, 1.93, -0.08), (0, 2.0, -0.16)]
             path_tube(self.m, [at(p) for p in pts], [0.12, 0.08, 0.04, 0.0], 12, hat, w)
-            shell(self.m, at((0, 0, -0.01)), self.hrows([(1.745, 0.117, 0.127), (1.72, 0.122, 0.132)]),
-                  16, 0.008, self.mat("trim"), w)
+            band(self.m, at((0, 0, -0.01)), self.hrows([(1.745, 0.117, 0.127), (1.72, 0.122, 0.132)]), 16,
+                 self.mat("trim"), w)
         elif kind == "hat_brim":
             hat = self.mat("hat")
-            shell(self.m, at((0, 0, 0.0)), self.hrows([(1.73, 0.1, 0.11), (1.715, 0.2, 0.21),
-                                             (1.735, 0.23, 0.24)]), 18, 0.01, hat, w)
+            band(self.m, at((0, 0, 0.0)), self.hrows([(1.73, 0.1, 0.11), (1.715, 0.2, 0.21), (1.735, 0.23, 0.24)]), 18,
+                 hat, w)
             loft(self.m, [(at((0, y, -0.004)), rx, rz) for y, rx, rz in
                           ((1.7, 0.102, 0.112), (1.79, 0.095, 0.104), (1.81, 0.085, 0.094))], 14, hat, w)
             path_tube(self.m, [at((0.09, 1.77, -0.02)), at((0.14, 1.85, -0.1)), at((0.16, 1.9, -0.2))],
@@ -634,7 +636,7 @@ class Fighter:
             shell(self.m, at((0, 0, -0.012)), self.hrows([(1.77, 0.03, 0.03), (1.745, 0.075, 0.085),
                                                 (1.69, 0.103, 0.112), (1.63, 0.104, 0.112),
                                                 (1.57 if kind != "short" else 1.6, 0.096, 0.104)]),
-                  14, 0.012, hair, w, 0.9, 2 * math.pi - 0.9)
+                  11, 0.012, hair, w, 0.9, 2 * math.pi - 0.9)
             loft(self.m, [(at((0, 1.745, 0.04)), 0.07, 0.05), (at((0, 1.72, 0.09)), 0.085, 0.025)], 10, hair, w)
         if kind == "long":
             shell(self.m, at((0, 0, -0.02)), self.hrows([(1.6, 0.105, 0.112), (1.42, 0.13, 0.12)]),
@@ -672,8 +674,9 @@ class Fighter:
 # --- the looks ----------------------------------------------------------------------------------------------
 # A build scales girths (the bones, and so the heights, are the same for everyone); a palette gives each role
 # its colour; "roles" sends a body region to another palette role; "pieces" are the outfit's parts in order.
-BUILD_DEFAULT = {"shoulders": 1.0, "chest": 1.0, "waist": 1.0, "hips": 1.0, "arms": 1.0, "legs": 1.0,
-                 "head": 1.08, "neck": 1.0, "hands": 1.1, "feet": 1.05}
+# Heroic proportions that read at phone size: big hands, feet and head, limbs fuller than life.
+BUILD_DEFAULT = {"shoulders": 1.0, "chest": 1.0, "waist": 1.0, "hips": 1.0, "arms": 1.14, "legs": 1.1,
+                 "head": 1.17, "neck": 1.0, "hands": 1.25, "feet": 1.12}
 PALETTE_DEFAULT = {"skin": "#E0AC84", "eyes": "#1A1A22", "brows": "#3B2A20", "hair": "#3B2A20",
                    "metal": "#B8C0C8", "trim": "#D4AF37", "leather": "#5A3D28", "belt": "#4A3222"}
 # A role a palette leaves out takes the colour of another.
@@ -682,9 +685,9 @@ FALLBACK = {"helm": "metal", "plume": "accent", "hood": "cloak", "cloak": "accen
             "forearms": "sleeves", "sleeves": "torso", "boots": "leather", "hands": "skin", "legs": "torso"}
 # Base colour roles that are metal, with their roughness; everything else is cloth or skin.
 FINISH = {"metal": (0.6, 0.35), "helm": (0.6, 0.35), "trim": (0.7, 0.3), "eyes": (0.0, 0.3)}
-MALE = {"shoulders": 1.12, "chest": 1.05, "waist": 0.95, "arms": 1.08, "legs": 1.02}
-FEMALE = {"shoulders": 0.92, "chest": 0.92, "waist": 0.82, "hips": 1.04, "arms": 0.86, "legs": 0.94, "neck": 0.88,
-          "hands": 1.0, "feet": 0.95}
+MALE = {"shoulders": 1.12, "chest": 1.06, "waist": 0.95, "arms": 1.2, "legs": 1.12}
+FEMALE = {"shoulders": 0.92, "chest": 0.92, "waist": 0.82, "hips": 1.04, "arms": 0.98, "legs": 1.03, "neck": 0.88,
+          "hands": 1.12, "feet": 1.02}
 
 
 def build(base, **more):
@@ -702,7 +705,7 @@ LOOKS = {
                    ("plume", "plume")],
     },
     "Skin_1": {  # Ranger: leather and a green hooded cloak
-        "build": build(MALE, shoulders=1.04, chest=0.98, arms=1.0),
+        "build": build(MALE, shoulders=1.04, chest=0.98, arms=1.12),
         "colours": {"torso": "#6B5236", "legs": "#4D5A36", "sleeves": "#5E7D4A", "forearms": "#5E7D4A",
                     "bracers": "#C8B273", "hands": "#5A3D28", "boots": "#5A3D28", "cloak": "#5E7D4A",
                     "hood": "#5E7D4A", "metal": "#8C7A55", "belt": "#C8B273", "hair": "#6B4A2B"},
@@ -711,7 +714,7 @@ LOOKS = {
                    ("beard",)],
     },
     "Skin_2": {  # Valkyrie: silver mail, a plum skirt, a winged helm and a braid
-        "build": FEMALE, "female": True,
+        "build": FEMALE,
         "colours": {"torso": "#C9C2D6", "legs": "#7A2E5C", "sleeves": "#C9C2D6", "forearms": "#EDE8F2",
                     "bracers": "#B0A8BE", "hands": "#B0A8BE", "boots": "#7A2E5C", "accent": "#7A2E5C",
                     "helm": "#D8D4E2", "metal": "#D8D4E2", "trim": "#F4F0FA", "hair": "#E8C96A",
@@ -732,7 +735,7 @@ LOOKS = {
         "roles": {"mask": "eyes"},
     },
     "Skin_4": {  # Shadow: dark hooded cloak and mask, purple sash
-        "build": build(FEMALE, shoulders=0.95), "female": True,
+        "build": build(FEMALE, shoulders=0.95),
         "colours": {"torso": "#3A3A46", "legs": "#2C2C36", "sleeves": "#3A3A46", "forearms": "#3A3A46",
                     "bracers": "#8F2BD9", "hands": "#24242C", "boots": "#24242C", "cloak": "#2C2C36",
                     "hood": "#3A3A46", "mask": "#24242C", "belt": "#8F2BD9", "metal": "#8F2BD9",
@@ -742,7 +745,7 @@ LOOKS = {
                    ("helm", "mask")],
     },
     "Skin_5": {  # Paladin: gold plate, a white tabard and cape, a crowned helm
-        "build": build(MALE, shoulders=1.18, chest=1.1, arms=1.12, legs=1.06),
+        "build": build(MALE, shoulders=1.18, chest=1.1, arms=1.24, legs=1.16),
         "colours": {"torso": "#E3C76A", "legs": "#C9AE55", "sleeves": "#E3C76A", "forearms": "#E3C76A",
                     "bracers": "#F2DC8A", "hands": "#F2DC8A", "boots": "#C9AE55", "accent": "#FFFFFF",
                     "cloak": "#F4F4F4", "helm": "#E3C76A", "metal": "#F2DC8A", "trim": "#FFFFFF",
@@ -752,17 +755,17 @@ LOOKS = {
     },
     # The opponents.
     "Agent_0": {  # Brute: bare arms, a beard, a red loincloth and a spiked shoulder
-        "build": build(MALE, shoulders=1.2, chest=1.15, waist=1.12, arms=1.22, legs=1.12, head=1.12, neck=1.25),
+        "build": build(MALE, shoulders=1.2, chest=1.15, waist=1.12, arms=1.34, legs=1.22, head=1.2, neck=1.25),
         "colours": {"torso": "#6B4E3D", "legs": "#4A3628", "sleeves": "#C68B63", "forearms": "#C68B63",
                     "bracers": "#6B4E3D", "hands": "#C68B63", "boots": "#4A3628", "accent": "#B03A2E",
-                    "skin": "#C68B63", "hair": "#2A1C14", "brows": "#2A1C14", "metal": "#7A7A80",
+                    "skin": "#C68B63", "hair": "#5A3520", "brows": "#3A2214", "metal": "#7A7A80",
                     "trim": "#9A9AA0"},
         "bracer": 0.5, "boot_top": 0.33,
         "pieces": ["belt", ("tabard", {"role": "accent", "top": 0.98, "hem": 0.55}), ("pauldrons", "spiked"),
                    ("beard", True), ("hair", "bun")],
     },
     "Agent_1": {  # Duelist: a long slate coat, white shirt, a plumed wide hat
-        "build": build(MALE, shoulders=1.0, chest=0.96, waist=0.88, arms=0.95, legs=0.96),
+        "build": build(MALE, shoulders=1.0, chest=0.96, waist=0.88, arms=1.07, legs=1.06),
         "colours": {"torso": "#44546A", "legs": "#2E3848", "sleeves": "#44546A", "forearms": "#E0E0E0",
                     "bracers": "#44546A", "hands": "#2B2B2B", "boots": "#2B2B2B", "accent": "#44546A",
                     "hat": "#2E3848", "trim": "#E0E0E0", "metal": "#C0C0C8", "hair": "#1E1E1E"},
@@ -772,7 +775,7 @@ LOOKS = {
         "roles": {"cloak": "trim"},
     },
     "Agent_2": {  # Witch: a purple robe, green trims, a pointed hat, long hair
-        "build": FEMALE, "female": True,
+        "build": FEMALE,
         "colours": {"torso": "#4A3B5C", "legs": "#3A2E4A", "sleeves": "#4A3B5C", "forearms": "#4A3B5C",
                     "bracers": "#4FB06A", "hands": "#C9D9B8", "boots": "#2A2236", "accent": "#4A3B5C",
                     "hat": "#3A2E4A", "trim": "#4FB06A", "hair": "#1E1A24", "skin": "#C9D9B8",
@@ -783,7 +786,7 @@ LOOKS = {
         "roles": {"belt": "trim"},
     },
     "Agent_3": {  # Berserker: fur mantle, bare arms, a horned helm
-        "build": build(MALE, shoulders=1.16, chest=1.1, arms=1.16, legs=1.08),
+        "build": build(MALE, shoulders=1.16, chest=1.1, arms=1.28, legs=1.18),
         "colours": {"torso": "#7A3B1F", "legs": "#4E3322", "sleeves": "#D6A07A", "forearms": "#D6A07A",
                     "bracers": "#D9A441", "hands": "#5A3D28", "boots": "#5A3D28", "accent": "#7A3B1F",
                     "fur": "#8A6A48", "helm": "#8C8C94", "horn": "#EDE3C8", "trim": "#D9A441",
@@ -793,7 +796,7 @@ LOOKS = {
                    ("helm", "horned")],
     },
     "Agent_4": {  # Assassin: black leathers, a red hood-less mask and sash, a high bun
-        "build": build(FEMALE, waist=0.8, arms=0.84), "female": True,
+        "build": build(FEMALE, waist=0.8, arms=0.96),
         "colours": {"torso": "#2B2B2B", "legs": "#222222", "sleeves": "#2B2B2B", "forearms": "#2B2B2B",
                     "bracers": "#C0392B", "hands": "#1A1A1A", "boots": "#1A1A1A", "accent": "#C0392B",
                     "mask": "#C0392B", "belt": "#C0392B", "metal": "#C0392B", "hair": "#101010",
@@ -803,7 +806,7 @@ LOOKS = {
                    ("pauldrons", "leather", "torso"), ("hair", "bun"), ("helm", "mask"), "collar"],
     },
     "Agent_5": {  # Warlord: dark plate, gold trims, spiked pauldrons, a crimson cape, a spiked crown helm
-        "build": build(MALE, shoulders=1.2, chest=1.12, arms=1.12, legs=1.08, head=1.12),
+        "build": build(MALE, shoulders=1.2, chest=1.12, arms=1.24, legs=1.18, head=1.18),
         "colours": {"torso": "#5C5C5C", "legs": "#444444", "sleeves": "#5C5C5C", "forearms": "#5C5C5C",
                     "bracers": "#6C6C6C", "hands": "#6C6C6C", "boots": "#444444", "accent": "#5C5C5C",
                     "cloak": "#7A1620", "helm": "#4A4A4A", "metal": "#6C6C6C", "trim": "#D4AF37"},
@@ -967,7 +970,7 @@ def mesh_object(model, name, skinned):
     for poly in me.polygons:
         poly.use_smooth = True
     me.use_auto_smooth = True
-    me.auto_smooth_angle = math.radians(48)
+    me.auto_smooth_angle = math.radians(60)
     return obj
 
 
