@@ -276,7 +276,8 @@ TEST_F(CombatTest, ABladeSwooshesByHeightWhenItGoesLiveAndClashesOnlyWhenADodgeT
         heard.push_back({index, variant, s.name()});
     };
     gm().StartGame(true);
-    for (Torvane::Character* f : {static_cast<Torvane::Character*>(&player()), static_cast<Torvane::Character*>(&agent())})
+    for (Torvane::Character* f :
+         {static_cast<Torvane::Character*>(&player()), static_cast<Torvane::Character*>(&agent())})
         f->Anim()->SetEnabled(false);  // the fighters attack only as the test says
 
     const struct {
@@ -316,9 +317,8 @@ TEST_F(CombatTest, ABladeSwooshesByHeightWhenItGoesLiveAndClashesOnlyWhenADodgeT
         agent().Weapon()->Activate(d.live);
         player().IOCharacterDodge();
         EXPECT_FALSE(agent().Weapon()->IsLive()) << d.what;
-        const bool clashed = std::any_of(heard.begin(), heard.end(), [](const Sound& s) {
-            return s.index == 9 && s.source == "PlayerBlade";
-        });
+        const bool clashed = std::any_of(heard.begin(), heard.end(),
+                                         [](const Sound& s) { return s.index == 9 && s.source == "PlayerBlade"; });
         EXPECT_EQ(clashed, d.clash) << d.what;
         agent().Anim()->SetBool(StaticStrings::IsHighAttack_Anim_State, false);
     }

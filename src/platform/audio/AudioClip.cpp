@@ -56,7 +56,7 @@ const std::vector<int16_t>& AudioClip::samples() const {
         std::vector<short> block(4096 * static_cast<size_t>(channels_));
         for (;;) {
             const int got = stb_vorbis_get_samples_short_interleaved(stream, channels_, block.data(),
-                                                                      static_cast<int>(block.size()));
+                                                                     static_cast<int>(block.size()));
             if (got <= 0) break;
             samples_.insert(samples_.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got) * channels_);
         }
@@ -123,7 +123,8 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) Fail(path, "the Ogg file is too large");
     int error = 0;
     stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-    if (!vorbis) Fail(path, "not a Vorbis stream the decoder can read (stb_vorbis error " + std::to_string(error) + ")");
+    if (!vorbis)
+        Fail(path, "not a Vorbis stream the decoder can read (stb_vorbis error " + std::to_string(error) + ")");
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
     const int channels = info.channels;
     const int rate = static_cast<int>(info.sample_rate);

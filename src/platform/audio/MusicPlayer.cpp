@@ -16,10 +16,14 @@ void MusicTrack::Describe(TypeBuilder<MusicTrack>& t) {
     t.Field("volume", &MusicTrack::volume).Range(0, 1);
 }
 
-void MusicCue::Describe(TypeBuilder<MusicCue>& t) { t.Field("event", &MusicCue::event).Field("track", &MusicCue::track); }
+void MusicCue::Describe(TypeBuilder<MusicCue>& t) {
+    t.Field("event", &MusicCue::event).Field("track", &MusicCue::track);
+}
 
 void MusicPlayer::Describe(TypeBuilder<MusicPlayer>& t) {
-    t.Field("tracks", &MusicPlayer::tracks_).Field("cues", &MusicPlayer::cues_).Field("startTrack", &MusicPlayer::startTrack_);
+    t.Field("tracks", &MusicPlayer::tracks_)
+        .Field("cues", &MusicPlayer::cues_)
+        .Field("startTrack", &MusicPlayer::startTrack_);
     t.Field("fadeSeconds", &MusicPlayer::fadeSeconds_).Range(0, 10);
     t.Field("keepAcrossScenes", &MusicPlayer::keepAcrossScenes_);
     t.Operation("Play", &MusicPlayer::Play);
@@ -91,8 +95,8 @@ void MusicPlayer::Update() {
         const bool playing = track.name == current_;
         const float target = playing ? track.volume : 0.0f;
         const float rate = fadeSeconds_ > 0 ? std::max(track.volume, 1e-3f) / fadeSeconds_ * step : 1.0f;
-        source->volume = source->volume < target ? std::min(target, source->volume + rate)
-                                                 : std::max(target, source->volume - rate);
+        source->volume =
+            source->volume < target ? std::min(target, source->volume + rate) : std::max(target, source->volume - rate);
         if (!playing && source->volume <= 0 && source->isPlaying()) source->Stop();
     }
 }

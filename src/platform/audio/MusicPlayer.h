@@ -16,9 +16,9 @@ class AudioSource;
 struct MusicTrack {
     static constexpr const char* kRecordName = "MusicTrack";
     static void Describe(TypeBuilder<MusicTrack>& t);
-    std::string name;          // what cues and Play name it ("Menu")
-    Ref<AudioSource> source;   // a looping source with the track's clip, in the music's mixer group
-    float volume = 1;          // the track's level when it plays, 0 to 1 (the source's volume is the fade)
+    std::string name;         // what cues and Play name it ("Menu")
+    Ref<AudioSource> source;  // a looping source with the track's clip, in the music's mixer group
+    float volume = 1;         // the track's level when it plays, 0 to 1 (the source's volume is the fade)
 };
 
 struct MusicCue {
@@ -36,7 +36,7 @@ class MusicPlayer : public Component {
 public:
     static void Describe(TypeBuilder<MusicPlayer>& t);
 
-    void Play(const std::string& track);  // fades to the named track; an unknown name logs a line
+    void Play(const std::string& track);                     // fades to the named track; an unknown name logs a line
     const std::string& Current() const { return current_; }  // the track fading in or playing; "" for none
 
     void Awake() override;

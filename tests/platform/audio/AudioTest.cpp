@@ -457,7 +457,7 @@ TEST_F(MusicPlayerTest, TheFirstPlayerOutlivesSceneLoadsAndTheNextOnesStartTrack
     EXPECT_EQ(MusicPlayers(), 1);
     auto* player = world.Find("Music")->GetComponent<platform::MusicPlayer>();
     EXPECT_EQ(player->Handle(), first);
-    EXPECT_EQ(player->Current(), "Menu");  // the new scene's start track
+    EXPECT_EQ(player->Current(), "Menu");     // the new scene's start track
     EXPECT_TRUE(Track("Match").isPlaying());  // fading out, not cut
     Seconds(1);
     EXPECT_FALSE(Track("Match").isPlaying());
