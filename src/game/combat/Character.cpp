@@ -23,8 +23,9 @@ int32_t SwooshVariant(const platform::Animator& anim) {
 // Swipe handlers published by name, for the scene's swipe routes and for AnimBoolState's _event.
 template <class T, void (Character::*Handler)(const platform::SwipeFinger&)>
 void PublishSwipe(platform::TypeBuilder<T>& t, const char* name) {
-    t.Operation(name, std::function<void(T&, const std::string&)>(
-                          [](T& c, const std::string&) { (c.*Handler)(platform::SwipeInput::CurrentFinger()); }));
+    t.Operation(name, std::function<void(T&, const std::string&)>([](T& c, const std::string&) {
+        (c.*Handler)(platform::SwipeInput::CurrentFinger());
+    }));
 }
 }  // namespace
 
@@ -173,8 +174,7 @@ platform::Routine Character::AwaitDie() {
     gm.PlaySFX(4, VoicePitch(), sfxSource.Get(), -1);
     puppet->Kill();
     const platform::ContactPoint& contact = platform::At(hitInfo.contacts, 0, "the contacts of the killing hit");
-    gm.PlayFX(1, contact.point,
-              platform::Quaternion::LookRotation(platform::Vector3::Up(), platform::Vector3::Forward()),
+    gm.PlayFX(1, contact.point, platform::Quaternion::LookRotation(platform::Vector3::Up(), platform::Vector3::Forward()),
               hitInfo.transform.Get(), true, -1, true);
     enemy->OnCharacterWin();
     OnCharacterDead();
