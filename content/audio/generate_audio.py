@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import wave
+import zlib
 
 import music
 import synth
@@ -64,8 +65,10 @@ def write_ogg(name, samples, quality):
             w.setsampwidth(2)
             w.setframerate(synth.RATE)
             w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, s)) * 32000)) for s in samples))
-        subprocess.run(["oggenc", "--quiet", "-q", str(quality), "-o", os.path.join(HERE, name + ".ogg"), wav],
-                       check=True)
+        # A fixed stream serial (oggenc draws one at random), so that the same sound encodes to the same bytes.
+        serial = zlib.crc32(name.encode()) & 0x7FFFFFFF
+        subprocess.run(["oggenc", "--quiet", "-q", str(quality), "--serial", str(serial), "-o",
+                        os.path.join(HERE, name + ".ogg"), wav], check=True)
 
 
 def swoosh(height):

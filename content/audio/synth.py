@@ -200,6 +200,18 @@ def reverb(samples, mix=0.25, room=0.82, circular=True):
     return [s * (1 - mix) + w * mix for s, w in zip(samples, wet)]
 
 
+def high_pass(samples, cutoff):
+    """A one-pole high-pass: phone speakers play nothing below about 150 Hz, so energy there only costs level."""
+    a = 1 / (1 + 2 * math.pi * cutoff / RATE)
+    out = [0.0] * len(samples)
+    prev_x = prev_y = 0.0
+    for i, x in enumerate(samples):
+        prev_y = a * (prev_y + x - prev_x)
+        prev_x = x
+        out[i] = prev_y
+    return out
+
+
 def normalise(samples, peak=0.89):
     top = max(1e-9, max(abs(s) for s in samples))
     return [s * peak / top for s in samples]
