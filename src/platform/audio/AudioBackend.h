@@ -36,6 +36,7 @@ public:
     virtual void Start(uint32_t voice, const std::shared_ptr<const AudioClip>& clip, const PlayRecord& play) = 0;
     virtual void Update(uint32_t voice, float gain, float pitch) = 0;  // the mixer or the source changed
     virtual void Stop(uint32_t voice) = 0;                             // ended or stopped; unknown voices are ignored
+    virtual void SetPaused(bool paused) = 0;  // holds every voice where it is while the app is away, or resumes
 };
 
 // Plays nothing and records every start.
@@ -45,6 +46,7 @@ public:
     void Start(uint32_t voice, const std::shared_ptr<const AudioClip>& clip, const PlayRecord& play) override;
     void Update(uint32_t, float, float) override {}
     void Stop(uint32_t) override {}
+    void SetPaused(bool) override {}
 
     const std::vector<PlayRecord>& records() const { return records_; }  // in start order
     void ClearRecords() { records_.clear(); }

@@ -283,8 +283,24 @@ public:
     }
     void Update(uint32_t voice, float gain, float) override { gains[voice] = gain; }
     void Stop(uint32_t voice) override { gains.erase(voice); }
+    void SetPaused(bool paused) override { pauses.push_back(paused); }
     std::map<uint32_t, float> gains;
+    std::vector<bool> pauses;
 };
+
+TEST_F(AudioTest, TheAppGoingAwayHoldsTheOutputAndComingBackResumesIt) {
+    auto spy = std::make_unique<SpyBackend>();
+    SpyBackend& out = *spy;
+    audio().SetBackend(std::move(spy));
+    auto& music = Source("Music");
+    music.clip = Clip("audio/loop.wav", {.frames = 8000});
+    music.loop = true;
+    music.Play();
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    EXPECT_EQ(out.pauses, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(music.isPlaying());  // held, not stopped
+}
 
 TEST_F(AudioTest, MixerDecibelsSetTheGainOfAGroupAndItsSounds) {
     struct Case {
