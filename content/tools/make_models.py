@@ -1251,6 +1251,30 @@ def write_pose_row(path, moments, fighter="Agent_0"):
     render(path)
 
 
+def write_match_view(path, player="Skin_0", agent="Agent_0", player_state=("Fight Idle", 0.0),
+                     agent_state=("Fight Idle", 0.0), size=(640, 360)):
+    """The two fighters as the match camera frames them, at phone-like size: does each read at a glance?"""
+    clips = animation_content.clips()
+    lengths = weapon_lengths()
+    clear_scene()
+    d = animation_content.FIGHT_DISTANCE
+    turn = Matrix.Translation(Vector(to_blender((0, 0, d)))) @ Matrix.Rotation(math.pi, 4, "Z")
+    for name, (state, moment), place, blade in ((player, player_state, Matrix(), "Weapon_0"),
+                                                (agent, agent_state, turn, "Weapon_1")):
+        data = clips[state]
+        pose = animation_content.pose_at(data, moment * data["length"])
+        rig, obj, _ = build_fighter(name)
+        pose_rig(rig, pose)
+        weapon, _ = build_weapon(blade, lengths[blade])
+        attach_weapon(weapon, rig, animation_content.frames(pose)["RightHand"])
+        for o in (rig, weapon):
+            o.matrix_world = place @ o.matrix_world
+    mirror_all()
+    flip = lambda p: (-p[0], p[1], p[2])  # noqa: E731
+    setup_render(size, flip((3.2, 1.9, -0.6)), flip((0, 1.2, 0.85)), lens=32)
+    render(path)
+
+
 def write_attack_sheet(directory):
     """Each attack of the opponent: its guard, half way into the wind-up, the wind-up as the blade goes live, and
     the blade cocked to strike; then the hit reactions at their height and the idles' two ends."""
@@ -1302,6 +1326,9 @@ def main():
             write_previews(preview, only)
             if not only:
                 write_attack_sheet(preview)
+                write_match_view(os.path.join(preview, "Match.png"))
+                write_match_view(os.path.join(preview, "Match_high.png"), "Skin_3", "Agent_5",
+                                 agent_state=("Sword_Attack_Sp_R", animation_content.WIND))
         else:
             write_models(only)
     except Exception:
