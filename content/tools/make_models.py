@@ -757,7 +757,8 @@ LOOKS = {
     "Agent_0": {  # Brute: bare arms, a beard, a red loincloth and a spiked shoulder
         "build": build(MALE, shoulders=1.2, chest=1.15, waist=1.12, arms=1.34, legs=1.22, head=1.2, neck=1.25),
         "colours": {"torso": "#6B4E3D", "legs": "#4A3628", "sleeves": "#C68B63", "forearms": "#C68B63",
-                    "bracers": "#6B4E3D", "hands": "#C68B63", "boots": "#4A3628", "accent": "#B03A2E",
+                    "bracers": "#B03A2E", "hands": "#C68B63", "boots": "#4A3628", "accent": "#B03A2E",
+                    "belt": "#B03A2E",
                     "skin": "#C68B63", "hair": "#5A3520", "brows": "#3A2214", "metal": "#7A7A80",
                     "trim": "#9A9AA0"},
         "bracer": 0.5, "boot_top": 0.33,
