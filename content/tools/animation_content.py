@@ -204,7 +204,10 @@ GUARD = merged(FIGHT_STANCE, Spine=[6, 0, 0], Chest=[0, 8, 0], Head=[-6, -6, 0],
                LeftUpperArm=[-20, -10, -18], LeftLowerArm=[-95, 20, 0])
 SWORD_IDLE = merged(stance(left_z=-0.04, right_z=0.06, bend=0.99), RightUpperArm=[-10, 0, 16],
                     RightLowerArm=[-35, 0, 0], LeftUpperArm=[-4, 0, -14], LeftLowerArm=[-15, 0, 0])
-PREVIEW_IDLE = merged(SWORD_IDLE, RightUpperArm=[-25, 10, 17], RightLowerArm=[-70, 0, 0], Head=[0, -10, 0])
+# The shop's pose: at ease, the blade resting on the sword shoulder and the free hand on the hip, so
+# that figure and weapon stand inside the preview's frame together.
+PREVIEW_IDLE = merged(SWORD_IDLE, aim_arm(SWORD_IDLE, (0.35, -0.45, 0.8), (0.12, 0.55, -0.85)),
+                      aim_arm(SWORD_IDLE, (-0.75, -0.6, -0.15), (0.55, -0.65, 0.35), side="Left"), Head=[0, -10, 0])
 
 
 def opponent_point(bone, offset=(0, 0, 0)):
