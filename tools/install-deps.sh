@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libbullet-dev libopenal-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev
     xvfb xauth xdotool fonts-dejavu-core
+    clang libclang-rt-dev time
 )
 
 if [[ "${TORVANE_SKIP_DEPS:-0}" == 1 ]]; then
