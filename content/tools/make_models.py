@@ -474,7 +474,7 @@ class Fighter:
 
     def tabard(self, hem=0.56, top=1.36, back=True, role="accent"):
         """Panels front (and back) from the chest to above the knee."""
-        c, hp = self.b["chest"], self.b["hips"]
+        hp = self.b["hips"]
 
         def weight(p):
             return torso_weight(p) if p[1] > 0.98 else hanging_weight(0.98, hem, legs=0.85)(p)
@@ -1112,7 +1112,6 @@ def write_models(only):
 
 
 # Previews: the models posed by the game's own forward kinematics and rendered with Workbench.
-C_GAME_TO_BLENDER = None
 
 
 def pose_rig(rig, pose):
