@@ -2,9 +2,6 @@
 // puppet does, to claim its body parts and to join their bodies.
 #pragma once
 
-#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
-#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
-#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -52,15 +49,8 @@ struct Body {
     int listIndex = -1;            // position in the world's body list
     int depth = 0;                 // hierarchy depth of the collider's object, for parent-first write-back
     int poseNode = -1;             // the collider's object in the world's pose tree, -1 when not in it
-    int group = 0, mask = 0;       // Bullet's collision filter for the body's kind
-    bool inBullet = false;         // added to Bullet's world (only while something is simulated)
-    // A kinematic body's pose at this step and the last, kept here while Bullet's world does not step; the
-    // Bullet body takes them when something needs it (Synced).
-    Vector3 point{}, lastPoint{};
-    Quaternion rotation{}, lastRotation{};
-    bool synced = true;            // the Bullet body holds this step's pose and the last one's
-    btVector3 reachLo, reachHi;    // bounds grown by Bullet's contact threshold, as of reachStep
-    int64_t reachStep = -1;
+    int64_t enteredAt = 0;         // steps taken when it entered the world
+    int64_t savedAt = -1;          // the lean step whose kinematic velocity was last brought into the body
     BodyKind kind = BodyKind::Static;
     bool free = false;  // kinematic and claimed by no puppet: a blade, a probe
 };
@@ -83,13 +73,12 @@ public:
     void Claim(Collider& collider, uint32_t group, bool dynamic, float mass, bool suppressed);
     void Release(Collider& collider);
     btRigidBody* BodyOf(const Collider& collider) const;  // nullptr while out of the world
-    // Bullet's world; the bodies are in it only while one of them is simulated (a dead puppet's joints join it).
-    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }  // every body is in it; a dead puppet's joints too
     static float Volume(const Collider& collider);  // cubic metres of the scaled shape
 
     const Body* FindBody(const Collider& collider) const;
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
-    int PairCount() const;  // pairs Bullet's broad phase holds plus the pairs the engine tests itself
+    int PairCount() const;  // pairs in Bullet's broad phase that are tested: a free or a dynamic body in them
     bool AreTouching(const Collider& a, const Collider& b) const;
     Vector3 gravity() const { return FromBt(dynamics_->getGravity()); }
     void SetGravity(Vector3 g) { dynamics_->setGravity(ToBt(g)); }
@@ -99,20 +88,17 @@ public:
     static constexpr int kKinematicGroup = 4;
     static constexpr float kTouchSlop = 0.01f;  // metres of gap at which two surfaces count as touching
 
+    // Whether the narrow phase tests a pair: only a free or a simulated body's contacts have anyone to answer.
+    static bool Tested(const Body& a, const Body& b) {
+        return a.free || b.free || a.kind == BodyKind::Dynamic || b.kind == BodyKind::Dynamic;
+    }
+
 private:
     struct Pending {  // a contact begin gathered during the step, delivered after it
         Collider* a;
         Collider* b;
         uint32_t serialA, serialB;
         uint32_t firstContact, contactCount;  // normals point from b towards a
-    };
-    // A pair tested by the engine itself: neither body is simulated and one of them is free. It lives while the
-    // two reach bounds overlap, and its algorithm keeps Bullet's persistent manifold for the pair.
-    struct QueryPair {
-        Body* a;  // entered first (Bullet's order of the two bodies of a pair)
-        Body* b;
-        btCollisionAlgorithm* algorithm;  // from the dispatcher's pool; nullptr until first tested
-        bool seen;                        // within reach at this step
     };
     // One object of the pose tree: every object that carries a body, with its ancestors, parents first.
     struct PoseNode {
@@ -129,22 +115,14 @@ private:
     void Leave(Collider& collider);
     void Resolve(const Collider& collider, BodyKind& kind, const Rigidbody*& rigidbody) const;
     void BuildShape(Body& body, const ColliderShape& shape, Vector3 worldScale);
-    void AddToBullet(Body& body);
-    void RemoveFromBullet(Body& body);
-    void BeginSimulating();  // puts every body into Bullet's world: the first dynamic body entered
-    void EndSimulating();    // takes them all out again: no dynamic body is left
-    void KinematicVelocity(Body& body, btVector3& linear, btVector3& angular);
+    const btRigidBody& KinematicallySaved(Body& body);  // the body with the velocity Bullet's step would have left
+    void SaveDeferred();  // every kinematic body, before the pose the deferred velocity was measured to is gone
     void UpdatePoses();
     int PoseNodeOf(const Transform& transform);
     void SyncFromTransform(Body& body);
     void WriteToTransform(Body& body);
-    btRigidBody& Synced(Body& body);              // the Bullet body with the pose of this step
-    void Reach(Body& body, btVector3& lo, btVector3& hi);  // its bounds, grown by the contact threshold
-    void TestQueryPairs(float dt);
-    void DropQueryPairs(const Body& body);
-    void FreeAlgorithm(QueryPair& pair);
+    void DetectContacts(float dt);  // the collision detection of Bullet's step, without the dynamics
     void GatherContacts();
-    void Consider(const btPersistentManifold& manifold);
     void DeliverContacts();
     void Deliver(Collider& self, Collider& other, const Pending& event, float normalSign);
     bool StillIn(const Collider* collider, uint32_t serial) const;
@@ -166,19 +144,20 @@ private:
 
     std::vector<Body*> bodies_;   // every body in the world
     std::vector<Body*> dynamic_;  // the dynamic ones, parents before children once sorted
-    std::vector<Body*> free_;     // the free ones, in the order they entered
     bool dynamicSorted_ = true;
-    bool simulating_ = false;  // the bodies are in Bullet's world and it steps
-    float lastStep_ = 0;       // seconds of the last step, for the velocity of a kinematic body
-    int64_t steps_ = 0;           // steps taken, to tell whether a cached bound is of this step
+    int64_t steps_ = 0;  // steps taken with a time step above zero
+    // Bullet's step saves each kinematic body's velocity (from its last pose to this one) and then keeps this
+    // pose as the last. A lean step defers the velocity, which only a body turning dynamic reads: the body
+    // keeps both poses until the next step, and KinematicallySaved finishes the save when asked.
+    bool savedLastStep_ = false;  // the last step saved the kinematic state, so this one's last pose is that one's
+    int64_t deferredSave_ = -1;   // the lean step whose kinematic save is deferred, -1 when none is
+    float deferredStep_ = 0;      // its seconds
     uint32_t nextSerial_ = 1;
     uint32_t nextGroup_ = 1;
 
     std::vector<PoseNode> poses_;
     bool posesValid_ = false;
-    uint64_t posesHierarchy_ = 0;        // the world's hierarchy version the tree was built for
-    std::vector<QueryPair> queryPairs_;  // in the order they came into reach
-    btManifoldArray manifolds_;          // one pair's manifolds, reused
+    uint64_t posesHierarchy_ = 0;  // the world's hierarchy version the tree was built for
 
     std::vector<uint64_t> touching_;      // pairs touching after the last step, sorted
     std::vector<uint64_t> nowTouching_;   // being built during a step
