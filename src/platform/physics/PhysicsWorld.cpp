@@ -579,7 +579,8 @@ void PhysicsWorld::GatherContacts() {
         if (!touching && !was) continue;
         nowTouching_.push_back(key);
         if (was) continue;
-        Pending event{a->collider, b->collider, a->serial, b->serial, static_cast<uint32_t>(pendingContacts_.size()), 0};
+        Pending event{
+            a->collider, b->collider, a->serial, b->serial, static_cast<uint32_t>(pendingContacts_.size()), 0};
         for (int k = 0; k < count; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             if (p.getDistance() > kTouchSlop) continue;

@@ -1,8 +1,9 @@
-// Contact begins between colliders of every kind, colliders switched off and on, dynamic bodies under gravity,
-// time scale 0, and moving a dynamic body by hand.
+// Contact begins between colliders of every kind, colliders switched off and on, the order of several begins in
+// one step, dynamic bodies under gravity, time scale 0, and moving a dynamic body by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ragdoll/Puppet.h"
 
 namespace {
 
@@ -224,17 +226,19 @@ TEST(PhysicsContactTest, StaticCollidersNeverMeetEachOther) {
     EXPECT_EQ(world.GetSystem<PhysicsSystem>().PairCount(), 0);
 }
 
-// Begins in one step come in the order their pairs came into reach (their bounds grown by a few centimetres met),
-// whichever body entered the world first.
-struct ReachCase {
+// Begins in one step come in the order of Bullet's contact manifolds: a pair's manifold joins the end of the list
+// when the pair comes within reach, and when a pair goes, the last manifold takes its place. Pairs that are never
+// tested hold a place too: a living puppet's part lying in the floor.
+struct OrderCase {
     const char* name;
-    bool leftFirst;  // the left blade comes within reach of its target before the right one
+    std::vector<std::string> before;  // "reach X": blade X comes within reach of its target; "drop X": X leaves
+    std::vector<std::string> heard;   // the blades that begin, in order, when every blade left goes in at once
 };
-void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
-class ReachOrderTest : public ::testing::TestWithParam<ReachCase> {};
+class ManifoldOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(ReachOrderTest, SimultaneousBeginsComeInTheOrderTheirPairsCameIntoReach) {
+TEST_P(ManifoldOrderTest, SimultaneousBeginsComeInTheManifoldsOrder) {
     static std::vector<std::string> heard;
     class Ear : public platform::Component {
     public:
@@ -242,34 +246,51 @@ TEST_P(ReachOrderTest, SimultaneousBeginsComeInTheOrderTheirPairsCameIntoReach) 
     };
     heard.clear();
     World world;
-    GameObject* blades[2];
-    for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? -3.0f : 3.0f;
-        GameObject& target = world.CreateObject(side == 0 ? "LeftTarget" : "RightTarget");
-        target.transform().SetPosition({x, 0, 0});
+    Floor(world);
+    std::map<std::string, GameObject*> named;  // the blades and the part
+    for (const char* name : {"L", "M", "R"}) {
+        const float x = name[0] == 'L' ? -3.0f : name[0] == 'M' ? 0.0f : 3.0f;
+        GameObject& target = world.CreateObject("Target");  // high above the floor: static pairs never form
+        target.transform().SetPosition({x, 5, 0});
         target.AddComponent<BoxCollider>();
-        GameObject& blade = Kinematic(world, side == 0 ? "LeftBlade" : "RightBlade", Shape::Sphere, {x, 5, 0});
+        GameObject& blade = Kinematic(world, name, Shape::Sphere, {x, 20, 0});
         blade.AddComponent<Ear>();
-        blades[side] = &blade;
+        named[name] = &blade;
     }
-    // 1.5 cm above the box: within reach, not touching. Then both go in at the same step.
-    const int first = GetParam().leftFirst ? 0 : 1;
-    for (int side : {first, 1 - first}) {
-        blades[side]->transform().SetPosition({side == 0 ? -3.0f : 3.0f, 1.015f, 0});
+    GameObject& model = world.CreateObject("Model");
+    model.transform().SetPosition({8, 0, 0});
+    GameObject& part = world.CreateObject("part", &model.transform());
+    part.SetTag("Ragdoll");
+    part.transform().SetLocalPosition({0, 0.3f, 0});  // sunk into the floor
+    part.AddComponent<SphereCollider>().SetEnabled(false);
+    model.AddComponent<platform::Puppet>();
+    named["part"] = &part;
+    world.Step();
+
+    for (const std::string& step : GetParam().before) {
+        GameObject& go = *named.at(step.substr(step.find(' ') + 1));
+        const bool reach = step.starts_with("reach");
+        go.GetComponent<Collider>()->SetEnabled(reach);
+        if (reach && &go != &part) go.transform().SetPosition({go.transform().position().x, 6.015f, 0});  // 1.5 cm up
         StepFor(world, 2);
     }
     EXPECT_TRUE(heard.empty());
-    for (GameObject* blade : blades)
-        blade->transform().SetPosition(blade->transform().position() - Vector3{0, 0.2f, 0});
+    for (const char* name : {"L", "M", "R"})
+        named[name]->transform().SetPosition(named[name]->transform().position() - Vector3{0, 0.2f, 0});
     world.Step();
-    const std::string firstName = first == 0 ? "LeftBlade" : "RightBlade";
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[0], firstName);
+    EXPECT_EQ(heard, GetParam().heard);
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, ReachOrderTest,
-                         ::testing::Values(ReachCase{"LeftFirst", true}, ReachCase{"RightFirst", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Order, ManifoldOrderTest,
+    ::testing::Values(
+        OrderCase{"InTheOrderThePairsCameWithinReach", {"reach L", "reach R"}, {"L", "R"}},
+        OrderCase{"WhicheverBodyEnteredFirst", {"reach R", "reach L"}, {"R", "L"}},
+        OrderCase{"ALeavingPairsPlaceGoesToTheLastOne", {"reach M", "reach L", "reach R", "drop M"}, {"R", "L"}},
+        OrderCase{"AnUntestedPairHoldsAPlaceToo", {"reach part", "reach L", "reach R", "drop part"}, {"R", "L"}},
+        OrderCase{"TheLastPairLeavingMovesNoOther", {"reach L", "reach R", "reach part", "drop part"}, {"L", "R"}},
+        OrderCase{"AReturningPairJoinsTheEnd", {"reach L", "reach R", "drop L", "reach L"}, {"R", "L"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsContactTest, ASimulatedBodyElsewhereChangesNoContactOfKinematicBodies) {
     // The same sweep of a kinematic blade through a kinematic and a static body, once with nothing simulated

@@ -78,7 +78,7 @@ public:
 
     const Body* FindBody(const Collider& collider) const;
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
-    int PairCount() const;  // pairs in Bullet's broad phase that are tested: a free or a dynamic body in them
+    int PairCount() const;  // pairs of Bullet's broad phase with a free or a dynamic body: the tested ones
     bool AreTouching(const Collider& a, const Collider& b) const;
     Vector3 gravity() const { return FromBt(dynamics_->getGravity()); }
     void SetGravity(Vector3 g) { dynamics_->setGravity(ToBt(g)); }
