@@ -5,7 +5,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "Campaign.h"
 #include "CommandLine.h"
+#include "Compare.h"
 #include "Simulator.h"
 
 namespace {
@@ -38,13 +40,33 @@ int Usage(const std::string& problem) {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     sim::SimOptions options;
-    bool matchesGiven = false;
+    sim::CampaignOptions campaign;
+    bool matchesGiven = false, campaignGiven = false;
+    std::string profiles;
+    std::vector<std::string> compare;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
+        } else if (arg == "--compare") {
+            const char* a = value();
+            const char* b = value();
+            if (!a || !b) return Usage("--compare needs two report folders");
+            compare = {a, b};
+        } else if (arg == "--campaign" || arg == "--players" || arg == "--workers") {
+            const char* v = value();
+            long long n = 0;
+            if (!v || !sim::ParseWholeNumber(v, n) || n < 1)
+                return Usage(arg + " needs a whole number of 1 or more" + (v ? ", found '" + std::string(v) + "'" : ""));
+            if (arg == "--campaign") campaign.matches = n, campaignGiven = true;
+            else if (arg == "--players") campaign.players = n;
+            else campaign.workers = static_cast<int>(std::min<long long>(n, 4096));
+        } else if (arg == "--profile" || arg == "--report") {
+            const char* v = value();
+            if (!v) return Usage(arg + " needs a value");
+            (arg == "--profile" ? profiles : campaign.report) = v;
         } else if (arg == "--timestamps") {
             options.timestamps = true;
         } else if (std::string problem; sim::ParseSharedOption(arg, value, options, problem)) {
@@ -71,11 +93,31 @@ int main(int argc, char** argv) {
             return Usage("unknown option '" + arg + "'");
         }
     }
+    if (!compare.empty()) return sim::CompareReports(compare[0], compare[1]);
+    if (campaignGiven) {
+        if (campaign.players < 1 || profiles.empty() || campaign.report.empty())
+            return Usage("--campaign needs --players P, --profile NAME[,NAME...] and --report DIR");
+        auto specs = sim::SplitBotSpecs(profiles);
+        if (auto* problem = std::get_if<std::string>(&specs)) return Usage("--profile: " + *problem);
+        for (const auto& text : std::get<0>(specs)) {
+            auto spec = sim::ParseBotSpec(text);
+            if (auto* problem = std::get_if<std::string>(&spec)) return Usage("--profile: " + *problem);
+            for (const auto& earlier : campaign.profiles)
+                if (earlier.text == text) return Usage("--profile names '" + text + "' twice");
+            campaign.profiles.push_back(std::get<sim::BotSpec>(spec));
+        }
+        campaign.contentDir = options.contentDir;
+        campaign.seed = options.seed;
+        campaign.progress = isatty(STDERR_FILENO);
+        return sim::RunCampaign(campaign);
+    }
     if (!options.script.empty() && !options.bot.empty()) return Usage("--script and --bot cannot be used together");
     if (!options.bot.empty() && !matchesGiven) return Usage("--bot needs --matches N");
     if (options.bot.empty() && matchesGiven) return Usage("--matches goes with --bot");
-    if (!options.bot.empty() && options.bot != "idle" && options.bot != "basic")
-        return Usage("unknown bot '" + options.bot + "' (idle, basic)");
+    if (!options.bot.empty()) {
+        if (auto spec = sim::ParseBotSpec(options.bot); auto* problem = std::get_if<std::string>(&spec))
+            return Usage(*problem);
+    }
     options.progress = !options.bot.empty() && isatty(STDERR_FILENO);
     sim::Simulator simulator(std::move(options));
     return simulator.Run();
