@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev nlohmann-json3-dev libbullet-dev libopenal-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev
-    xvfb xauth xdotool fonts-dejavu-core
+    xvfb xauth xdotool fonts-dejavu-core gnuplot-nox
 )
 
 if [[ "${TORVANE_SKIP_DEPS:-0}" == 1 ]]; then

@@ -253,6 +253,8 @@ int RunCampaign(const CampaignOptions& options) {
             job.finished = true;
             return true;
         }
+        // Ctrl-C on a terminal reaches the workers too; their end is the stop, not a failure.
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) stopRequested = 1;
         if (stopRequested) return true;  // killed on the way out: the player is left out
         if (!w.failure.empty()) {
             failure = Describe(options, job) + ": " + w.failure;
@@ -392,10 +394,10 @@ int RunCampaign(const CampaignOptions& options) {
                       run.playersFinished, jobs.size(), rows.size(), elapsed, options.report.c_str());
     else
         std::snprintf(summary, sizeof summary,
-                      "campaign: %zu matches of %zu players in %.1f s (%.0f matches a second, %d workers, peak "
+                      "campaign: %zu matches of %zu players in %.1f s (%.0f matches a second, %d worker%s, peak "
                       "worker memory %.1f MB); report in %s\n",
                       rows.size(), jobs.size(), elapsed, elapsed > 0 ? rows.size() / elapsed : 0.0, workerCount,
-                      run.peakWorkerMemoryMb, options.report.c_str());
+                      workerCount == 1 ? "" : "s", run.peakWorkerMemoryMb, options.report.c_str());
     std::cerr << summary;
     return interrupted ? kCampaignInterrupted : kCampaignDone;
 }
