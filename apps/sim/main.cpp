@@ -13,21 +13,32 @@
 namespace {
 
 constexpr const char* kUsage = R"(usage: torvane-sim [--script FILE | --bot NAME --matches N] [options]
+       torvane-sim --campaign MATCHES --players P --profile NAME[,NAME...] --report DIR [--workers W]
+                   [--content DIR] [--seed S]
+       torvane-sim --compare DIR_A DIR_B
 
 Runs the game headless at 60 frame steps per game-clock second, as fast as the machine allows.
 With neither --script nor --bot it plays the built-in demo.
 
   --script FILE        run the commands of FILE ("-" for standard input)
-  --bot NAME           a bot (idle, basic) plays the player's side ...
+  --bot NAME           a bot plays the player's side (idle, basic, novice, average, expert, or
+                       NAME:reaction=S,answer=F,attack=R,buy=POLICY) ...
   --matches N          ... for N matches
   --save PATH          the save store file, created when missing (default: a fresh in-memory store)
   --seed N             seed of the shared random generator (default 1)
   --content DIR        the content folder (default: the built-in content)
   --trace KINDS        also print these kinds of line, comma-separated: sfx, fx, anim
   --timestamps         start every output line with [F], F the frame number since the run started
+  --campaign MATCHES   the balance lab: every player plays MATCHES matches from a fresh save
+  --players P          players per profile
+  --profile NAMES      the bots that play, comma-separated
+  --report DIR         the report folder: matches.csv, levels.csv, plots/, index.html
+  --workers W          worker processes (default: one per core)
+  --compare A B        print the changes from report A to report B
   --help               this text
 
-Exit codes: 0 the run ended normally, 2 bad usage or a script error, 3 a content error.
+Exit codes: 0 the run ended normally, 1 a campaign's report could not be written or a player failed,
+2 bad usage or a script error, 3 a content error, 130 a campaign stopped by Ctrl-C (partial report).
 )";
 
 int Usage(const std::string& problem) {
