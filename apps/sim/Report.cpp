@@ -210,8 +210,15 @@ std::string DrawPlots(const fs::path& plots, const std::vector<MatchRecord>& row
         clear += "\n";
     }
 
-    // Match lengths in bins of five seconds, as a share of the profile's matches.
+    // Match lengths in bins of five seconds, as a share of the profile's matches. The axis ends at the 98th
+    // percentile so that a few long stand-offs do not squeeze the rest; a label counts what lies beyond.
     constexpr double kBin = 5;
+    std::vector<double> allSeconds;
+    for (const auto& r : rows) allSeconds.push_back(r.seconds);
+    std::sort(allSeconds.begin(), allSeconds.end());
+    const double lengthAxis =
+        std::max(kBin * 2, std::ceil(allSeconds[allSeconds.size() * 98 / 100] / kBin + 1) * kBin);
+    const auto beyond = std::count_if(allSeconds.begin(), allSeconds.end(), [&](double v) { return v > lengthAxis; });
     std::string lengths;
     for (const auto& profile : profiles) {
         std::map<int, int> bins;
@@ -304,9 +311,14 @@ std::string DrawPlots(const fs::path& plots, const std::vector<MatchRecord>& row
     }
 
     gp += "set output \"lengths.png\"\nset title \"Match lengths\"\nset xlabel \"seconds on the game clock\"\n"
-          "set ylabel \"matches (%)\"\nset xrange [0:*]\nset yrange [0:*]\n";
+          "set ylabel \"matches (%)\"\nset xrange [0:" + Fixed(lengthAxis, 0) + "]\nset yrange [0:*]\n";
+    if (beyond > 0)
+        gp += "set label 2 " +
+              Quoted(std::to_string(beyond) + " of " + std::to_string(rows.size()) + " matches are longer (up to " +
+                     Fixed(allSeconds.back(), 0) + " s)") +
+              " at graph 0.98,0.92 right\n";
     gp += plotEach("\"lengths.dat\" index INDEX using 1:2 with histeps");
-    gp += "set output\n";
+    gp += "unset label 2\nset output\n";
 
     dataFiles.push_back("report.gp");
     if (std::string problem = WriteFile(plots / "report.gp", gp); !problem.empty()) return problem;
@@ -335,10 +347,10 @@ std::string IndexHtml(const std::vector<MatchRecord>& rows, const CampaignStats&
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<title>Torvane balance lab</title>\n<style>\n"
         "body { font-family: \"DejaVu Sans\", sans-serif; margin: 2em auto; max-width: 1100px; color: #222; }\n"
-        "table { border-collapse: collapse; margin: 1em 0; font-size: 0.9em; }\n"
+        "table { border-collapse: collapse; margin: 1em 0; font-size: 0.85em; }\n"
         "th, td { border: 1px solid #ccc; padding: 0.25em 0.5em; text-align: right; }\n"
-        "th { background: #f0f0f0; } td.name { text-align: left; }\n"
-        "td.rate { min-width: 2.5em; }\n"
+        "th { background: #f0f0f0; text-align: center; } td { white-space: nowrap; } td.name { text-align: left; }\n"
+        "td.rate { min-width: 2.2em; }\n"
         ".partial { background: #fff3cd; border: 1px solid #e0c36a; padding: 0.75em; }\n"
         "figure { margin: 1.5em 0; } figure img { max-width: 100%; border: 1px solid #ddd; }\n"
         "figcaption { color: #555; font-size: 0.9em; }\n"
@@ -354,7 +366,7 @@ std::string IndexHtml(const std::vector<MatchRecord>& rows, const CampaignStats&
 
     // One line per profile.
     h += "<h2>Profiles</h2>\n<table>\n<tr><th>profile</th><th>skill and buying</th><th>players</th>"
-         "<th>matches</th><th>won</th><th>levels cleared<br>per player</th><th>level reached</th>"
+         "<th>matches</th><th>won</th><th>levels cleared<br>per player</th><th>level<br>reached</th>"
          "<th>coins at the end</th><th>health / power<br>upgrades</th></tr>\n";
     for (size_t i = 0; i < run.profiles.size(); ++i) {
         const std::string& name = run.profiles[i].text;
@@ -370,7 +382,7 @@ std::string IndexHtml(const std::vector<MatchRecord>& rows, const CampaignStats&
         const double players = static_cast<double>(last.size());
         double level = 0, coins = 0, health = 0, power = 0;
         for (const auto& [player, r] : last) {
-            level += r->level;
+            level += r->level + (ClearsLevel(*r) ? 1 : 0);
             coins += r->coinsAfter;
             health += r->healthLevel;
             power += r->powerLevel;
@@ -399,19 +411,23 @@ std::string IndexHtml(const std::vector<MatchRecord>& rows, const CampaignStats&
 
     h += "<h2>Levels</h2>\n<p>Win rates are shaded from red (the players lose) to blue (they win). Matches and "
          "game hours to clear count the players that cleared the level, with the standard error of the mean; "
-         "coins are a player's mean on the level.</p>\n<table>\n<tr><th>profile</th><th>level</th>"
-         "<th>players</th><th>matches</th><th>won</th>";
-    for (int p = 1; p <= stats.phases; ++p) h += "<th>phase " + std::to_string(p) + "</th>";
-    h += "<th>cleared by</th><th>matches to clear</th><th>game hours to clear</th><th>coins earned</th>"
-         "<th>coins spent</th></tr>\n";
+         "coins are a player's mean on the level.</p>\n<table>\n<tr><th rowspan=\"2\">profile</th>"
+         "<th rowspan=\"2\">level</th><th rowspan=\"2\">players</th><th rowspan=\"2\">matches</th>"
+         "<th rowspan=\"2\">won</th><th colspan=\"" + std::to_string(stats.phases) + "\">won at phase</th>"
+         "<th rowspan=\"2\">cleared by</th><th rowspan=\"2\">matches<br>to clear</th>"
+         "<th rowspan=\"2\">game hours<br>to clear</th><th rowspan=\"2\">coins<br>earned</th>"
+         "<th rowspan=\"2\">coins<br>spent</th></tr>\n<tr>";
+    for (int p = 1; p <= stats.phases; ++p) h += "<th>" + std::to_string(p) + "</th>";
+    h += "</tr>\n";
     for (const auto& l : stats.levels) {
         h += "<tr><td class=\"name\">" + Html(l.profile) + "</td><td>" + std::to_string(l.level) + "</td><td>" +
              std::to_string(l.players) + "</td><td>" + std::to_string(l.matches) + "</td>" + RateCell(l.wins, l.matches);
         for (size_t p = 0; p < l.phaseMatches.size(); ++p) h += RateCell(l.phaseWins[p], l.phaseMatches[p]);
         h += "<td>" + std::to_string(l.cleared()) + " of " + std::to_string(l.players) + "</td>";
         if (l.cleared() > 0)
-            h += "<td>" + Fixed(l.matchesToClear.mean, 1) + " &plusmn; " + Fixed(l.matchesToClear.error, 1) +
-                 "</td><td>" + Fixed(l.hoursToClear.mean, 2) + "</td>";
+            h += "<td>" + Fixed(l.matchesToClear.mean, 1) +
+                 (l.cleared() > 1 ? " &plusmn; " + Fixed(l.matchesToClear.error, 1) : std::string()) + "</td><td>" +
+                 Fixed(l.hoursToClear.mean, 2) + "</td>";
         else
             h += "<td></td><td></td>";
         h += "<td>" + Fixed(l.coinsEarned, 0) + "</td><td>" + Fixed(l.coinsSpent, 0) + "</td></tr>\n";
