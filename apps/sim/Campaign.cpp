@@ -45,6 +45,7 @@ struct Job {
 };
 
 struct Worker {
+    std::chrono::steady_clock::time_point started;
     pid_t pid = -1;
     int fd = -1;
     size_t job = 0;
@@ -182,7 +183,23 @@ int RunCampaign(const CampaignOptions& options) {
     sigaction(SIGTERM, &stop, &oldTerm);
 
     std::vector<Worker> workers;
-    size_t nextJob = 0;
+    size_t jobsStarted = 0;
+    std::vector<bool> jobStarted(jobs.size(), false);
+    // Seconds a player of each profile took so far; the longest go first, so that the run does not end waiting
+    // for one slow player while the other workers idle. A profile not yet timed counts as the longest.
+    std::vector<double> profileSeconds(options.profiles.size(), 0);
+    std::vector<int> profileTimed(options.profiles.size(), 0);
+    auto pickJob = [&] {
+        size_t best = jobs.size();
+        double bestSeconds = -1;
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            if (jobStarted[j]) continue;
+            const size_t p = jobs[j].profile;
+            const double expected = profileTimed[p] ? profileSeconds[p] / profileTimed[p] : 1e300;
+            if (expected > bestSeconds) best = j, bestSeconds = expected;
+        }
+        return best;
+    };
     long long matchesDone = 0;
     long maxRssKb = 0;
     std::string failure;
@@ -219,6 +236,7 @@ int RunCampaign(const CampaignOptions& options) {
         close(fds[1]);
         fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
         Worker w;
+        w.started = std::chrono::steady_clock::now();
         w.pid = pid;
         w.fd = fds[0];
         w.job = job;
@@ -251,6 +269,8 @@ int RunCampaign(const CampaignOptions& options) {
         Job& job = jobs[w.job];
         if (clean && w.done && static_cast<long long>(job.lines.size()) == options.matches) {
             job.finished = true;
+            profileSeconds[job.profile] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w.started).count();
+            ++profileTimed[job.profile];
             return true;
         }
         // Ctrl-C on a terminal reaches the workers too; their end is the stop, not a failure.
@@ -269,10 +289,14 @@ int RunCampaign(const CampaignOptions& options) {
         return false;
     };
 
-    while (failure.empty() && !stopRequested && (nextJob < jobs.size() || !workers.empty())) {
-        while (failure.empty() && !stopRequested && nextJob < jobs.size() &&
-               static_cast<int>(workers.size()) < workerCount)
-            if (startWorker(nextJob)) ++nextJob;
+    while (failure.empty() && !stopRequested && (jobsStarted < jobs.size() || !workers.empty())) {
+        while (failure.empty() && !stopRequested && jobsStarted < jobs.size() &&
+               static_cast<int>(workers.size()) < workerCount) {
+            const size_t job = pickJob();
+            if (!startWorker(job)) break;
+            jobStarted[job] = true;
+            ++jobsStarted;
+        }
         if (!failure.empty() || workers.empty()) break;
 
         std::vector<pollfd> fds;
