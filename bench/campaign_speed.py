@@ -8,6 +8,7 @@ core. Prints the machine's load average before each run: the figures mean little
 import argparse
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -22,14 +23,17 @@ def run(sim, workers, players, matches, report):
     command = [sim, "--campaign", str(matches), "--players", str(players), "--profile", PROFILES, "--workers",
                str(workers), "--report", report]
     load = os.getloadavg()[0]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     done = subprocess.run(command, capture_output=True, text=True)
     wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
     if done.returncode != 0:
         sys.exit(f"{' '.join(command)} exited with {done.returncode}:\n{done.stderr}")
     memory = float(re.search(r"peak worker memory ([0-9.]+) MB", done.stderr).group(1))
     total = int(re.search(r"campaign: (\d+) matches", done.stderr).group(1))
-    return wall, memory, total, load
+    return wall, memory, total, load, cpu
 
 
 def main():
@@ -48,16 +52,20 @@ def main():
         print(f"{cores} cores; {args.players} players a profile x {args.matches} matches for the speed-up")
         base = None
         for w in [int(x) for x in args.workers.split(",")]:
-            wall, memory, total, load = run(args.sim, w, args.players, args.matches, os.path.join(work, f"w{w}"))
+            wall, memory, total, load, cpu = run(args.sim, w, args.players, args.matches,
+                                                 os.path.join(work, f"w{w}"))
             base = base or wall * w  # the one-worker time (or its estimate from the first run)
             speedup = base / wall
+            # cpu / wall: how many cores the run had on average; below the workers, the machine was busy.
             print(f"workers={w:<3} matches={total} wall={wall:7.2f}s speed-up={speedup:5.2f} "
-                  f"({speedup / w:4.0%} of {w}) peak_worker_memory={memory:.1f}MB load_before={load:.1f}")
+                  f"({speedup / w:4.0%} of {w}) cpu={cpu:.1f}s cores_used={cpu / wall:.1f} "
+                  f"peak_worker_memory={memory:.1f}MB load_before={load:.1f}")
         if not args.no_full:
-            wall, memory, total, load = run(args.sim, cores, args.full_players, args.full_matches,
-                                            os.path.join(work, "full"))
+            wall, memory, total, load, cpu = run(args.sim, cores, args.full_players, args.full_matches,
+                                                 os.path.join(work, "full"))
             print(f"full campaign: matches={total} workers={cores} wall={wall:.1f}s "
-                  f"({total / wall:.0f} matches a second) peak_worker_memory={memory:.1f}MB load_before={load:.1f}")
+                  f"({total / wall:.0f} matches a second) cpu={cpu:.1f}s cores_used={cpu / wall:.1f} "
+                  f"peak_worker_memory={memory:.1f}MB load_before={load:.1f}")
     finally:
         shutil.rmtree(work)
 
