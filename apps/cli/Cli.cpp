@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 namespace cli {
 namespace {
@@ -23,11 +24,51 @@ std::string NumberText(double v) {
 
 }  // namespace
 
-CLI::App MakeApp(const std::string& program, const std::string& description, const std::string& footer) {
-    CLI::App app(description, program);
-    app.footer(footer);
-    app.get_formatter()->column_width(30);
-    app.get_formatter()->label("OPTIONS", "options");
+// The help in the programs' own layout: our usage lines instead of the generated one, and each option with
+// its value name only (which options go together is said in the descriptions and checked at parse time).
+class HelpFormatter : public CLI::Formatter {
+public:
+    explicit HelpFormatter(std::string usage) : usage_(std::move(usage)) { column_width(30); }
+
+    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
+        std::string out = "usage: " + usage_ + "\n";
+        if (!app->get_description().empty()) out += "\n" + app->get_description() + "\n";
+        out += make_groups(app, mode);
+        if (!app->get_footer().empty()) out += "\n" + app->get_footer() + "\n";
+        return out;
+    }
+
+    // Descriptions wrap at the words to fit 110 columns beside the option names.
+    std::string make_option_desc(const CLI::Option* opt) const override {
+        const size_t width = 110 - get_column_width();
+        std::string out, line;
+        std::istringstream words(opt->get_description());
+        for (std::string word; words >> word;) {
+            if (!line.empty() && line.size() + 1 + word.size() > width) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        return out + line;
+    }
+
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+        if (opt->get_type_size() == 0 || opt->get_type_name().empty()) return {};
+        return " " + opt->get_type_name();
+    }
+
+private:
+    std::string usage_;
+};
+
+std::unique_ptr<CLI::App> MakeApp(const std::string& program, const std::string& usage,
+                                  const std::string& description, const std::string& footer) {
+    auto app = std::make_unique<CLI::App>(description, program);
+    app->footer(footer);
+    app->formatter(std::make_shared<HelpFormatter>(usage));
+    app->set_help_flag("-h,--help", "this text");
     return app;
 }
 
@@ -46,9 +87,11 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
     return std::nullopt;
 }
 
-int BadUsage(const CLI::App& app, const std::string& message) {
+int BadUsage(const CLI::App& app, const std::string& message) { return BadUsage(app.get_name(), message); }
+
+int BadUsage(const std::string& program, const std::string& message) {
     std::cout.flush();
-    std::cerr << app.get_name() << ": " << message << "\nRun '" << app.get_name() << " --help' for the options.\n";
+    std::cerr << program << ": " << message << "\nRun '" << program << " --help' for the options.\n";
     return kBadUsage;
 }
 
@@ -70,7 +113,9 @@ CLI::Validator WholeNumber(long long min, long long max) {
 }
 
 CLI::Validator Number(double min, double max) {
-    const std::string want = "a number from " + NumberText(min) + " to " + NumberText(max);
+    const std::string want = std::isfinite(min) && std::isfinite(max)
+                                 ? "a number from " + NumberText(min) + " to " + NumberText(max)
+                                 : std::string("a number");
     return CLI::Validator(
         [min, max, want](std::string& text) -> std::string {
             char* end = nullptr;
@@ -80,6 +125,18 @@ CLI::Validator Number(double min, double max) {
             return {};
         },
         "", "Number");
+}
+
+CLI::Validator PositiveNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !std::isfinite(v) || v <= 0)
+                return "needs a number above 0, found '" + text + "'";
+            return {};
+        },
+        "", "PositiveNumber");
 }
 
 CLI::Validator OneOf(std::vector<std::string> choices) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +16,10 @@ namespace cli {
 
 constexpr int kBadUsage = 2;
 
-// A parser named after the program, with -h/--help, the help's columns set for our option texts, and
-// `footer` (exit codes, notes) under the options.
-CLI::App MakeApp(const std::string& program, const std::string& description, const std::string& footer);
+// A parser named after the program, with -h/--help. Its help reads: `usage` (one or more lines after
+// "usage: "), `description`, the options with their value names, and `footer` (notes, exit codes).
+std::unique_ptr<CLI::App> MakeApp(const std::string& program, const std::string& usage,
+                                  const std::string& description, const std::string& footer);
 
 // Parses the command line into the app's declarations. Returns nullopt to go on, or the exit code to end with:
 // 0 after --help (printed on standard output), kBadUsage after a bad flag (the error form on standard error).
@@ -24,10 +27,12 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv);
 
 // The error form for a problem found after parsing (options that do not go together, a bad combination).
 int BadUsage(const CLI::App& app, const std::string& message);
+int BadUsage(const std::string& program, const std::string& message);
 
 // Validators that say what they want in the programs' own words.
 CLI::Validator WholeNumber(long long min = 0, long long max = LLONG_MAX);  // digits only, no sign
-CLI::Validator Number(double min, double max);                          // a finite decimal number
+CLI::Validator Number(double min = -HUGE_VAL, double max = HUGE_VAL);   // a finite decimal number
+CLI::Validator PositiveNumber();                                        // a finite number above 0
 CLI::Validator OneOf(std::vector<std::string> choices);
 
 }  // namespace cli

@@ -256,7 +256,10 @@ std::string BotNames() {
 
 std::string ProfileTable() {
     std::string table;
-    for (const auto& p : kProfiles) table += std::string("  ") + p.name + "  " + p.parameters + "\n";
+    for (const auto& p : kProfiles) {
+        const std::string name = p.name;
+        table += "  " + name + std::string(name.size() < 9 ? 9 - name.size() : 1, ' ') + p.parameters + "\n";
+    }
     return table;
 }
 

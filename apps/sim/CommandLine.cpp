@@ -1,6 +1,5 @@
 #include "CommandLine.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,33 +9,18 @@
 
 namespace sim {
 
-bool ParseWholeNumber(const char* text, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return *text != '\0' && *end == '\0' && out >= 0;
-}
-
-bool ParseSharedOption(const std::string& arg, const std::function<const char*()>& value, SimOptions& options,
-                       std::string& problem) {
-    if (arg != "--script" && arg != "--save" && arg != "--content" && arg != "--seed") return false;
-    problem.clear();
-    const char* v = value();
-    if (!v) {
-        problem = arg + " needs a value";
-    } else if (arg == "--script") {
-        options.script = v;
-    } else if (arg == "--save") {
-        options.savePath = v;
-    } else if (arg == "--content") {
-        options.contentDir = v;
-    } else {
-        long long seed = 0;
-        if (ParseWholeNumber(v, seed))
-            options.seed = static_cast<uint64_t>(seed);
-        else
-            problem = "--seed needs a whole number, found '" + std::string(v) + "'";
-    }
-    return true;
+void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& saveHelp) {
+    app.add_option("--script", options.script, "run the commands of FILE (\"-\" for standard input)")
+        ->type_name("FILE");
+    app.add_option_function<std::string>(
+           "--save", [&options](const std::string& path) { options.savePath = path; },
+           saveHelp)
+        ->type_name("PATH");
+    app.add_option("--content", options.contentDir, "the content folder (default: the built-in content)")
+        ->type_name("DIR");
+    app.add_option("--seed", options.seed, "seed of the shared random generator (default 1)")
+        ->type_name("N")
+        ->check(cli::WholeNumber());
 }
 
 std::optional<std::string> ReadScriptText(const std::string& path) {
