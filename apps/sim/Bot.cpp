@@ -23,12 +23,12 @@ struct Profile {
 };
 
 // Skill grows on all three axes at once, so that each step up is clearly a better player. On the built-in
-// content they win about a quarter, a half and four fifths of their level-1 matches. The dodge has to come
-// within about 0.17 s of the blade going live, so the novice's reaction misses more often than not.
+// content they win about a quarter, a half and five sixths of their level-1 matches: the dodge has to come
+// within about 0.17 s of the blade going live, so the reaction decides most.
 constexpr Profile kProfiles[] = {
-    {"novice", "reaction=0.2,answer=0.5,attack=0.7,buy=cheapest"},
-    {"average", "reaction=0.16,answer=0.7,attack=0.9,buy=cheapest"},
-    {"expert", "reaction=0.08,answer=0.95,attack=1.3,buy=cheapest"},
+    {"novice", "reaction=0.18,answer=0.55,attack=0.8,buy=cheapest"},
+    {"average", "reaction=0.15,answer=0.6,attack=0.9,buy=cheapest"},
+    {"expert", "reaction=0.12,answer=0.7,attack=1,buy=cheapest"},
 };
 
 const char* PolicyName(BuyPolicy p) {

@@ -19,9 +19,9 @@ TEST(BotSpec, NamesAndParametersGiveTheirSkill) {
     const Case cases[] = {
         {"basic", "reaction=0.1,answer=0.8,attack=0.952,buy=none"},
         {"basic:reaction=0.25,answer=0.8,attack=1.2", "reaction=0.25,answer=0.8,attack=1.2,buy=none"},
-        {"novice", "reaction=0.2,answer=0.5,attack=0.7,buy=cheapest"},
-        {"expert:answer=0.5,buy=health", "reaction=0.08,answer=0.5,attack=1.3,buy=health"},
-        {"average:buy=none", "reaction=0.16,answer=0.7,attack=0.9,buy=none"},
+        {"novice", "reaction=0.18,answer=0.55,attack=0.8,buy=cheapest"},
+        {"expert:answer=0.5,buy=health", "reaction=0.12,answer=0.5,attack=1,buy=health"},
+        {"average:buy=none", "reaction=0.15,answer=0.6,attack=0.9,buy=none"},
         {"idle", "never swipes"},
     };
     for (const auto& c : cases) {

@@ -61,7 +61,7 @@ file(GLOB leftovers "${WORK}/one/plots/*.dat" "${WORK}/one/plots/*.gp" "${WORK}/
 if(leftovers)
   message(FATAL_ERROR "the report left work files behind: ${leftovers}")
 endif()
-if(NOT page MATCHES "<h2>Levels</h2>" OR NOT page MATCHES "reaction=0.08,answer=0.95,attack=1.3,buy=cheapest"
+if(NOT page MATCHES "<h2>Levels</h2>" OR NOT page MATCHES "reaction=0.12,answer=0.7,attack=1,buy=cheapest"
    OR page MATCHES "Partial report")
   message(FATAL_ERROR "index.html lacks its tables or profiles:\n${page}")
 endif()
