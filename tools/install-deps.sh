@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev
     xvfb xauth xdotool fonts-dejavu-core gnuplot-nox
+    clang libclang-rt-dev time
 )
 
 if [[ "${TORVANE_SKIP_DEPS:-0}" == 1 ]]; then

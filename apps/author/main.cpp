@@ -14,7 +14,7 @@
 #include "game/GameTypes.h"
 #include "game/progression/ResourcesManager.h"
 #include "platform/app/App.h"
-#include "platform/content/ContentError.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"
 
@@ -38,7 +38,8 @@ Commands:
   T                    capture a weapon's placement from --reference (needs --item weapon INDEX))";
 
 constexpr const char* kFooter =
-    "Exit codes: 0 done, 1 the asset could not be written (or another failure), 2 bad usage, 3 a content error.";
+    "Exit codes: 0 done, 1 the asset could not be written, 2 bad usage, 3 a content error, 4 an unexpected error\n"
+    "(named in one line on standard error).";
 
 int Fail(const std::string& message) { return cli::BadUsage("torvane-author", message); }
 
@@ -62,7 +63,7 @@ std::string StoredText(const platform::SaveEntry& e) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     std::string command, assetPath, itemKind, reference;
     std::optional<std::string> contentDir, savePath;
     long itemIndex = -1;
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     options.registerAssetLoaders = Torvane::RegisterGameAssetLoaders;
     options.savePath = savePath ? fs::path(*savePath) : platform::SaveStore::DefaultPath();
     const std::string asset = assetPath.empty() ? "resources.json" : fs::absolute(assetPath).string();
-    try {
+    {  // what fails in here reaches RunProgram, which reports it
         platform::App app(options);
         auto resources = app.assets().Load<ResourcesManager>(asset);
         const auto* type = platform::TypeRegistry::Get().Find<ResourcesManager>();
@@ -178,12 +179,10 @@ int main(int argc, char** argv) {
             fs::rename(temp, file);  // the old asset stays whole until the new one is complete
             std::cout << "wrote " << file.string() << '\n';
         }
-    } catch (const platform::ContentError& e) {
-        std::cerr << "torvane-author: content error: " << e.what() << '\n';
-        return 3;
-    } catch (const std::exception& e) {
-        std::cerr << "torvane-author: " << e.what() << '\n';
-        return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane-author", [&] { return Main(argc, argv); });
 }

@@ -15,7 +15,7 @@
 #include "Raster.h"
 #include "game/combat/Character.h"
 #include "platform/animation/Animator.h"
-#include "platform/content/ContentError.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -28,7 +28,9 @@ constexpr const char* kDescription =
     "Poses a fighter of the real match at a moment of a state and draws both fighters, or sweeps a state's clip and\n"
     "prints what the blade overlaps while it is live.";
 
-constexpr const char* kFooter = "Exit codes: 0 done, 1 a failure, 2 bad usage, 3 a content error.";
+constexpr const char* kFooter =
+    "Exit codes: 0 done, 1 the picture could not be written, 2 bad usage, 3 a content error, 4 an unexpected error\n"
+    "(named in one line on standard error).";
 
 struct Options {
     pose::Side side = pose::Side::Player;
@@ -354,7 +356,7 @@ void PrintList(pose::PoseStage& stage, pose::Side side) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     const auto parsed = Parse(argc, argv);
     if (const int* exit = std::get_if<int>(&parsed)) return *exit;
     const Options& o = std::get<Options>(parsed);
@@ -364,7 +366,7 @@ int main(int argc, char** argv) {
         if (level == platform::LogLevel::Error) std::cerr << "error: " << line << "\n";
     });
     int rc = 0;
-    try {
+    {  // what fails in here reaches RunProgram, which reports it
         pose::PoseStage stage(o.content);
         if (o.weapon >= 0) stage.Arm(o.weapon);
         const pose::Side other = pose::OtherSide(o.side);
@@ -384,13 +386,11 @@ int main(int argc, char** argv) {
             }
         }
         if (!o.out.empty()) rc = Draw(stage, o);
-    } catch (const platform::ContentError& e) {
-        std::cerr << "torvane-pose: " << e.what() << "\n";
-        rc = 3;
-    } catch (const std::exception& e) {
-        std::cerr << "torvane-pose: " << e.what() << "\n";
-        rc = 1;
     }
     platform::Log::RemoveSink(sink);
     return rc;
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane-pose", [&] { return Main(argc, argv); });
 }

@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "Compare.h"
 #include "Simulator.h"
+#include "platform/app/ProgramMain.h"
 
 namespace {
 
@@ -29,12 +30,13 @@ std::string Footer() {
            "Profiles:\n" +
            sim::ProfileTable() +
            "\nExit codes: 0 the run ended normally, 1 a campaign's report could not be written or a player failed,\n"
-           "2 bad usage or a script error, 3 a content error, 130 a campaign stopped by Ctrl-C (partial report).";
+           "2 bad usage or a script error, 3 a content error, 4 an unexpected error (named in one line on standard\n"
+           "error), 130 a campaign stopped by Ctrl-C (partial report).";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     sim::SimOptions options;
     sim::CampaignOptions campaign;
@@ -110,4 +112,8 @@ int main(int argc, char** argv) {
     options.progress = !options.bot.empty() && isatty(STDERR_FILENO);
     sim::Simulator simulator(std::move(options));
     return simulator.Run();
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane-sim", [&] { return Main(argc, argv); });
 }

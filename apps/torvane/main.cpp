@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "WindowGame.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
 
@@ -16,7 +17,8 @@ diagonal) swipe too. Click the on-screen controls. Esc pauses and resumes; so do
 F12 saves a screenshot as torvane-N.png in the current folder.)";
 
 constexpr const char* kFooter = R"(Without a display it stops and points to torvane-sim, the same game without a window.
-Exit codes: 0 done, 1 no display or no renderer, 2 bad usage or a script error, 3 a content error.)";
+Exit codes: 0 done, 1 no display or no renderer, 2 bad usage or a script error, 3 a content error,
+4 an unexpected error (named in one line on standard error).)";
 
 // "WIDTHxHEIGHT", each from 64 to 8192.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -33,7 +35,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     torvane_window::WindowGameOptions options;  // its clock starts here: the start-up time counts from main
     auto parser = cli::MakeApp("torvane", "torvane [options]", kDescription, kFooter);
     CLI::App& app = *parser;
@@ -91,4 +93,8 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     torvane_window::WindowGame game(std::move(options));
     return game.Run();
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane", [&] { return Main(argc, argv); });
 }
