@@ -17,7 +17,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <variant>
 
 #include "MatchRecord.h"
 #include "Report.h"
@@ -154,6 +156,232 @@ int CoreCount() {
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
+namespace {
+
+// The parent's side: starts a worker process per player, at most `size` at a time, reads their lines and
+// reaps them.
+class WorkerPool {
+public:
+    WorkerPool(const CampaignOptions& options, std::vector<Job>& jobs, int size)
+        : options_(options), jobs_(jobs), size_(size), jobStarted_(jobs.size(), false),
+          profileSeconds_(options.profiles.size(), 0), profileTimed_(options.profiles.size(), 0) {}
+
+    // Plays until every player is done, a player fails or a stop is asked for; `progress` runs every tenth of
+    // a second. Stops what still runs before it returns.
+    void Run(const std::function<void()>& progress) {
+        auto lastDraw = std::chrono::steady_clock::now();
+        while (failure_.empty() && !stopRequested && (started_ < jobs_.size() || !workers_.empty())) {
+            while (failure_.empty() && !stopRequested && started_ < jobs_.size() &&
+                   static_cast<int>(workers_.size()) < size_) {
+                const size_t job = PickJob();
+                if (!Start(job)) break;
+                jobStarted_[job] = true;
+                ++started_;
+            }
+            if (!failure_.empty() || workers_.empty()) break;
+            Wait();
+            if (const auto now = std::chrono::steady_clock::now(); now - lastDraw > std::chrono::milliseconds(100)) {
+                lastDraw = now;
+                progress();
+            }
+        }
+        // After a failure or a stop nobody waits for what still runs.
+        for (auto& w : workers_) kill(w.pid, SIGTERM);
+        for (auto& w : workers_) {
+            close(w.fd);
+            Reap(w);
+        }
+        workers_.clear();
+    }
+
+    long long MatchesDone() const { return matchesDone_; }
+    double PeakWorkerMegabytes() const { return maxRssKb_ / 1024.0; }
+    const std::string& Failure() const { return failure_; }  // empty: none
+    int FailureCode() const { return failureCode_; }
+
+private:
+    // The players of the slowest profile go first, so that the run does not end waiting for one long player
+    // while the other workers idle. A profile not yet timed counts as the slowest; ties keep the jobs' order.
+    size_t PickJob() const {
+        size_t best = jobs_.size();
+        double bestSeconds = -1;
+        for (size_t j = 0; j < jobs_.size(); ++j) {
+            if (jobStarted_[j]) continue;
+            const size_t p = jobs_[j].profile;
+            const double expected = profileTimed_[p] ? profileSeconds_[p] / profileTimed_[p] : 1e300;
+            if (expected > bestSeconds) best = j, bestSeconds = expected;
+        }
+        return best;
+    }
+
+    bool Start(size_t job) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            failure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
+            return false;
+        }
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            failure_ = std::string("cannot start a worker: ") + std::strerror(errno);
+            close(fds[0]);
+            close(fds[1]);
+            return false;
+        }
+        if (pid == 0) {
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            close(fds[0]);
+            for (const auto& w : workers_) close(w.fd);
+            if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
+            FILE* out = fdopen(fds[1], "w");
+            const Job& j = jobs_[job];
+            const int code = out ? PlayPlayer(options_, options_.profiles[j.profile], j.player, out) : 1;
+            if (out) std::fclose(out);
+            _exit(code);
+        }
+        close(fds[1]);
+        fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+        Worker w;
+        w.started = std::chrono::steady_clock::now();
+        w.pid = pid;
+        w.fd = fds[0];
+        w.job = job;
+        workers_.push_back(std::move(w));
+        return true;
+    }
+
+    // Waits up to a tenth of a second for lines, takes them, and reaps the workers whose pipes closed.
+    void Wait() {
+        std::vector<pollfd> fds;
+        for (const auto& w : workers_) fds.push_back({w.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR) {
+            failure_ = std::string("poll: ") + std::strerror(errno);
+            return;
+        }
+        std::vector<Worker> running;
+        for (size_t i = 0; i < workers_.size(); ++i) {
+            Worker& w = workers_[i];
+            const bool closed = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && Read(w);
+            if (!closed) {
+                running.push_back(std::move(w));
+                continue;
+            }
+            close(w.fd);
+            const int status = Reap(w);
+            if (!Finished(w, status) && !stopRequested) Fail(w, status);
+        }
+        workers_ = std::move(running);
+    }
+
+    // Reads what the pipe holds and takes its complete lines; true once the pipe has closed.
+    bool Read(Worker& w) {
+        char buffer[65536];
+        bool closed = false;
+        while (true) {
+            const ssize_t n = read(w.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                w.pending.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            closed = n == 0 || errno != EAGAIN;
+            break;
+        }
+        for (size_t end; (end = w.pending.find('\n')) != std::string::npos;) {
+            const std::string line = w.pending.substr(0, end);
+            w.pending.erase(0, end + 1);
+            if (line.rfind("M ", 0) == 0) {
+                jobs_[w.job].lines.push_back(line.substr(2));
+                ++matchesDone_;
+            } else if (line == "D") {
+                w.done = true;
+            } else if (line.rfind("E ", 0) == 0) {
+                const size_t space = line.find(' ', 2);
+                w.failureCode = std::atoi(line.substr(2, space - 2).c_str());
+                w.failure = space == std::string::npos ? "failed" : line.substr(space + 1);
+            }
+        }
+        return closed;
+    }
+
+    int Reap(const Worker& w) {
+        int status = 0;
+        rusage usage{};
+        while (wait4(w.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        maxRssKb_ = std::max(maxRssKb_, usage.ru_maxrss);
+        // Ctrl-C on a terminal reaches the workers too; their end is the stop, not a failure.
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) stopRequested = 1;
+        return status;
+    }
+
+    // Whether the worker played its player to the end; if so the player counts and its time is learnt.
+    bool Finished(const Worker& w, int status) {
+        Job& job = jobs_[w.job];
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!clean || !w.done || static_cast<long long>(job.lines.size()) != options_.matches) return false;
+        job.finished = true;
+        profileSeconds_[job.profile] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w.started).count();
+        ++profileTimed_[job.profile];
+        return true;
+    }
+
+    void Fail(const Worker& w, int status) {
+        if (!failure_.empty()) return;
+        const std::string who = Describe(options_, jobs_[w.job]) + ": ";
+        if (!w.failure.empty()) {
+            failure_ = who + w.failure;
+            failureCode_ = w.failureCode == kCampaignContentError ? kCampaignContentError : kCampaignFailed;
+        } else if (WIFSIGNALED(status)) {
+            failure_ = who + "the worker ended on signal " + std::to_string(WTERMSIG(status)) + " (" +
+                       strsignal(WTERMSIG(status)) + ")";
+        } else {
+            failure_ = who + "the worker ended without finishing (exit code " +
+                       std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+        }
+    }
+
+    const CampaignOptions& options_;
+    std::vector<Job>& jobs_;
+    const int size_;
+    std::vector<Worker> workers_;
+    size_t started_ = 0;
+    std::vector<bool> jobStarted_;
+    std::vector<double> profileSeconds_;  // wall seconds of each profile's finished players, summed
+    std::vector<int> profileTimed_;
+    long long matchesDone_ = 0;
+    long maxRssKb_ = 0;
+    std::string failure_;
+    int failureCode_ = kCampaignFailed;
+};
+
+// The report's rows from the finished players, in the fixed order: profile as given, then player, then match.
+std::variant<std::vector<MatchRecord>, std::string> RowsOf(const CampaignOptions& options,
+                                                           const std::vector<Job>& jobs, long long& players) {
+    std::vector<const Job*> order;
+    for (const auto& job : jobs)
+        if (job.finished) order.push_back(&job);
+    std::sort(order.begin(), order.end(), [](const Job* a, const Job* b) {
+        return a->profile != b->profile ? a->profile < b->profile : a->player < b->player;
+    });
+    players = static_cast<long long>(order.size());
+    std::vector<MatchRecord> rows;
+    for (const Job* job : order) {
+        for (const auto& line : job->lines) {
+            MatchRecord r;
+            if (std::string problem = ParseMatchLine(line, r); !problem.empty())
+                return Describe(options, *job) + " sent a bad row (" + problem + ")";
+            rows.push_back(std::move(r));
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
 int RunCampaign(const CampaignOptions& options) {
     const auto started = std::chrono::steady_clock::now();
     try {
@@ -166,6 +394,13 @@ int RunCampaign(const CampaignOptions& options) {
         std::cerr << "torvane-sim: " << problem << '\n';
         return kCampaignFailed;
     }
+    const std::filesystem::path staging = StagingFolder(options.report);
+    auto fail = [&](const std::string& message, int code) {
+        std::error_code ignored;
+        std::filesystem::remove_all(staging, ignored);
+        std::cerr << "torvane-sim: " << message << '\n';
+        return code;
+    };
 
     // Players in turn across the profiles, so that a report cut short still shows every profile.
     std::vector<Job> jobs;
@@ -174,6 +409,7 @@ int RunCampaign(const CampaignOptions& options) {
     const long long totalMatches = static_cast<long long>(jobs.size()) * options.matches;
     const int workerCount =
         static_cast<int>(std::min<long long>(options.workers > 0 ? options.workers : CoreCount(), jobs.size()));
+    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
 
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
@@ -181,246 +417,48 @@ int RunCampaign(const CampaignOptions& options) {
     struct sigaction oldInt {}, oldTerm {};
     sigaction(SIGINT, &stop, &oldInt);
     sigaction(SIGTERM, &stop, &oldTerm);
-
-    std::vector<Worker> workers;
-    size_t jobsStarted = 0;
-    std::vector<bool> jobStarted(jobs.size(), false);
-    // Seconds a player of each profile took so far; the longest go first, so that the run does not end waiting
-    // for one slow player while the other workers idle. A profile not yet timed counts as the longest.
-    std::vector<double> profileSeconds(options.profiles.size(), 0);
-    std::vector<int> profileTimed(options.profiles.size(), 0);
-    auto pickJob = [&] {
-        size_t best = jobs.size();
-        double bestSeconds = -1;
-        for (size_t j = 0; j < jobs.size(); ++j) {
-            if (jobStarted[j]) continue;
-            const size_t p = jobs[j].profile;
-            const double expected = profileTimed[p] ? profileSeconds[p] / profileTimed[p] : 1e300;
-            if (expected > bestSeconds) best = j, bestSeconds = expected;
-        }
-        return best;
-    };
-    long long matchesDone = 0;
-    long maxRssKb = 0;
-    std::string failure;
-    int failureCode = kCampaignFailed;
-    auto lastDraw = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-
-    auto startWorker = [&](size_t job) -> bool {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            failure = std::string("cannot make a pipe: ") + std::strerror(errno);
-            return false;
-        }
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            failure = std::string("cannot start a worker: ") + std::strerror(errno);
-            close(fds[0]);
-            close(fds[1]);
-            return false;
-        }
-        if (pid == 0) {
-            signal(SIGINT, SIG_DFL);
-            signal(SIGTERM, SIG_DFL);
-            close(fds[0]);
-            for (const auto& w : workers) close(w.fd);
-            if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
-            FILE* out = fdopen(fds[1], "w");
-            const int code = out ? PlayPlayer(options, options.profiles[jobs[job].profile], jobs[job].player, out) : 1;
-            if (out) std::fclose(out);
-            _exit(code);
-        }
-        close(fds[1]);
-        fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-        Worker w;
-        w.started = std::chrono::steady_clock::now();
-        w.pid = pid;
-        w.fd = fds[0];
-        w.job = job;
-        workers.push_back(std::move(w));
-        return true;
-    };
-
-    auto takeLine = [&](Worker& w, const std::string& line) {
-        if (line.rfind("M ", 0) == 0) {
-            jobs[w.job].lines.push_back(line.substr(2));
-            ++matchesDone;
-        } else if (line == "D") {
-            w.done = true;
-        } else if (line.rfind("E ", 0) == 0) {
-            const size_t space = line.find(' ', 2);
-            w.failureCode = std::atoi(line.substr(2, space - 2).c_str());
-            w.failure = space == std::string::npos ? "failed" : line.substr(space + 1);
-        }
-    };
-
-    // Reaps a worker whose pipe has closed; false when its player failed.
-    auto finishWorker = [&](Worker& w) {
-        close(w.fd);
-        int status = 0;
-        rusage usage{};
-        while (wait4(w.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
-        maxRssKb = std::max(maxRssKb, usage.ru_maxrss);
-        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        Job& job = jobs[w.job];
-        if (clean && w.done && static_cast<long long>(job.lines.size()) == options.matches) {
-            job.finished = true;
-            profileSeconds[job.profile] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w.started).count();
-            ++profileTimed[job.profile];
-            return true;
-        }
-        // Ctrl-C on a terminal reaches the workers too; their end is the stop, not a failure.
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) stopRequested = 1;
-        if (stopRequested) return true;  // killed on the way out: the player is left out
-        if (!w.failure.empty()) {
-            failure = Describe(options, job) + ": " + w.failure;
-            failureCode = w.failureCode == kCampaignContentError ? kCampaignContentError : kCampaignFailed;
-        } else if (WIFSIGNALED(status)) {
-            failure = Describe(options, job) + ": the worker ended on signal " + std::to_string(WTERMSIG(status)) +
-                      " (" + strsignal(WTERMSIG(status)) + ")";
-        } else {
-            failure = Describe(options, job) + ": the worker ended without finishing (exit code " +
-                      std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-        }
-        return false;
-    };
-
-    while (failure.empty() && !stopRequested && (jobsStarted < jobs.size() || !workers.empty())) {
-        while (failure.empty() && !stopRequested && jobsStarted < jobs.size() &&
-               static_cast<int>(workers.size()) < workerCount) {
-            const size_t job = pickJob();
-            if (!startWorker(job)) break;
-            jobStarted[job] = true;
-            ++jobsStarted;
-        }
-        if (!failure.empty() || workers.empty()) break;
-
-        std::vector<pollfd> fds;
-        for (const auto& w : workers) fds.push_back({w.fd, POLLIN, 0});
-        const int ready = poll(fds.data(), fds.size(), 100);
-        if (ready < 0 && errno != EINTR) {
-            failure = std::string("poll: ") + std::strerror(errno);
-            break;
-        }
-        for (size_t i = 0; i < workers.size();) {
-            Worker& w = workers[i];
-            bool closed = false;
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-                char buffer[65536];
-                while (true) {
-                    const ssize_t n = read(w.fd, buffer, sizeof buffer);
-                    if (n > 0) {
-                        w.pending.append(buffer, static_cast<size_t>(n));
-                        continue;
-                    }
-                    if (n == 0) closed = true;
-                    else if (errno == EINTR) continue;
-                    else if (errno != EAGAIN) closed = true;
-                    break;
-                }
-                for (size_t end; (end = w.pending.find('\n')) != std::string::npos;) {
-                    takeLine(w, w.pending.substr(0, end));
-                    w.pending.erase(0, end + 1);
-                }
-            }
-            if (closed) {
-                if (!finishWorker(w)) {
-                    workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-                workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
-                fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                ++i;
-            }
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (options.progress && now - lastDraw > std::chrono::milliseconds(100)) {
-            lastDraw = now;
-            DrawProgress(matchesDone, totalMatches, std::chrono::duration<double>(now - started).count());
-        }
-    }
-
-    // Whatever still runs is stopped: after a failure or a stop nobody waits for it.
-    for (auto& w : workers) kill(w.pid, SIGTERM);
-    for (auto& w : workers) {
-        close(w.fd);
-        int status = 0;
-        rusage usage{};
-        while (wait4(w.pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
-    }
-    workers.clear();
+    WorkerPool pool(options, jobs, workerCount);
+    pool.Run([&] {
+        if (options.progress) DrawProgress(pool.MatchesDone(), totalMatches, seconds());
+    });
     const bool interrupted = stopRequested != 0;
     // From here on a second Ctrl-C ends the program at once; the staged report then stays hidden.
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double elapsed = seconds();
     if (options.progress) {
-        DrawProgress(matchesDone, totalMatches, elapsed);
+        DrawProgress(pool.MatchesDone(), totalMatches, elapsed);
         std::cerr << '\n';
     }
-
-    std::error_code ec;
-    if (!failure.empty() && !interrupted) {
-        std::filesystem::remove_all(StagingFolder(options.report), ec);
-        std::cerr << "torvane-sim: " << failure << '\n';
-        return failureCode;
-    }
-
-    // The rows in the fixed order: profile as given, then player, then match.
-    std::vector<const Job*> order;
-    for (const auto& job : jobs)
-        if (job.finished) order.push_back(&job);
-    std::sort(order.begin(), order.end(), [](const Job* a, const Job* b) {
-        return a->profile != b->profile ? a->profile < b->profile : a->player < b->player;
-    });
-    std::vector<MatchRecord> rows;
-    for (const Job* job : order) {
-        for (const auto& line : job->lines) {
-            MatchRecord r;
-            if (std::string problem = ParseMatchLine(line, r); !problem.empty()) {
-                std::filesystem::remove_all(StagingFolder(options.report), ec);
-                std::cerr << "torvane-sim: " << Describe(options, *job) << " sent a bad row (" << problem << ")\n";
-                return kCampaignFailed;
-            }
-            rows.push_back(std::move(r));
-        }
-    }
+    if (!pool.Failure().empty() && !interrupted) return fail(pool.Failure(), pool.FailureCode());
 
     RunInfo run;
+    auto rows = RowsOf(options, jobs, run.playersFinished);
+    if (auto* problem = std::get_if<std::string>(&rows)) return fail(*problem, kCampaignFailed);
+    const auto& records = std::get<std::vector<MatchRecord>>(rows);
     run.profiles = options.profiles;
     run.matchesPerPlayer = options.matches;
     run.playersPerProfile = options.players;
     run.seed = options.seed;
     run.contentDir = options.contentDir;
-    run.playersFinished = static_cast<long long>(order.size());
     run.partial = interrupted;
     run.workers = workerCount;
     run.wallSeconds = elapsed;
-    run.peakWorkerMemoryMb = maxRssKb / 1024.0;
-    const std::string problem = WriteReport(StagingFolder(options.report), rows, run);
-    const std::string published = problem.empty() ? PublishReport(options.report) : problem;
-    if (!published.empty()) {
-        std::filesystem::remove_all(StagingFolder(options.report), ec);
-        std::cerr << "torvane-sim: the report: " << published << '\n';
-        return kCampaignFailed;
-    }
+    run.peakWorkerMemoryMb = pool.PeakWorkerMegabytes();
+    std::string problem = WriteReport(staging, records, run);
+    if (problem.empty()) problem = PublishReport(options.report);
+    if (!problem.empty()) return fail("the report: " + problem, kCampaignFailed);
 
     char summary[512];
     if (interrupted)
         std::snprintf(summary, sizeof summary,
                       "campaign: stopped: %lld of %zu players finished (%zu matches) in %.1f s; partial report in %s\n",
-                      run.playersFinished, jobs.size(), rows.size(), elapsed, options.report.c_str());
+                      run.playersFinished, jobs.size(), records.size(), elapsed, options.report.c_str());
     else
         std::snprintf(summary, sizeof summary,
                       "campaign: %zu matches of %zu players in %.1f s (%.0f matches a second, %d worker%s, peak "
                       "worker memory %.1f MB); report in %s\n",
-                      rows.size(), jobs.size(), elapsed, elapsed > 0 ? rows.size() / elapsed : 0.0, workerCount,
+                      records.size(), jobs.size(), elapsed, elapsed > 0 ? records.size() / elapsed : 0.0, workerCount,
                       workerCount == 1 ? "" : "s", run.peakWorkerMemoryMb, options.report.c_str());
     std::cerr << summary;
     return interrupted ? kCampaignInterrupted : kCampaignDone;
