@@ -59,6 +59,7 @@ private:
     void Print(const std::string& line);
     void RunScript(const std::string& text);
     void RunBotMatches();
+    void PrintSpeed(int64_t frames, double wallSeconds);  // the bot run's speed line, on standard error
     void StepUntilEvent(const Command& c, const std::string& event, double seconds);
     // true when the match ended (GameOver) within the time; counts the hits into the record when given one.
     bool PlayBot(Bot& bot, double seconds, MatchRecord* hits = nullptr);

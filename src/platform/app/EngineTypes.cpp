@@ -10,6 +10,7 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/input/Swipe.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/ragdoll/RagdollTypes.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shape.h"
 #include "platform/services/Services.h"
@@ -30,6 +31,7 @@ void RegisterEngineTypes() {
     RegisterServiceTypes();
     RegisterAnimationTypes();
     RegisterPhysicsTypes();
+    RegisterRagdollTypes();
     RegisterTweenTypes();
     RegisterFxTypes();
     RegisterAudioTypes();
