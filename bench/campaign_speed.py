@@ -4,7 +4,7 @@ against one worker, and its share of the ideal), then the 10,000-match campaign 
 core. Prints the machine's load average before each run: the figures mean little on a busy machine.
 
     bench/campaign_speed.py [--sim build/default/apps/sim/torvane-sim] [--workers 1,2,4,8,15]
-                            [--players 20] [--matches 10] [--full-players 25] [--full-matches 134] [--no-full]"""
+                            [--players 20] [--matches 40] [--full-players 25] [--full-matches 134] [--no-full]"""
 import argparse
 import os
 import re
@@ -41,7 +41,7 @@ def main():
     parser.add_argument("--sim", default=os.path.join(ROOT, "build/default/apps/sim/torvane-sim"))
     parser.add_argument("--workers", default="1,2,4,8,15")
     parser.add_argument("--players", type=int, default=20, help="per profile, for the speed-up runs")
-    parser.add_argument("--matches", type=int, default=10, help="per player, for the speed-up runs")
+    parser.add_argument("--matches", type=int, default=40, help="per player, for the speed-up runs")
     parser.add_argument("--full-players", type=int, default=25)
     parser.add_argument("--full-matches", type=int, default=134)
     parser.add_argument("--no-full", action="store_true", help="skip the 10,000-match campaign")
