@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev
-    libglfw3-dev libgles-dev libegl-dev libstb-dev
+    libglfw3-dev libgles-dev libegl-dev libstb-dev libtinygltf-dev
     xvfb xauth xdotool fonts-dejavu-core gnuplot-nox
     clang libclang-rt-dev time
 )

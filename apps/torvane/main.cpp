@@ -75,7 +75,9 @@ static int Main(int argc, char** argv) {
         ->check(cli::WholeNumber(0, 16));
     app.add_flag_callback("--no-vsync", [&options] { options.vsync = false; }, "do not wait for the display's refresh");
     app.add_flag_callback("--mute", [&options] { options.audio = false; }, "no sound output");
-    app.add_flag("--timing", options.timing, "print the time from start to the first interactive frame to standard error");
+    app.add_flag("--timing", options.timing,
+                 "print to standard error the time from start to the first interactive frame and, at the end, the "
+                 "frames per second and the 50th and 95th percentile frame times");
     if (auto exit = cli::Parse(app, argc, argv)) return *exit;
 
     // Players keep their progress between sessions; scripted runs start from the authored values every time.

@@ -7,10 +7,25 @@
 #include "platform/content/Fields.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace Torvane {
 
 namespace {
+// A counted hit lights the struck body up for a moment: a warm glow, gone in about a tenth of a second.
+constexpr platform::Color kHitFlash{1.0f, 0.9f, 0.75f, 0.4f};
+constexpr float kHitFlashSeconds = 0.14f;
+
+// The blades' entries of the match's sound table, after the ones the fighters' voices and hits use.
+constexpr int32_t kSwooshSound = 8;  // variants: a high, a middle and a low blow
+constexpr int32_t kClashSound = 9;
+
+int32_t SwooshVariant(const platform::Animator& anim) {
+    if (anim.GetBool(StaticStrings::IsHighAttack_Anim_State)) return 0;
+    if (anim.GetBool(StaticStrings::IsLowAttack_Anim_State)) return 2;
+    return 1;
+}
+
 // Swipe handlers published by name, for the scene's swipe routes and for AnimBoolState's _event.
 template <class T, void (Character::*Handler)(const platform::SwipeFinger&)>
 void PublishSwipe(platform::TypeBuilder<T>& t, const char* name) {
@@ -29,6 +44,7 @@ void Character::Describe(platform::TypeBuilder<Character>& t) {
         .Field("health", &Character::health)
         .Field("power", &Character::power)
         .Field("sfxSource", &Character::sfxSource)
+        .Field("bladeSfxSource", &Character::bladeSfxSource)
         .Field("healthText", &Character::healthText)
         .Field("powerText", &Character::powerText)
         .Field("healthSlider", &Character::healthSlider)
@@ -122,6 +138,9 @@ void Character::IOnActivateWeapon() {
     weapon->Activate(true);
     enemy->CanParry();
     GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
+    // The blade's own sound, at a fixed pitch and a variant by height: it draws nothing from the shared random
+    // generator, so the fight's course is the same with it.
+    GameManager::instance->PlaySFX(kSwooshSound, 1, bladeSfxSource.Get(), SwooshVariant(*anim));
 }
 
 void Character::IOnDeactivateWeapon() { weapon->Activate(false); }
@@ -132,12 +151,16 @@ void Character::CutAttack() {
 }
 
 void Character::IOCharacterDodge() {
-    if (enemy->IsAttacking()) enemy->IOnDeactivateWeapon();
+    if (!enemy->IsAttacking()) return;
+    const bool evaded = enemy->Weapon() && enemy->Weapon()->IsLive();
+    enemy->IOnDeactivateWeapon();
+    if (evaded) GameManager::instance->PlaySFX(kClashSound, 1, bladeSfxSource.Get(), 0);
 }
 
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
     if (!MatchRunning()) return;
     health = SaturatingSubtract(health, damage);
+    if (auto* body = anim->gameObject().GetComponent<platform::MeshRenderer>()) body->Flash(kHitFlash, kHitFlashSeconds);
     CutAttack();
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
     GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);

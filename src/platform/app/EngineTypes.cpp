@@ -5,8 +5,10 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/MixerSetup.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
+#include "platform/fx/BladeTrail.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/input/Swipe.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -34,8 +36,10 @@ void RegisterEngineTypes() {
     RegisterRagdollTypes();
     RegisterTweenTypes();
     RegisterFxTypes();
+    RegisterTrailTypes();
     RegisterAudioTypes();
     RegisterMixerSetupTypes();
+    RegisterMusicTypes();
 }
 
 void RegisterEngineAssetLoaders(AssetDatabase& db) {
