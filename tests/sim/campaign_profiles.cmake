@@ -24,7 +24,10 @@ endif()
 # Some 40 matches each: a gap of 0.3 is several standard errors wide. The rates have four decimals.
 foreach(who novice expert)
   string(REPLACE "." "" digits "${${who}_rate}")
-  string(REGEX REPLACE "^0+([0-9])" "\\1" ${who}_digits "${digits}")
+  string(REGEX MATCH "[1-9][0-9]*$" ${who}_digits "${digits}")  # without leading zeros
+  if(NOT ${who}_digits)
+    set(${who}_digits 0)
+  endif()
 endforeach()
 math(EXPR gap "${expert_digits} - ${novice_digits}")
 if(gap LESS 3000)
