@@ -23,6 +23,18 @@ void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& sav
         ->check(cli::WholeNumber());
 }
 
+CLI::Option* AddTraceOption(CLI::App& app, SimOptions& options, const std::vector<std::string>& kinds) {
+    std::string names;
+    for (size_t i = 0; i < kinds.size(); ++i) names += (i ? ", " : "") + kinds[i];
+    return app
+        .add_option_function<std::vector<std::string>>(
+            "--trace", [&options](const std::vector<std::string>& given) { options.traces.insert(given.begin(), given.end()); },
+            "also print these kinds of line: " + names)
+        ->type_name("KINDS")
+        ->delimiter(',')
+        ->check(cli::OneOf(kinds));
+}
+
 std::optional<std::string> ReadScriptText(const std::string& path) {
     std::stringstream buffer;
     if (path == "-") {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Cli.h"
 #include "Simulator.h"
@@ -12,6 +13,9 @@ namespace sim {
 
 // The options both programs take: --script, --save (described by `saveHelp`), --content and --seed.
 void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& saveHelp);
+
+// --trace KINDS: the kinds of extra output line the program knows, comma-separated into options.traces.
+CLI::Option* AddTraceOption(CLI::App& app, SimOptions& options, const std::vector<std::string>& kinds);
 
 // The text of a script file, or of standard input for "-"; nullopt when the file cannot be read.
 std::optional<std::string> ReadScriptText(const std::string& path);

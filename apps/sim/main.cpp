@@ -42,7 +42,6 @@ static int Main(int argc, char** argv) {
     sim::CampaignOptions campaign;
     std::string profiles;
     std::vector<std::string> compare;
-    std::vector<std::string> traces;
 
     auto parser = cli::MakeApp("torvane-sim", kUsage, kDescription, Footer());
     CLI::App& app = *parser;
@@ -52,10 +51,7 @@ static int Main(int argc, char** argv) {
     auto* matches = app.add_option("--matches", options.matches, "... for N matches")
                         ->type_name("N")
                         ->check(cli::WholeNumber(1));
-    auto* trace = app.add_option("--trace", traces, "also print these kinds of line: sfx, fx, anim")
-                      ->type_name("KINDS")
-                      ->delimiter(',')
-                      ->check(cli::OneOf({"sfx", "fx", "anim"}));
+    auto* trace = sim::AddTraceOption(app, options, {"sfx", "fx", "anim"});
     auto* timestamps = app.add_flag("--timestamps", options.timestamps,
                                     "start every output line with [F], F the frame number since the run started");
     auto* campaignFlag = app.add_option("--campaign", campaign.matches,
@@ -87,7 +83,6 @@ static int Main(int argc, char** argv) {
                     app.get_option("--save"), app.get_option("--content"), app.get_option("--seed")})
         compareFlag->excludes(o);
     if (auto exit = cli::Parse(app, argc, argv)) return *exit;
-    options.traces.insert(traces.begin(), traces.end());
 
     if (!compare.empty()) return sim::CompareReports(compare[0], compare[1]);
     if (*campaignFlag) {
