@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CommandLine.h"
+#include "FrameLoop.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Swipe.h"
 #include "platform/ui/Button.h"
@@ -149,18 +150,31 @@ bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
     return platform::WritePng(file, pixels, w, h, error);
 }
 
+void WindowGame::PersistSaves() {
+    // Compared after every step, so a committed write leaves for the host's storage before the next frame.
+    platform::App* app = sim_ ? sim_->app() : nullptr;
+    if (!app || !app->store().IsPersistent()) return;
+    const platform::SaveStore* store = &app->store();
+    if (store == persistedStore_ && app->store().Commits() == persistedCommits_) return;
+    persistedStore_ = store;
+    persistedCommits_ = app->store().Commits();
+    PersistSavedFiles();
+}
+
 void WindowGame::AfterFrame() {
+    PersistSaves();
     if (!renderEachFrame_) return;
     // As fast as possible, a scripted run shows at most one picture per display refresh: the frames between
-    // are stepped but not drawn, so a long script is not held up by drawing what nobody can see.
+    // are stepped but not drawn, so a long script is not held up by drawing what nobody can see. Where a
+    // picture only shows once the script has returned to the host (a browser), none is drawn at all.
     const double now = window_.Time();
-    if (options_.realtime || now - lastPresent_ >= kStep) {
+    if (PresentsShowAtOnce() && (options_.realtime || now - lastPresent_ >= kStep)) {
         Present();
         lastPresent_ = now;
     }
     window_.PollEvents();
     if (window_.ShouldClose()) throw WindowClosed{};
-    if (options_.realtime) {
+    if (options_.realtime && PresentsShowAtOnce()) {
         const double now = window_.Time();
         nextTick_ = std::max(nextTick_ + kStep, now - kStep);
         if (nextTick_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextTick_ - now));
@@ -291,58 +305,59 @@ int WindowGame::RunScript() {
     return 0;
 }
 
-void WindowGame::Play() {
-    double last = window_.Time();
-    double pending = 0;  // real time not yet stepped
-    while (!window_.ShouldClose()) {
-        window_.PollEvents();
-        const double now = window_.Time();
-        const double elapsed = std::clamp(now - last, 0.0, 0.25);
-        last = now;
-        if (auto d = chords_.Poll(now)) Queue(*d);
-        if (!paused_) {
-            pending += elapsed;
-            int steps = 0;
-            while (pending >= kStep && steps < 5) {
-                sim_->StepFrame();
-                pending -= kStep;
-                ++steps;
-            }
-            if (steps == 5) pending = 0;  // a slow machine plays slower rather than spiralling
-            std::cout.flush();  // the game's lines appear as they happen, not when the buffer fills
+bool WindowGame::PlayPass() {
+    if (window_.ShouldClose()) return false;
+    window_.PollEvents();
+    const double now = window_.Time();
+    const double elapsed = std::clamp(now - lastPass_, 0.0, 0.25);
+    lastPass_ = now;
+    if (auto d = chords_.Poll(now)) Queue(*d);
+    if (!paused_) {
+        pending_ += elapsed;
+        int steps = 0;
+        while (pending_ >= kStep && steps < 5) {
+            sim_->StepFrame();
+            pending_ -= kStep;
+            ++steps;
         }
-        Present();
-        double wait = paused_ ? 0.25 : kStep - pending;
-        if (chords_.Pending()) wait = std::min(wait, chords_.Deadline() - window_.Time());
-        window_.WaitEvents(std::max(0.0, wait - (window_.Time() - now)));
+        if (steps == 5) pending_ = 0;  // a slow machine plays slower rather than spiralling
+        std::cout.flush();  // the game's lines appear as they happen, not when the buffer fills
     }
+    Present();
+    double wait = paused_ ? 0.25 : kStep - pending_;
+    if (chords_.Pending()) wait = std::min(wait, chords_.Deadline() - window_.Time());
+    window_.WaitEvents(std::max(0.0, wait - (window_.Time() - now)));
+    return true;
 }
 
-int WindowGame::Run() {
-    if (int code = Open()) return code;
-    return sim::ExitCodeOf([&] {
-        try {
-            const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
-            if (scripted) {
-                RunScript();
-                if (!options_.screenshot.empty()) {
-                    std::string error;
-                    if (!SaveScreenshot(options_.screenshot, error)) {
-                        std::cerr << "torvane: " << error << '\n';
-                        return 1;
-                    }
-                }
-                if (options_.frames || !options_.screenshot.empty()) {
-                    std::cout.flush();
-                    return 0;
-                }
-            }
-            Play();
-        } catch (const WindowClosed&) {
-        }
-        std::cout.flush();
+int WindowGame::RunScripted() {
+    const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
+    if (!scripted) return -1;
+    try {
+        RunScript();
+    } catch (const WindowClosed&) {
         return 0;
-    });
+    }
+    if (!options_.screenshot.empty()) {
+        std::string error;
+        if (!SaveScreenshot(options_.screenshot, error)) {
+            std::cerr << "torvane: " << error << '\n';
+            return 1;
+        }
+    }
+    if (options_.frames || !options_.screenshot.empty()) return 0;
+    return -1;
+}
+
+int WindowGame::Run(std::shared_ptr<WindowGame> game) {
+    if (int code = game->Open()) return code;
+    const int code = sim::ExitCodeOf([&] { return game->RunScripted(); });
+    std::cout.flush();
+    if (code >= 0) return code;
+    game->lastPass_ = game->window_.Time();
+    RunFrameLoop([game] { return game->PlayPass(); });
+    std::cout.flush();
+    return 0;
 }
 
 }  // namespace torvane_window

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +38,10 @@ public:
     explicit WindowGame(WindowGameOptions options);
     ~WindowGame();
 
-    int Run();  // the process exit code: 0 done, 1 no display or renderer, 2 script error, 3 content error
+    // Opens the window, plays the script, then the game in the host's frame loop (FrameLoop.h), which shares
+    // the game. The process exit code: 0 done, 1 no display or renderer, 2 script error, 3 content error. In a
+    // browser it returns once the page's frames have taken over, and the game lives on in them.
+    static int Run(std::shared_ptr<WindowGame> game);
 
     // The steps of Run for callers that drive frames themselves (benchmarks): open the window, start the
     // renderer, boot the app and show its first frame. Returns 0, or the exit code of the failure.
@@ -56,10 +61,12 @@ private:
     };
     struct WindowClosed {};
 
+    int RunScripted();  // -1 when the game then plays on interactively
     int RunScript();
     void RunCommand(const WindowCommand& c);
-    void Play();
+    bool PlayPass();  // one pass of the interactive loop: events, the due fixed steps, a picture; false at the end
     void AfterFrame();
+    void PersistSaves();
     void OnPointer(const platform::PointerEvent& e);
     void OnKey(platform::Key key, bool pressed);
     void OnFocus(bool focused);
@@ -84,6 +91,10 @@ private:
     bool renderEachFrame_ = false;
     double nextTick_ = 0;
     double lastPresent_ = -1;
+    double lastPass_ = 0;
+    double pending_ = 0;  // real time not yet stepped
+    const platform::SaveStore* persistedStore_ = nullptr;
+    uint64_t persistedCommits_ = 0;
     double firstFrameSeconds_ = 0;
 };
 

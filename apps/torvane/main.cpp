@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "CommandLine.h"
@@ -105,6 +106,5 @@ int main(int argc, char** argv) {
         platform::Log::AddSink(platform::Log::FileSink(log.string()));
     }
     std::ios::sync_with_stdio(false);
-    torvane_window::WindowGame game(std::move(options));
-    return game.Run();
+    return torvane_window::WindowGame::Run(std::make_shared<torvane_window::WindowGame>(std::move(options)));
 }

@@ -203,6 +203,7 @@ struct SaveStore::Impl {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* all = nullptr;
     fs::path path;  // empty in memory
+    std::uint64_t commits = 0;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -323,6 +324,7 @@ struct SaveStore::Impl {
             Log::Error("save: saving key " + Quote(key) + " failed: " + Error());
             return false;
         }
+        ++commits;
         return true;
     }
 };
@@ -412,6 +414,8 @@ std::optional<std::int32_t> SaveStore::LoadEnum(std::string_view key, std::strin
     }
     return Impl::Narrow(key, typeName, impl_->Find(key, typeName));
 }
+
+std::uint64_t SaveStore::Commits() const { return impl_->commits; }
 
 bool SaveStore::SaveInt(std::string_view key, std::int32_t value) { return impl_->Save(key, kIntType, value); }
 bool SaveStore::SaveBool(std::string_view key, bool value) { return impl_->Save(key, kBoolType, value ? 1 : 0); }

@@ -1,0 +1,76 @@
+// The page's side of the game in a browser, run before the program starts: the canvas, the console, the
+// address's query as the command line, the save folder in IndexedDB, and sound after the first touch.
+(function () {
+  var statusLine = document.getElementById('status');
+  function showStatus(text) {
+    if (!statusLine) return;
+    statusLine.textContent = text;
+    statusLine.style.display = text ? 'flex' : 'none';
+  }
+
+  Module.canvas = document.getElementById('canvas');
+
+  // Standard output and error, one console message a line (log:, error:, analytics:, traces, inspections).
+  Module.print = function (line) { console.log(line); };
+  Module.printErr = function (line) { console.error(line); };
+
+  // ?args=WORDS (URL-encoded, split on spaces) become the program's arguments; ?script=TEXT (URL-encoded
+  // commands, one a line) becomes a script file given to --script. The built-in content is preloaded at
+  // /content; an explicit --content in args comes later and wins.
+  var query = new URLSearchParams(window.location.search);
+  var args = ['--content', '/content'];
+  if (query.has('args')) {
+    query.get('args').split(' ').forEach(function (word) { if (word) args.push(word); });
+  }
+  var scriptText = query.get('script');
+  var scriptFile = '/tmp/page-script.txt';
+  if (scriptText !== null) args.push('--script', scriptFile);
+  Module.arguments = args;
+
+  // The save store lives in IndexedDB: /save is loaded from it before main runs, and copied back after each
+  // committed write (the program asks, through torvanePersist) and whenever the page is hidden or closed.
+  var saveFolder = '/save';
+  var loaded = false, syncing = false, again = false;
+  Module.torvanePersist = function () {
+    if (!loaded) return;  // a copy before the load would replace the stored save with an empty folder
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.error('error: the save could not be copied to IndexedDB: ' + err);
+      if (again) { again = false; Module.torvanePersist(); }
+    });
+  };
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') Module.torvanePersist();
+  });
+  window.addEventListener('pagehide', function () { Module.torvanePersist(); });
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    ENV.TORVANE_SAVE = saveFolder + '/save.db';
+    FS.mkdir(saveFolder);
+    FS.mount(IDBFS, {}, saveFolder);
+    addRunDependency('torvane-save');
+    FS.syncfs(true, function (err) {
+      if (err) console.error('error: the saved game could not be read from IndexedDB: ' + err);
+      loaded = true;
+      removeRunDependency('torvane-save');
+    });
+    if (scriptText !== null) FS.writeFile(scriptFile, scriptText);
+  });
+  Module.onRuntimeInitialized = function () { showStatus(''); };
+  Module.onAbort = function (what) { showStatus('Torvane stopped: ' + what); };
+
+  // Browsers start audio only from a user gesture; touchend and pointerup are the ones a phone counts.
+  function resumeAudio() {
+    if (typeof AL === 'undefined' || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var ctx = AL.contexts[id];
+      if (ctx && ctx.audioCtx && ctx.audioCtx.state === 'suspended') ctx.audioCtx.resume();
+    }
+  }
+  ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, resumeAudio, true);
+  });
+})();
