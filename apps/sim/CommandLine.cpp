@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -17,8 +18,8 @@ bool ParseWholeNumber(const char* text, long long& out) {
 }
 
 bool ParseSharedOption(const std::string& arg, const std::function<const char*()>& value, SimOptions& options,
-                       std::string& problem) {
-    if (arg != "--script" && arg != "--save" && arg != "--content" && arg != "--seed") return false;
+                       std::string& problem, const std::vector<std::string>& traceKinds) {
+    if (arg != "--script" && arg != "--save" && arg != "--content" && arg != "--seed" && arg != "--trace") return false;
     problem.clear();
     const char* v = value();
     if (!v) {
@@ -29,6 +30,19 @@ bool ParseSharedOption(const std::string& arg, const std::function<const char*()
         options.savePath = v;
     } else if (arg == "--content") {
         options.contentDir = v;
+    } else if (arg == "--trace") {
+        std::stringstream kinds(v);
+        std::string kind;
+        while (std::getline(kinds, kind, ',')) {
+            if (std::find(traceKinds.begin(), traceKinds.end(), kind) == traceKinds.end()) {
+                std::string known;  // "sfx, fx and anim"
+                for (size_t i = 0; i < traceKinds.size(); ++i)
+                    known += (i == 0 ? "" : i + 1 == traceKinds.size() ? " and " : ", ") + traceKinds[i];
+                problem = "--trace takes " + known + ", found '" + kind + "'";
+                break;
+            }
+            options.traces.insert(kind);
+        }
     } else {
         long long seed = 0;
         if (ParseWholeNumber(v, seed))

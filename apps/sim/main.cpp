@@ -3,7 +3,6 @@
 #include <unistd.h>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 
 #include "CommandLine.h"
 #include "Simulator.h"
@@ -49,23 +48,15 @@ int main(int argc, char** argv) {
             options.timestamps = true;
         } else if (std::string problem; sim::ParseSharedOption(arg, value, options, problem)) {
             if (!problem.empty()) return Usage(problem);
-        } else if (arg == "--bot" || arg == "--matches" || arg == "--trace") {
+        } else if (arg == "--bot" || arg == "--matches") {
             const char* v = value();
             if (!v) return Usage(arg + " needs a value");
             if (arg == "--bot") {
                 options.bot = v;
-            } else if (arg == "--matches") {
+            } else {
                 if (!sim::ParseWholeNumber(v, options.matches) || options.matches < 1)
                     return Usage("--matches needs a whole number of 1 or more, found '" + std::string(v) + "'");
                 matchesGiven = true;
-            } else {
-                std::stringstream kinds(v);
-                std::string kind;
-                while (std::getline(kinds, kind, ',')) {
-                    if (kind != "sfx" && kind != "fx" && kind != "anim")
-                        return Usage("--trace takes sfx, fx and anim, found '" + kind + "'");
-                    options.traces.insert(kind);
-                }
             }
         } else {
             return Usage("unknown option '" + arg + "'");

@@ -9,6 +9,10 @@
 #include <sstream>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "CommandLine.h"
 #include "FrameLoop.h"
 #include "platform/audio/AudioSystem.h"
@@ -18,8 +22,20 @@
 namespace torvane_window {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hook below
+#endif
+
 constexpr double kStep = 1.0 / 60.0;
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
+
+// "Canvas/Menu/StartButton": the object's names from its root down, as scripts name it.
+std::string PathOf(const platform::GameObject& object) {
+    std::string path = object.name();
+    for (const platform::Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
 
 std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
     const std::filesystem::path content = std::filesystem::path(contentDir) / "fonts";
@@ -74,7 +90,9 @@ void WindowGame::OnPointer(const platform::PointerEvent& e) {
             if ((e.position - pressAt_).Length() >= swipes.minDistance) break;
             const auto& layout = Layout();
             platform::Button* down = platform::HitTestButton(layout, pressAt_);
-            if (down && down == platform::HitTestButton(layout, e.position)) down->Click();
+            if (!down || down != platform::HitTestButton(layout, e.position)) break;
+            if (options_.sim.traces.count("tap")) std::cout << "tap: " << PathOf(down->gameObject()) << '\n';
+            down->Click();
             break;
         }
     }
@@ -272,19 +290,33 @@ void WindowGame::RunCommand(const WindowCommand& c) {
         return;
     }
     // click PATH: a press and release at the middle of that control, through the same path as the mouse.
-    platform::App* app = sim_->app();
-    platform::GameObject* target = app->world().Find(c.args[0]);
-    if (!target) throw sim::ScriptError{c.line, "click: there is no object '" + c.args[0] + "'"};
+    std::string why;
+    const std::optional<platform::Vector2> at = ControlCentre(c.args[0], why);
+    if (!at) throw sim::ScriptError{c.line, "click: " + why};
+    OnPointer({platform::PointerEvent::Kind::Down, *at});
+    OnPointer({platform::PointerEvent::Kind::Up, *at});
+}
+
+std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& path, std::string& why) {
+    platform::App* app = sim_ ? sim_->app() : nullptr;
+    platform::GameObject* target = app ? app->world().Find(path) : nullptr;
+    if (!target) {
+        why = "there is no object '" + path + "'";
+        return std::nullopt;
+    }
     const auto& layout = Layout();
     auto it = std::find_if(layout.begin(), layout.end(), [&](const auto& e) { return e.object == target; });
-    if (it == layout.end() || !target->activeInHierarchy())
-        throw sim::ScriptError{c.line, "click: '" + c.args[0] + "' is not on the screen"};
+    if (it == layout.end() || !target->activeInHierarchy()) {
+        why = "'" + path + "' is not on the screen";
+        return std::nullopt;
+    }
     const platform::Vector2 at = platform::ElementCentre(*it);
     platform::Button* hit = platform::HitTestButton(layout, at);
-    if (!hit || &hit->gameObject() != target)
-        throw sim::ScriptError{c.line, "click: the middle of '" + c.args[0] + "' does not reach its button"};
-    OnPointer({platform::PointerEvent::Kind::Down, at});
-    OnPointer({platform::PointerEvent::Kind::Up, at});
+    if (!hit || &hit->gameObject() != target) {
+        why = "the middle of '" + path + "' does not reach its button";
+        return std::nullopt;
+    }
+    return at;
 }
 
 int WindowGame::RunScript() {
@@ -351,6 +383,9 @@ int WindowGame::RunScripted() {
 
 int WindowGame::Run(std::shared_ptr<WindowGame> game) {
     if (int code = game->Open()) return code;
+#ifdef __EMSCRIPTEN__
+    pageGame = game.get();  // the loop keeps the game for the page's whole life
+#endif
     const int code = sim::ExitCodeOf([&] { return game->RunScripted(); });
     std::cout.flush();
     if (code >= 0) return code;
@@ -361,3 +396,19 @@ int WindowGame::Run(std::shared_ptr<WindowGame> game) {
 }
 
 }  // namespace torvane_window
+
+#ifdef __EMSCRIPTEN__
+// The page's test hook (Module.torvaneControlAt in web/page.js): the middle of an on-screen control in
+// framebuffer pixels from the bottom-left, "X Y", or "" with the reason on standard error.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* torvane_control_centre(const char* path) {
+    static std::string answer;
+    answer.clear();
+    if (!torvane_window::pageGame) return answer.c_str();
+    std::string why;
+    if (const auto at = torvane_window::pageGame->ControlCentre(path, why))
+        answer = std::to_string(at->x) + " " + std::to_string(at->y);
+    else
+        std::cerr << "torvane: " << why << '\n';
+    return answer.c_str();
+}
+#endif

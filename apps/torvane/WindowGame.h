@@ -52,6 +52,9 @@ public:
     platform::Renderer& renderer() { return renderer_; }
     platform::Window& window() { return window_; }
     void SetRenderEachFrame(bool on) { renderEachFrame_ = on; }  // draw after every scripted frame step
+    // The middle of an on-screen control (an object path such as "Canvas/Menu/StartButton") in framebuffer
+    // pixels, y up, where a tap reaches its button; nullopt with the reason when it is not there.
+    std::optional<platform::Vector2> ControlCentre(const std::string& path, std::string& why);
 
 private:
     struct WindowCommand {

@@ -25,6 +25,8 @@ F12 saves a screenshot as torvane-N.png in the current folder.
                        --frames or --screenshot use a fresh in-memory store unless given --save)
   --content DIR        the content folder (default: the built-in content)
   --seed N             seed of the shared random generator (default 1)
+  --trace KINDS        also print these kinds of line, comma-separated: sfx, fx and anim as torvane-sim
+                       does, and tap (`tap: PATH` for each control a tap or click presses)
   --script FILE        play the commands of FILE first, as torvane-sim does ("-" for standard input),
                        plus `click PATH` (a tap on that control) and `screenshot FILE.png`
   --frames N           after the script, step N more frames, then end the run
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
             options.audio = false;
         } else if (arg == "--timing") {
             options.timing = true;
-        } else if (std::string problem; sim::ParseSharedOption(arg, value, options.sim, problem)) {
+        } else if (std::string problem; sim::ParseSharedOption(arg, value, options.sim, problem, {"sfx", "fx", "anim", "tap"})) {
             if (!problem.empty()) return Usage(problem);
         } else if (arg == "--frames" || arg == "--screenshot" || arg == "--size" || arg == "--msaa") {
             const char* v = value();

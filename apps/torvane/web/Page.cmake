@@ -15,6 +15,7 @@ target_link_options(torvane PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   -sMINIFY_HTML=0
+  "-sEXPORTED_RUNTIME_METHODS=[ccall]"
   "SHELL:--pre-js ${page_source}/page.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   # The content's generators stay at home.

@@ -12,7 +12,14 @@
 
   // Standard output and error, one console message a line (log:, error:, analytics:, traces, inspections).
   Module.print = function (line) { console.log(line); };
-  Module.printErr = function (line) { console.error(line); };
+  Module.printErr = function (line) {
+    // With --timing: the page's own clock (from the navigation) at the first animation frame after the first
+    // picture, for the benchmark.
+    if (/^torvane: first interactive frame/.test(line)) {
+      requestAnimationFrame(function () { Module.firstInteractiveFrameMs = performance.now(); });
+    }
+    console.error(line);
+  };
 
   // ?args=WORDS (URL-encoded, split on spaces) become the program's arguments; ?script=TEXT (URL-encoded
   // commands, one a line) becomes a script file given to --script. The built-in content is preloaded at
@@ -37,6 +44,7 @@
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
+      if (!err) Module.savesCopied = (Module.savesCopied || 0) + 1;
       if (err) console.error('error: the save could not be copied to IndexedDB: ' + err);
       if (again) { again = false; Module.torvanePersist(); }
     });
@@ -45,6 +53,8 @@
     if (document.visibilityState === 'hidden') Module.torvanePersist();
   });
   window.addEventListener('pagehide', function () { Module.torvanePersist(); });
+  // For tests: whether a copy to IndexedDB is running or asked for.
+  Module.savesPending = function () { return syncing || again; };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -60,6 +70,14 @@
     if (scriptText !== null) FS.writeFile(scriptFile, scriptText);
   });
   Module.onRuntimeInitialized = function () { showStatus(''); };
+
+  // For tests: the middle of a control (an object path) in CSS pixels from the canvas's top-left, or null.
+  Module.torvaneControlAt = function (path) {
+    var answer = ccall('torvane_control_centre', 'string', ['string'], [path]);
+    if (!answer) return null;
+    var xy = answer.split(' ').map(Number), canvas = Module.canvas;
+    return { x: xy[0] * canvas.clientWidth / canvas.width, y: (canvas.height - xy[1]) * canvas.clientHeight / canvas.height };
+  };
   Module.onAbort = function (what) { showStatus('Torvane stopped: ' + what); };
 
   // Browsers start audio only from a user gesture; touchend and pointerup are the ones a phone counts.
