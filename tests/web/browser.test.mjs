@@ -63,7 +63,7 @@ async function swipe(page, from, to, moves = 2) {
   return Date.now() - started;
 }
 
-test('a first visit on a phone: the menu draws, taps click once, a swipe attacks', async () => {
+test('a first visit on a phone: the menu draws, taps click once, a swipe attacks, the background pauses', async () => {
   const { page, log } = await openPage('?args=--trace%20anim,tap');
   await log.waitFor('ui-event: VeiwTutorial_Event', { seconds: 60 });
   await page.waitForFunction(() => Module.canvas.width > 0);
@@ -94,6 +94,23 @@ test('a first visit on a phone: the menu draws, taps click once, a swipe attacks
     throw new Error(`a stroke of ${took} ms: ${e.message}`);
   });
   assert.equal(log.count(attack), attacksBefore + 1, 'one stroke, one attack');
+
+  // The page going to the background pauses the app and copies the save; its return resumes, and the
+  // analytics facade activates the app again. Headless tabs are never hidden, so the page is told it is.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const activations = log.count('analytics-sdk: activate');
+  const copies = await page.evaluate(() => Module.savesCopied || 0);
+  await setHidden(true);
+  await page.waitForFunction((n) => Module.savesCopied > n, copies, { timeout: 10000 });
+  await page.waitForTimeout(300);
+  assert.equal(log.count('analytics-sdk: activate'), activations, 'nothing resumes while hidden');
+  await setHidden(false);
+  await log.waitFor('analytics-sdk: activate', { times: activations + 1, seconds: 10 });
+
   assert.equal(log.count(/^(error: |pageerror: )/), 0, log.lines.filter((l) => /^(error|pageerror): /.test(l)).join('\n'));
   await page.close();
 });

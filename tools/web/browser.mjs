@@ -67,12 +67,15 @@ export class ConsoleLines {
   waitFor(test, { seconds = 30, times = 1 } = {}) {
     if (this.count(test) >= times) return Promise.resolve();
     return new Promise((resolvePromise, reject) => {
-      const waiter = { test: (line) => matches(test, line) && this.count(test) >= times, resolve: resolvePromise };
-      this.waiters.push(waiter);
-      setTimeout(() => {
+      const timer = setTimeout(() => {
         this.waiters = this.waiters.filter((w) => w !== waiter);
         reject(new Error(`no console line matching ${test} within ${seconds} s; the last lines:\n  ` + this.lines.slice(-15).join('\n  ')));
       }, seconds * 1000);
+      const waiter = {
+        test: (line) => matches(test, line) && this.count(test) >= times,
+        resolve: (line) => { clearTimeout(timer); resolvePromise(line); },
+      };
+      this.waiters.push(waiter);
     });
   }
 }
