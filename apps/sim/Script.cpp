@@ -20,7 +20,8 @@ const std::map<std::string, Shape>& Commands() {
     static const std::map<std::string, Shape> commands = {
         {"frames", {1, 1}}, {"wait", {1, 1}},   {"until", {1, 2}},  {"ui", {1, 2}},    {"shop", {2, 2}},
         {"swipe", {1, 1}},  {"bot", {1, 2}},    {"pause", {0, 0}},  {"resume", {0, 0}}, {"restart", {0, 0}},
-        {"save", {3, 3}},   {"store", {1, 1}},  {"text", {1, 1}},   {"state", {0, 0}},
+        {"save", {3, 3}},   {"store", {1, 1}},  {"text", {1, 1}},   {"state", {0, 0}},  {"fighter", {1, 1}},
+        {"bone", {2, 2}},
     };
     return commands;
 }
@@ -74,9 +75,26 @@ std::vector<Command> ParseScript(const std::string& text) {
         if (c.name == "frames") ParseCount(c, 0, "the frame count");
         if (c.name == "wait") ParseSeconds(c, 0, "the wait");
         if ((c.name == "until" || c.name == "bot") && c.args.size() == 2) ParseSeconds(c, 1, "the time limit");
+        if (c.name == "fighter" || c.name == "bone") CheckFighterName(c, 0);
+        if (c.name == "bone") ParseBone(c, 1);
         commands.push_back(std::move(c));
     }
     return commands;
+}
+
+void CheckFighterName(const Command& c, size_t index) {
+    const std::string& s = c.args.at(index);
+    if (s != "player" && s != "agent")
+        throw ScriptError{c.line, c.name + ": the fighter is player or agent, found '" + s + "'"};
+}
+
+platform::HumanBodyBones ParseBone(const Command& c, size_t index) {
+    const std::string& s = c.args.at(index);
+    for (int i = 0; i < static_cast<int>(platform::HumanBodyBones::LastBone); ++i) {
+        const auto bone = static_cast<platform::HumanBodyBones>(i);
+        if (s == platform::HumanBodyBoneName(bone)) return bone;
+    }
+    throw ScriptError{c.line, c.name + ": '" + s + "' is not a bone name (such as Hips, Head, RightHand)"};
 }
 
 long long ParseCount(const Command& c, size_t index, const char* what) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/Animator.h"
+
 namespace sim {
 
 struct Command {
@@ -27,5 +29,7 @@ std::vector<Command> ParseScript(const std::string& text);
 // Numeric argument forms; each throws ScriptError naming the argument.
 long long ParseCount(const Command& c, size_t index, const char* what);     // a whole number >= 0
 double ParseSeconds(const Command& c, size_t index, const char* what);      // a number >= 0
+void CheckFighterName(const Command& c, size_t index);                      // player or agent
+platform::HumanBodyBones ParseBone(const Command& c, size_t index);         // a humanoid bone's name
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 #include "game/GameTypes.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
+#include "game/combat/Weapon.h"
 #include "game/match/GameManager.h"
 #include "game/match/RewardItemClaimer.h"
 #include "game/shop/ShopItem.h"
@@ -28,7 +29,8 @@ std::string Bool(bool b) { return b ? "true" : "false"; }
 
 std::string Fixed3(double v) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    // A value that rounds to zero prints as 0.000, never -0.000.
+    std::snprintf(buffer, sizeof buffer, "%.3f", std::fabs(v) < 0.0005 ? 0.0 : v);
     return buffer;
 }
 
@@ -44,6 +46,12 @@ Torvane::GameManager& Controller(int line) {
     Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
     if (!gm) throw ScriptError{line, "the match scene is not running"};
     return *gm;
+}
+
+// The fighter a command's first argument names; the script's check let only "player" and "agent" through.
+Torvane::Character& FighterNamed(const Command& c, Torvane::GameManager& gm) {
+    if (c.args[0] == "player") return gm.PlayerFighter();
+    return gm.Agent();
 }
 
 // "player" or "agent" for an animator under a fighter; empty for other models (the shop's previews).
@@ -251,6 +259,27 @@ void Simulator::PrintState(int line) {
           " timeScale=" + Fixed3(app_->world().clock().timeScale()));
 }
 
+void Simulator::PrintFighter(const Command& c) {
+    Torvane::Character& fighter = FighterNamed(c, Controller(c.line));
+    platform::Animator* anim = fighter.Anim();
+    if (!anim) throw ScriptError{c.line, "fighter: the " + c.args[0] + " has no model yet"};
+    const platform::AnimatorStateInfo info = anim->GetCurrentAnimatorStateInfo(0);
+    const Torvane::Weapon* weapon = fighter.Weapon();
+    Print("fighter " + c.args[0] + " state=" + (info.name ? *info.name : std::string("none")) +
+          " attacking=" + (fighter.IsAttacking() ? "1" : "0") +
+          " weaponLive=" + (weapon && weapon->IsLive() ? "1" : "0") + " health=" + std::to_string(fighter.Health()));
+}
+
+void Simulator::PrintBone(const Command& c) {
+    Torvane::Character& fighter = FighterNamed(c, Controller(c.line));
+    const platform::HumanBodyBones bone = ParseBone(c, 1);
+    platform::Animator* anim = fighter.Anim();
+    platform::Transform* t = anim ? anim->GetBoneTransform(bone) : nullptr;
+    if (!t) throw ScriptError{c.line, "bone: the " + c.args[0] + "'s model has no bone " + c.args[1]};
+    const platform::Vector3 p = t->position();
+    Print("bone " + c.args[0] + " " + c.args[1] + " " + Fixed3(p.x) + " " + Fixed3(p.y) + " " + Fixed3(p.z));
+}
+
 void Simulator::Execute(const Command& c) {
     platform::SaveStore& store = app_->store();
     if (c.name == "frames") {
@@ -305,6 +334,10 @@ void Simulator::Execute(const Command& c) {
         PrintText(c);
     } else if (c.name == "state") {
         PrintState(c.line);
+    } else if (c.name == "fighter") {
+        PrintFighter(c);
+    } else if (c.name == "bone") {
+        PrintBone(c);
     } else {
         throw ScriptError{c.line, "unknown command '" + c.name + "'"};
     }

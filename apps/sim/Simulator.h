@@ -57,6 +57,8 @@ private:
     void Shop(const Command& c);
     void PrintText(const Command& c);
     void PrintState(int line);
+    void PrintFighter(const Command& c);
+    void PrintBone(const Command& c);
     void InstallTraces();
 
     SimOptions options_;

@@ -94,6 +94,45 @@ TEST_F(CombatTest, AttacksAreDroppedDuringAnAttackAndTheDodgeWhileParrying) {
     EXPECT_EQ(crossFades.size(), 1u);
 }
 
+TEST_F(CombatTest, AnAttackCutJustBeforeItsBladeGoesLiveNeitherArmsItNorKeepsItsFlag) {
+    gm().StartGame(true);
+    agent().SwipeNorth({});  // the whirlwind: its blade goes live 0.197 s in, on the 12th frame
+    Steps(10);
+    ASSERT_TRUE(agent().IsAttacking());
+    ASSERT_FALSE(agent().Weapon()->IsLive());
+    // A hit now: the two-frame fade into the hit reaction passes the attack's activation event.
+    agent().OnCollision(10, ContactOn(agent()));
+    for (int i = 0; i < 40; ++i) {
+        Steps(1);
+        ASSERT_FALSE(agent().Weapon()->IsLive()) << "frame " << i << " of the hit reaction";
+    }
+    EXPECT_FALSE(agent().IsAttacking());
+    crossFades.clear();
+    agent().SwipeSouth({});  // and the next attack goes through, blade and all
+    EXPECT_EQ(crossFades, (std::vector<std::string>{"agent Attack_Move_slow_Lup"}));
+    Steps(15);
+    EXPECT_TRUE(agent().Weapon()->IsLive());
+}
+
+TEST_F(CombatTest, BothBladesGoOffWhenTheMatchEndsAndStayOffThroughTheRevive) {
+    gm().StartGame(true);
+    agent().SwipeNorth({});
+    for (int i = 0; i < 30 && !agent().Weapon()->IsLive(); ++i) Steps(1);
+    ASSERT_TRUE(agent().Weapon()->IsLive());
+    player().IOnActivateWeapon();
+    gm().OnGameOver(false);  // the victory pose cuts the attack before its deactivation
+    EXPECT_FALSE(agent().Weapon()->IsLive());
+    EXPECT_FALSE(player().Weapon()->IsLive());
+    Steps(60);
+    gm().OnPlayerRevive("Match");
+    const int32_t health = player().Health();
+    for (int i = 0; i < 10; ++i) {
+        Steps(1);
+        ASSERT_FALSE(agent().Weapon()->IsLive()) << "frame " << i << " after the revive";
+    }
+    EXPECT_EQ(player().Health(), health);
+}
+
 TEST_F(CombatTest, TheDodgeFollowsTheEnemysAttackHeight) {
     gm().StartGame(true);
     const platform::SwipeFinger finger;

@@ -26,21 +26,36 @@ protected:
     platform::Image& ImageAt(const char* path) { return *Find(path).GetComponent<platform::Image>(); }
 };
 
-TEST_F(EffectsTest, SlowMotionEasesDownHoldsAndReturns) {
-    gm().SetTimeScale(false);
-    // Record the scale frame by frame: down to the slow scale, held, back to 1, all on the scaled clock.
-    std::vector<float> scales;
-    for (int i = 0; i < 150; ++i) {
-        Steps(1);
-        scales.push_back(app->world().clock().timeScale());
+TEST_F(EffectsTest, SlowMotionRunsOnRealTimeForEveryAllowedScaleAndHold) {
+    auto* type = platform::TypeRegistry::Get().Find("GameManager");
+    platform::ReadContext ctx("test", nullptr);
+    struct Case {
+        float scale, hold;
+        int framesToFullSpeed;  // 0.25 s down, the hold, 0.25 s back, all of real time
+    };
+    const Case cases[] = {{0.5f, 0.5f, 60}, {0, 0.5f, 60}, {0, 1, 90}, {0.2f, 0, 30}, {1, 0.5f, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slowMoScale " + std::to_string(c.scale) + ", slowmoDuration " + std::to_string(c.hold));
+        type->FindField("slowMoScale")->read(&gm(), nlohmann::ordered_json(c.scale), ctx);
+        type->FindField("slowmoDuration")->read(&gm(), nlohmann::ordered_json(c.hold), ctx);
+        gm().SetTimeScale(false);
+        std::vector<float> scales;  // after each frame
+        for (int i = 0; i < c.framesToFullSpeed + 60; ++i) {
+            Steps(1);
+            scales.push_back(app->world().clock().timeScale());
+        }
+        // Below full speed from the first frame on, without a break, and at full speed from the expected one.
+        const auto below = std::count_if(scales.begin(), scales.end(), [](float v) { return v < 1; });
+        const auto firstFull = std::find(scales.begin(), scales.end(), 1.0f) - scales.begin();
+        if (c.scale < 1) {
+            EXPECT_EQ(below, c.framesToFullSpeed - 1);
+            EXPECT_EQ(firstFull + 1, c.framesToFullSpeed);
+        } else {
+            EXPECT_EQ(below, 0);
+        }
+        EXPECT_NEAR(*std::min_element(scales.begin(), scales.end()), c.scale, 1e-4);
+        EXPECT_EQ(scales.back(), 1.0f);
     }
-    const auto slowest = std::min_element(scales.begin(), scales.end());
-    EXPECT_NEAR(*slowest, 0.5f, 1e-4);
-    const auto firstSlow = std::find_if(scales.begin(), scales.end(), [](float s) { return s <= 0.5f + 1e-4f; });
-    const auto lastSlow = std::find_if(scales.rbegin(), scales.rend(), [](float s) { return s <= 0.5f + 1e-4f; });
-    const long held = (scales.rend() - lastSlow) - (firstSlow - scales.begin());
-    EXPECT_NEAR(held, 60, 2);  // 0.5 s of game time at half speed lasts a second
-    EXPECT_EQ(scales.back(), 1.0f);
     gm().SetTimeScale(true);
     EXPECT_EQ(app->world().clock().timeScale(), 1.0f);
 }
@@ -79,6 +94,22 @@ TEST_F(EffectsTest, PlaySFXDrawsVariantsEvenlyAndFallsBackToTheControllersSource
     EXPECT_EQ(recorder->records().back().source, "Player");
     EXPECT_NEAR(recorder->records().back().pitch, 0.9f, 1e-6);
     Torvane::GameManager::onSound = nullptr;
+}
+
+TEST_F(EffectsTest, NeitherTheArrowNorTheEvasionMessageShowsBeforeTheFirstSwipe) {
+    // Both were hidden while the HUD was: the fade-out of the new player's Init must not play when it shows.
+    platform::UIEvents::Broadcast("StartMatch");
+    gm().StartGame(true);
+    platform::Image& arrow = ImageAt("Canvas/HUD/Arrow");
+    platform::Text& evasion = *Find("Canvas/HUD/Evasion").GetComponent<platform::Text>();
+    for (int i = 0; i < 30; ++i) {
+        Steps(1);
+        ASSERT_EQ(arrow.alpha(), 0) << "frame " << i;
+        ASSERT_EQ(evasion.alpha(), 0) << "frame " << i;
+    }
+    gm().PlayerFighter().SwipeNorth({});
+    Steps(5);
+    EXPECT_GT(arrow.alpha(), 0);
 }
 
 TEST_F(EffectsTest, TheArrowTurnsFadesInPulsesAndFadesOut) {

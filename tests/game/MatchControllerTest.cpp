@@ -81,6 +81,19 @@ TEST_F(MatchControllerTest, ALossPaysTheFixedAmountAndShowsTheCurrentWinReward) 
     EXPECT_FALSE(Active("Cameras/Main"));
 }
 
+TEST_F(MatchControllerTest, TheLoseScreenShowsTheLevelJustPlayedAndItsPhaseRowAsItStands) {
+    auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
+    store->SaveInt("SelectedLevel_Key", 2);
+    store->SaveInt("LevelPhaseNo_Key", 4);
+    StartApp(std::move(store));
+    gm().StartGame(true);
+    gm().OnGameOver(false);
+    EXPECT_EQ(Label("gameOverCurLevel_Text"), "3");
+    EXPECT_EQ(ColouredIndicators(kGameOverRow), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(IndicatorColor(kGameOverRow, i), kReached);
+    EXPECT_EQ(rm().Levels()[2].PhaseNo(), 4);  // a loss advances nothing
+}
+
 TEST_F(MatchControllerTest, AWinAtPhaseThreePaysAdvancesAndColoursFourIndicators) {
     auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
     store->SaveInt("LevelPhaseNo_Key", 3);

@@ -42,22 +42,14 @@ void Character::Describe(platform::TypeBuilder<Character>& t) {
     PublishSwipe<Character, &Character::SwipeWest>(t, "SwipeWest");
     PublishSwipe<Character, &Character::SwipeNorthWest>(t, "SwipeNorthWest");
     // Public operations without arguments, for the animation states' _event; virtual calls reach overrides.
-    t.Operation("OnGamestart", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.OnGamestart(); }))
-        .Operation("IOnActivateWeapon", std::function<void(Character&, const std::string&)>(
-                                            [](Character& c, const std::string&) { c.IOnActivateWeapon(); }))
-        .Operation("IOnDeactivateWeapon", std::function<void(Character&, const std::string&)>(
-                                              [](Character& c, const std::string&) { c.IOnDeactivateWeapon(); }))
-        .Operation("IOCharacterDodge", std::function<void(Character&, const std::string&)>(
-                                           [](Character& c, const std::string&) { c.IOCharacterDodge(); }))
-        .Operation("CanParry", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.CanParry(); }))
-        .Operation("OnCharacterWin", std::function<void(Character&, const std::string&)>(
-                                         [](Character& c, const std::string&) { c.OnCharacterWin(); }))
-        .Operation("OnRevive", std::function<void(Character&, const std::string&)>(
-                                   [](Character& c, const std::string&) { c.OnRevive(); }))
-        .Operation("UpdateHealthUI", std::function<void(Character&, const std::string&)>(
-                                         [](Character& c, const std::string&) { c.UpdateHealthUI(); }));
+    t.Operation("OnGamestart", &Character::OnGamestart)
+        .Operation("IOnActivateWeapon", &Character::IOnActivateWeapon)
+        .Operation("IOnDeactivateWeapon", &Character::IOnDeactivateWeapon)
+        .Operation("IOCharacterDodge", &Character::IOCharacterDodge)
+        .Operation("CanParry", &Character::CanParry)
+        .Operation("OnCharacterWin", &Character::OnCharacterWin)
+        .Operation("OnRevive", &Character::OnRevive)
+        .Operation("UpdateHealthUI", &Character::UpdateHealthUI);
 }
 
 bool Character::MatchRunning() const {
@@ -98,6 +90,7 @@ void Character::OnGamestart() { anim->SetTrigger(StaticStrings::GameStart_Anim_S
 
 void Character::Attack(int32_t (*picker)()) {
     if (!MatchRunning() || IsAttacking()) return;  // a swipe during an attack is dropped, not queued
+    attackCut = false;
     anim->CrossFade(picker(), animCrossFadeTime);
 }
 
@@ -110,6 +103,7 @@ void Character::SwipeNorthWest(const platform::SwipeFinger&) { Attack(&StaticStr
 
 void Character::SwipeEast(const platform::SwipeFinger&) {
     if (!MatchRunning() || IsAttacking()) return;
+    attackCut = false;
     anim->CrossFade(StaticStrings::GetSwipeRightAttack(), animCrossFadeTime, 0, 0, 0.15f);
 }
 
@@ -117,18 +111,24 @@ void Character::SwipeWest(const platform::SwipeFinger&) {
     if (!MatchRunning() || anim->GetBool(StaticStrings::IsParrying_Anim_State)) return;
     const int32_t dodge = StaticStrings::GetDodge(*enemy);
     swipedDodge = true;
+    CutAttack();
     anim->CrossFade(dodge, animCrossFadeTime);
     GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
 }
 
 void Character::IOnActivateWeapon() {
-    if (!MatchRunning()) return;
+    if (!MatchRunning() || attackCut) return;
     weapon->Activate(true);
     enemy->CanParry();
     GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
 }
 
 void Character::IOnDeactivateWeapon() { weapon->Activate(false); }
+
+void Character::CutAttack() {
+    attackCut = true;
+    weapon->Activate(false);
+}
 
 void Character::IOCharacterDodge() {
     if (enemy->IsAttacking()) enemy->IOnDeactivateWeapon();
@@ -137,6 +137,7 @@ void Character::IOCharacterDodge() {
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
     if (!MatchRunning()) return;
     health -= damage;
+    CutAttack();
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
     GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);
     hitInfo.transform = c.transform;
@@ -170,6 +171,7 @@ void Character::OnRevive() {
     puppet->SetMode(platform::Puppet::Mode::Disabled);
     anim->applyRootMotion = false;
     anim->transform().SetLocalPosition({0, 0, 0});
+    CutAttack();
     anim->CrossFade(StaticStrings::IsIdle_Anim_State, animCrossFadeTime);
     OnGamestart();
     playerDead = false;

@@ -61,6 +61,11 @@ public:
     virtual void OnCharacterWin();
     virtual void OnRevive();
 
+    // Ends the fighter's attack where it stands: the blade goes off, and an activation that the cut attack's
+    // clip still fires while the animator fades away from it is refused until the next attack starts. Every
+    // cross-fade that takes a fighter out of an attack (a hit, a dodge, the end of the match, a revive) cuts.
+    void CutAttack();
+
     void UpdateHealthUI();
     void UpdateHealthUI(int32_t h);
     void UpdatePowerUI(int32_t p);
@@ -107,6 +112,7 @@ protected:
     platform::Ref<platform::Slider> powerSlider;
     platform::Ref<platform::Image> IconImg;
     bool swipedDodge = false;
+    bool attackCut = false;  // since the last cut, no attack has started: activations are refused
 };
 
 }  // namespace Torvane

@@ -191,6 +191,10 @@ void GameManager::OnGameOver(bool win) {
     // Both fighters can fall within one death delay; only the first game-over call ends the match.
     if (gameOver) return;
     gameOver = true;
+    // The victory pose cuts the winner's attack before its clip can switch the blade off; a live blade left
+    // over would strike the revived player.
+    player->CutAttack();
+    agent->CutAttack();
     const char* event;
     if (win) {
         player->Anim()->CrossFade(StaticStrings::GetGameOverAnim(), player->AnimCrossFadeTime());
@@ -212,6 +216,9 @@ void GameManager::OnGameOver(bool win) {
         rm.Coins(rm.Coins() + rm.Upgrader().CoinsIncrementLose());
         coinsRewardText->SetText(platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag,
                                                   std::to_string(rm.UpgradableData().Coins_Reward())));
+        // The lose screen shows the level just played and how far it got, as the win screen does.
+        gameOverCurLevel_Text->SetText(platform::Format("{0}", LevelNumberText()));
+        ColourGameOverPhases(CurrentLevel().PhaseNo());
         virtualCamera_agent->gameObject().SetActive(true);
         virtualCamera_player->gameObject().SetActive(false);
         virtualCamera_main->gameObject().SetActive(false);
@@ -251,8 +258,11 @@ void GameManager::UpdateLevel() {
         }
     } else {
         count = p;
-        if (p < 1) return;
     }
+    ColourGameOverPhases(count);
+}
+
+void GameManager::ColourGameOverPhases(int32_t count) {
     for (int32_t i = 0; i < count; ++i)
         platform::At(gameOverPhaseIndicators, i, "the game-over phase row")->SetColor(PhaseReachedColor);
 }

@@ -139,6 +139,7 @@ private:
     void OnPowerUpgrade(UpgradableData& ug_data);
     LevelData& CurrentLevel() const;
     std::string LevelNumberText() const;
+    void ColourGameOverPhases(int32_t count);  // the first `count` dots of the game-over phase row
 
     platform::AssetRef<Torvane::ResourcesManager> resourcesManager;
     platform::Ref<platform::VirtualCamera> virtualCamera_main;

@@ -19,12 +19,15 @@ void GameManager::SetTimeScale(bool reset) {
     }
     auto get = [] { return platform::Time::timeScale(); };
     auto set = [](float v) { platform::Time::SetTimeScale(v); };
-    // The tweens follow the tweening facility's default clock, the scaled one, so the slow motion also
-    // stretches its own easing and hold a little.
+    // On the unscaled clock: on the scaled one the slow motion would stretch its own easing and hold, and a
+    // scale of 0 would stop the clock that is to bring time back.
     const float delay = slowmoDuration;
-    platform::Tweens::To(get, set, slowMoScale, 0.25f).SetTarget(this).OnComplete([this, get, set, delay] {
-        platform::Tweens::To(get, set, 1.0f, 0.25f).SetDelay(delay).SetTarget(this);
-    });
+    platform::Tweens::To(get, set, slowMoScale, 0.25f)
+        .SetUpdate(true)
+        .SetTarget(this)
+        .OnComplete([this, get, set, delay] {
+            platform::Tweens::To(get, set, 1.0f, 0.25f).SetDelay(delay).SetUpdate(true).SetTarget(this);
+        });
 }
 
 void GameManager::ShakeCam() {

@@ -43,6 +43,8 @@ void GameManager::OnHealthUpgrade(UpgradableData& ug_data) {
     ug_data.Health_Player(ug_data.Health_Player() + up.HealthIncrement_Player());
     ug_data.Health_Price(ug_data.Health_Price() + up.UpgradeIncrementPrice());
     player->UpdateHealthUI(ug_data.Health_Player());
+    PlayFX(2, platform::Vector3::Zero(), platform::Quaternion::Identity(), nullptr, false, 1, false);
+    PlaySFX(6, 1, nullptr, 0);
     SDK_Implementation::instance->UpgradePurchased("Health Upgrade");
 }
 
@@ -54,6 +56,8 @@ void GameManager::OnPowerUpgrade(UpgradableData& ug_data) {
     ug_data.Power_Price(ug_data.Power_Price() + up.UpgradeIncrementPrice());
     player->Weapon()->UpdatePower(ug_data.Power_Player());
     SetAgentsPowerSliders();
+    PlayFX(2, platform::Vector3::Zero(), platform::Quaternion::Identity(), nullptr, false, 0, false);
+    PlaySFX(6, 1, nullptr, 1);
     SDK_Implementation::instance->UpgradePurchased("Power Upgrade");
 }
 

@@ -97,9 +97,8 @@ struct BonePose {
 
 struct Animator::Runtime {
     struct Layer {
-        Playhead current, next, finished;  // finished: a source whose transition completed in this step
+        Playhead current, next;
         bool inTransition = false;
-        bool finishedValid = false;
         bool enterPending = true;  // the default state's OnStateEnter comes with the first step
         double elapsed = 0;        // seconds into the transition
         double duration = 0;       // seconds the transition lasts
@@ -195,8 +194,8 @@ void Animator::ResetState(Runtime& r) const {
     for (size_t li = 0; li < c.layers.size(); ++li) {
         Runtime::Layer& l = r.layers[li];
         l.current = {c.layers[li].defaultState, 0, 0, true};
-        l.next = l.finished = {};
-        l.inTransition = l.finishedValid = false;
+        l.next = {};
+        l.inTransition = false;
         l.enterPending = true;
         l.elapsed = l.duration = 0;
         l.weight = li == 0 ? 1.0f : c.layers[li].weight;
@@ -468,11 +467,9 @@ void Animator::Step(float deltaTime) {
     for (int li = 0; li < layers; ++li) StepLayer(r, li, dt);
     for (int li = 0; li < layers; ++li) {
         Runtime::Layer& l = r.layers[static_cast<size_t>(li)];
-        if (l.finishedValid) FireEvents(r, li, l.finished);
         FireEvents(r, li, l.current);
         if (l.inTransition) FireEvents(r, li, l.next);
         l.current.fresh = l.next.fresh = false;
-        l.finishedValid = false;
     }
     // A dead ragdoll moves its bones by physics: the animation no longer drives them.
     const Puppet* puppet = gameObject().GetComponent<Puppet>();
@@ -549,8 +546,9 @@ void Animator::StepLayer(Runtime& r, int li, float dt) {
     if (!currentEntered && !completes) Call(r, li, l.current, 1);
     if (l.inTransition && !nextEntered) Call(r, li, l.next, 1);
     if (completes) {
-        l.finished = l.current;
-        l.finishedValid = true;
+        // The source's events up to this moment belong before its exit: an exit behaviour that clears what an
+        // event set (an attack flag, say) must have the last word.
+        FireEvents(r, li, l.current);
         Call(r, li, l.current, 2);
         l.current = l.next;
         l.next = {};

@@ -13,10 +13,13 @@
 //      from its destination. Automatic transitions are not checked during a transition.
 //   2. Times advance: the playing states by deltaTime x animator speed / state length; the transition's clock.
 //   3. OnStateUpdate of the source, then of the destination, skipping a state entered or left in this step.
-//   4. A transition that reached its duration completes: OnStateExit of the source; the destination becomes
-//      the current state.
+//   4. A transition that reached its duration completes: the source's clip events over this step's interval
+//      fire, then OnStateExit of the source; the destination becomes the current state.
 // Then, for all layers: clip events over the interval each playing state covered in this step (both states of
 // a transition, source first; a state's first step includes its start time); bone poses; root motion.
+// So a state's events up to the moment it is left fire before its exit behaviours, and none fires after them:
+// a state left by Play or by an interrupting cross-fade is left before this step's advance, with its events
+// up to then fired in earlier steps.
 //
 // Calls made from behaviours and event receivers during a step: parameter changes apply at once; Play and
 // CrossFade are requests applied at the next step, like the ones game code makes in Update.

@@ -154,6 +154,10 @@ void Puppet::Apply() {
     auto& physics = gameObject().world().GetSystem<PhysicsSystem>().impl();
     const bool dead = state_ == State::Dead;
     const bool suppressed = mode_ == Mode::Disabled;
+    // Before the bodies change: living parts start from the handed-back bones, dying ones from the held pose.
+    if (DrivesBones() && !drivingBones_) HoldPoses();
+    if (!DrivesBones() && drivingBones_) RestorePoses();
+    drivingBones_ = DrivesBones();
     DropJoints();
     for (int i = 0; i < partCount(); ++i)
         if (Collider* c = part(i)) physics.Claim(*c, group_, dead, masses_[static_cast<size_t>(i)], suppressed);
@@ -197,6 +201,24 @@ void Puppet::RebuildJoints() {
 }
 
 void Puppet::DropJoints() { joints_.clear(); }
+
+void Puppet::HoldPoses() {
+    heldPoses_.clear();
+    for (int i = 0; i < partCount(); ++i)
+        if (Collider* c = part(i)) {
+            Transform& bone = c->transform();
+            heldPoses_.push_back({&bone, bone.localPosition(), bone.localRotation()});
+        }
+}
+
+void Puppet::RestorePoses() {
+    for (const HeldPose& held : heldPoses_)
+        if (Transform* bone = held.bone.Get()) {
+            bone->SetLocalPosition(held.localPosition);
+            bone->SetLocalRotation(held.localRotation);
+        }
+    heldPoses_.clear();
+}
 
 void Puppet::ReleaseParts() {
     auto* system = gameObject().world().FindSystem<PhysicsSystem>();

@@ -1,7 +1,10 @@
 // Puppet: the ragdoll of a character model, placed on the model's root. Each body part (a collider, tagged
 // "Ragdoll" when found automatically) gets a physics body; a dead puppet's parts are joined to their nearest
 // ancestor part and collapse under gravity, and their bones follow the bodies instead of the animation.
-// One collider per part object; the parts of one puppet never test each other for contact.
+// One collider per part object; the parts of one puppet never test each other for contact. The puppet gives
+// back what it took: when physics stops driving the bones (alive again, or disabled), every part's bone returns
+// to the local pose the animation had given it when physics took over, so the animation drives the whole body
+// again from the next frame on, bones that no clip positions included.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
@@ -60,11 +64,18 @@ public:
 
 private:
     struct Joint;
+    struct HeldPose {
+        Ref<Transform> bone;
+        Vector3 localPosition;
+        Quaternion localRotation;
+    };
     void FindParts();
     void Apply();          // puts every part's body in line with mode and state
     void RebuildJoints();  // joins each dead part to its nearest ancestor part, from the current poses
     void DropJoints();
     void ReleaseParts();
+    void HoldPoses();     // remembers the parts' bones as the animation left them
+    void RestorePoses();  // and hands them back
 
     Mode mode_ = Mode::Active;  // authored as "mode"
     State state_ = State::Alive;
@@ -74,6 +85,8 @@ private:
     std::vector<int> parentPart_;       // index of the nearest ancestor part, -1 for a root part
     std::vector<float> masses_;         // kilograms
     std::vector<std::unique_ptr<Joint>> joints_;
+    bool drivingBones_ = false;        // DrivesBones() as last applied
+    std::vector<HeldPose> heldPoses_;  // the parts' local poses when physics took their bones over
 };
 
 }  // namespace platform

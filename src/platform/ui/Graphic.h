@@ -22,6 +22,7 @@ public:
     void SetColor(Color c) { color_ = c; }
     float alpha() const { return color_.a * crossFadeAlpha_; }  // what is drawn: colour alpha x cross-fade alpha
     // Fades the drawn alpha (not the colour) to `target` over `duration` seconds, of game time or unscaled.
+    // On a graphic that is not active and enabled, the alpha is `target` at once.
     void CrossFadeAlpha(float target, float duration, bool ignoreTimeScale);
     float crossFadeAlpha() const { return crossFadeAlpha_; }
     void SetCrossFadeAlpha(float a) { crossFadeAlpha_ = a; fadeDuration_ = 0; }

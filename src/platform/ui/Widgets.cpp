@@ -17,7 +17,9 @@ void Graphic::Describe(TypeBuilder<Graphic>& t) {
 }
 
 void Graphic::CrossFadeAlpha(float target, float duration, bool ignoreTimeScale) {
-    if (duration <= 0) {
+    // A hidden graphic runs no fade (its Update does not run): it takes the end value at once, as in the common
+    // engines, rather than showing the rest of a stale fade when it is shown.
+    if (duration <= 0 || !isActiveAndEnabled()) {
         SetCrossFadeAlpha(target);
         return;
     }

@@ -369,6 +369,73 @@ TEST_F(AnimatorTest, EventsOfBothStatesFireDuringACrossFadeToEveryPublisher) {
                                                "Fighter event Hit attack"}));
 }
 
+// An attack's shape in miniature: a clip event raises a flag and the state's exit behaviour lowers it.
+class RaiseFlag : public platform::Component {
+public:
+    static void Describe(platform::TypeBuilder<RaiseFlag>& t) { t.Operation("Raise", &RaiseFlag::Raise); }
+    void Raise(const std::string&) {
+        journal->push_back("event");
+        gameObject().GetComponent<Animator>()->SetBool("Flag", true);
+    }
+    std::vector<std::string>* journal = nullptr;
+};
+class LowerFlagOnExit : public platform::StateMachineBehaviour {
+public:
+    static void Describe(platform::TypeBuilder<LowerFlagOnExit>&) {}
+    void OnStateExit(Animator& a, const AnimatorStateInfo&, int) override {
+        if (gJournal) gJournal->push_back("exit");
+        a.SetBool("Flag", false);
+    }
+};
+
+TEST_F(AnimatorTest, AStatesEventsUpToTheMomentItIsLeftFireBeforeItsExitAndNoneAfter) {
+    platform::RegisterComponent<RaiseFlag>("TestRaiseFlag");
+    platform::RegisterBehaviour<LowerFlagOnExit>("TestLowerFlagOnExit");
+    // Frames of 1/16 s (exact in binary) over a 1 s clip: the cross-fade is asked for at 0.5, runs three frames
+    // (0.375 of Block's 0.5 s) and leaves Swing at 0.6875.
+    struct Case {
+        double eventAt;
+        bool fires;
+    };
+    const Case cases[] = {
+        {0.25, true},    // well before the cross-fade
+        {0.5, true},     // on the frame it is asked for
+        {0.55, true},    // the fade's first frame
+        {0.6, true},     // its second
+        {0.65, true},    // the frame it completes in: the flag stuck on when this fired after the exit
+        {0.6875, true},  // the very moment Swing is left
+        {0.7, false},    // after it: never
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("event at " + std::to_string(c.eventAt));
+        journal.clear();
+        const std::string clip = "animation/clips/Swing" + std::to_string(n) + ".json";
+        const std::string controller = "animation/Swing" + std::to_string(n++) + ".controller.json";
+        Write(clip, R"({"length": 1, "events": [{"time": )" + std::to_string(c.eventAt) +
+                        R"(, "function": "Raise", "stringParameter": ""}]})");
+        Write(controller, R"({"parameters": [{"name": "Flag", "kind": "bool"}],
+            "layers": [{"name": "Base", "defaultState": "Swing", "states": [
+                {"name": "Swing", "clip": ")" + clip + R"(", "behaviours": [{"type": "TestLowerFlagOnExit"}]},
+                {"name": "Block", "clip": "animation/clips/Block.json"}]}]})");
+        world = std::make_unique<platform::World>();
+        world->clock().SetTimeScale(3.75f);
+        Animator& a = Fighter(controller);
+        a.gameObject().AddComponent<RaiseFlag>().journal = &journal;
+        Steps(8);
+        a.CrossFade("Block", 0.375f);
+        Steps(2);
+        EXPECT_TRUE(a.IsInTransition(0));
+        Steps(1);
+        EXPECT_FALSE(a.IsInTransition(0));
+        Steps(10);
+        const std::vector<std::string> expected =
+            c.fires ? std::vector<std::string>{"event", "exit"} : std::vector<std::string>{"exit"};
+        EXPECT_EQ(journal, expected);
+        EXPECT_FALSE(a.GetBool("Flag"));
+    }
+}
+
 TEST_F(AnimatorTest, AnEventNobodyPublishesLogsOneLine) {
     Write("animation/clips/Shout.json",
           R"({"length": 1, "events": [{"time": 0.1, "function": "Shout", "stringParameter": "x"}]})");

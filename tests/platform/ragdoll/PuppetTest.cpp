@@ -260,6 +260,36 @@ TEST_F(PuppetTest, SetAliveHandsTheBonesBackToAnimation) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(puppet->part(i)->inPhysicsWorld());
 }
 
+TEST_F(PuppetTest, PhysicsHandsEveryBoneBackInThePoseTheAnimationLastGaveIt) {
+    // Some bones only an animation's rotation moves; the ragdoll moves them all, positions included.
+    const std::vector<Transform*> bones = {hips, spine, head};
+    for (bool byDisabling : {false, true}) {
+        SCOPED_TRACE(byDisabling ? "disabled while dead" : "alive again");
+        puppet->SetAlive();
+        puppet->SetMode(Puppet::Mode::Active);
+        hips->SetLocalPosition({0, 1, 0});
+        hips->SetLocalRotation(Quaternion::Euler(0, 30, 0));
+        spine->SetLocalRotation(Quaternion::Euler(20, 0, 0));
+        head->SetLocalPosition({0, 0.55f, 0});
+        std::vector<std::pair<Vector3, Quaternion>> animated;
+        for (Transform* t : bones) animated.push_back({t->localPosition(), t->localRotation()});
+        puppet->Kill();
+        StepFor(60);
+        ASSERT_LT(head->position().y, 1.0f);  // on the floor
+        if (byDisabling)
+            puppet->SetMode(Puppet::Mode::Disabled);
+        else
+            puppet->SetAlive();
+        for (size_t i = 0; i < bones.size(); ++i) {
+            EXPECT_EQ(bones[i]->localPosition(), animated[i].first) << bones[i]->gameObject().name();
+            EXPECT_LT(Quaternion::Angle(bones[i]->localRotation(), animated[i].second), 1e-3f)
+                << bones[i]->gameObject().name();
+        }
+        StepFor(5);  // and they stay there: nothing of the fall is left to pull them back
+        EXPECT_EQ(head->localPosition(), animated[2].first);
+    }
+}
+
 TEST_F(PuppetTest, AListedPartSetReplacesTheTaggedOnes) {
     puppet->bodyParts = {hips->gameObject().GetComponent<CapsuleCollider>(),
                          spine->gameObject().GetComponent<CapsuleCollider>()};

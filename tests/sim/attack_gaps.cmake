@@ -1,0 +1,72 @@
+# A long bot campaign in which both fighters keep fighting: while a match runs, neither fighter goes longer
+# than MAX_SECONDS without starting an attack it decided on. A fighter whose attack flags stick on has every
+# later decision dropped and stands for the rest of the match.
+#   cmake -DSIM=torvane-sim [-DMATCHES=40] [-DSEED=7] [-DMAX_SECONDS=8] -P attack_gaps.cmake
+# A match runs from its scene's load (the bot starts it at once) or a revive to its game-over event; the
+# attacks are the cross-fades into attack states that the anim trace prints.
+cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED MATCHES)
+  set(MATCHES 40)
+endif()
+if(NOT DEFINED SEED)
+  set(SEED 7)
+endif()
+if(NOT DEFINED MAX_SECONDS)
+  set(MAX_SECONDS 8)
+endif()
+math(EXPR maxFrames "${MAX_SECONDS} * 60")
+
+execute_process(COMMAND "${SIM}" --bot basic --matches ${MATCHES} --seed ${SEED} --trace anim --timestamps
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "torvane-sim exited with ${rc}")
+endif()
+
+# Only the lines that matter, so that the loop stays short.
+string(REGEX MATCHALL "\\[[0-9]+\\] (scene: Match|ui-event: (GameOverWin|GameOverLose|PlayerRevive)|anim: (player|agent) crossfade [A-Za-z_0-9]*Attack[A-Za-z_0-9]*)"
+       lines "${out}")
+set(running FALSE)
+set(matchNo 0)
+set(worst 0)
+set(problems "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "^\\[([0-9]+)\\] " _ "${line}")
+  set(frame ${CMAKE_MATCH_1})
+  if(line MATCHES "scene: Match$" OR line MATCHES "PlayerRevive$")
+    if(line MATCHES "scene: Match$")
+      math(EXPR matchNo "${matchNo} + 1")
+    endif()
+    set(running TRUE)
+    set(last_player ${frame})
+    set(last_agent ${frame})
+    continue()
+  endif()
+  if(NOT running)
+    continue()
+  endif()
+  set(fighters "")
+  if(line MATCHES "anim: (player|agent) crossfade")
+    set(fighters ${CMAKE_MATCH_1})
+  else()  # the game over: the time since each fighter's last attack counts too
+    set(fighters player agent)
+    set(running FALSE)
+  endif()
+  foreach(f IN LISTS fighters)
+    math(EXPR gap "${frame} - ${last_${f}}")
+    if(gap GREATER worst)
+      set(worst ${gap})
+    endif()
+    if(gap GREATER maxFrames)
+      string(APPEND problems "  match ${matchNo}: the ${f} made no attack from frame ${last_${f}} to ${frame}\n")
+    endif()
+    set(last_${f} ${frame})
+  endforeach()
+endforeach()
+
+if(matchNo LESS MATCHES)
+  message(FATAL_ERROR "only ${matchNo} match scenes in the output of ${MATCHES} matches")
+endif()
+if(NOT problems STREQUAL "")
+  message(FATAL_ERROR "fighters stood longer than ${MAX_SECONDS} s without an attack:\n${problems}")
+endif()
+message(STATUS "the longest time without an attack in a running match: ${worst} frames")
