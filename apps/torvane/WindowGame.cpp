@@ -210,7 +210,7 @@ int WindowGame::Open() {
     wo.swapInterval = options_.vsync ? 1 : 0;
     std::string error;
     if (!window_.Open(wo, error)) {
-        std::cerr << kNoDisplay << '\n';
+        std::cerr << "torvane: cannot open a window: " << error << '\n' << kNoDisplay << '\n';
         return 1;
     }
     platform::RendererOptions ro;

@@ -1,7 +1,7 @@
 // The page's side of the game in a browser, run before the program starts: the canvas, the console, the
 // address's query as the command line, the save folder in IndexedDB, and sound after the first touch.
 (function () {
-  var statusLine = document.getElementById('status');
+  var statusLine = document.getElementById('status');  // "Loading…" until the program runs
   function showStatus(text) {
     if (!statusLine) return;
     statusLine.textContent = text;
@@ -13,10 +13,13 @@
   // Standard output and error, one console message a line (log:, error:, analytics:, traces, inspections).
   Module.print = function (line) { console.log(line); };
   Module.printErr = function (line) {
-    // With --timing: the page's own clock (from the navigation) at the first animation frame after the first
-    // picture, for the benchmark.
     if (/^torvane: first interactive frame/.test(line)) {
+      // With --timing: the page's own clock (from the navigation) at the first animation frame after the
+      // first picture, for the benchmark.
       requestAnimationFrame(function () { Module.firstInteractiveFrameMs = performance.now(); });
+    } else if (/^(torvane: (?!saved )|content error: |script:)/.test(line)) {
+      // What stops the game (no WebGL2, broken content, a bad script or flag) is shown, not only logged.
+      showStatus((statusLine && statusLine.style.display !== 'none' ? statusLine.textContent + '\n' : '') + line);
     }
     console.error(line);
   };
