@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { cpus, loadavg } from 'node:os';
 import { kRepo, openPhone } from '../../tools/web/browser.mjs';
 
 const options = { loads: 5, seconds: 10, matches: 30 };
@@ -21,6 +22,8 @@ for (let i = 2; i < process.argv.length; i += 2) {
 const web = process.env.TORVANE_WEB_ROOT || resolve(kRepo, 'build/web');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const mb = (bytes) => (bytes / 1e6).toFixed(2) + ' MB';
+
+console.log(`machine: ${cpus().length} cores, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 
 // --- the download ---
 let raw = 0, packed = 0;
@@ -81,7 +84,7 @@ if (!existsSync(nativeSim)) {
   const args = ['--bot', 'basic', '--matches', String(options.matches), '--seed', '1'];
   const timed = (program) => {
     const start = process.hrtime.bigint();
-    const out = execFileSync(program, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
+    const out = execFileSync(program, args, { encoding: 'utf8', maxBuffer: 1 << 26, stdio: ['ignore', 'pipe', 'pipe'] });
     return { seconds: Number(process.hrtime.bigint() - start) / 1e9, out };
   };
   const native = timed(nativeSim);
