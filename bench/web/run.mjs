@@ -10,7 +10,7 @@ import { gzipSync } from 'node:zlib';
 import { cpus, loadavg } from 'node:os';
 import { kRepo, openPhone } from '../../tools/web/browser.mjs';
 
-const options = { loads: 5, seconds: 10, matches: 30 };
+const options = { loads: 5, seconds: 10, matches: 100 };
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in options) || !(Number(process.argv[i + 1]) > 0)) {
@@ -50,25 +50,29 @@ for (let i = 0; i < options.loads; ++i) {
 console.log(`page load to the first interactive frame: median ${median(firstFrames).toFixed(0)} ms over ${options.loads} loads ` +
             `(${firstFrames.map((t) => t.toFixed(0)).join(', ')}; target < 1500 ms)`);
 
-// Frames per second on the menu, then in a match started with taps, as the browser's animation frames run.
-const page = await phone.context.newPage();
-await page.goto(phone.url);
-await page.waitForFunction(() => Module.firstInteractiveFrameMs !== undefined || Module.canvas.width > 0);
-await page.waitForTimeout(1000);
-const fps = async (seconds) => page.evaluate((s) => new Promise((done) => {
-  let frames = 0;
-  const start = performance.now();
-  const tick = (now) => (now - start < s * 1000 ? (++frames, requestAnimationFrame(tick)) : done(frames / ((now - start) / 1000)));
-  requestAnimationFrame(tick);
-}), seconds);
-const menuFps = await fps(options.seconds / 2);
-for (const control of ['Canvas/Tutorial/Close', 'Canvas/Menu/StartButton']) {
-  const at = await page.evaluate((p) => Module.torvaneControlAt(p), control);
-  if (at) await page.touchscreen.tap(at.x, at.y);
-  await page.waitForTimeout(300);
+// Frames per second on the menu, then in a match started with taps, as the browser's animation frames run:
+// with the renderer's own choice of multisampling (4x: WebGL does not name a software rasteriser) and without.
+for (const [label, query] of [['default (4x multisampling)', ''], ['--msaa 0', '?args=--msaa%200']]) {
+  const page = await phone.context.newPage();
+  await page.goto(phone.url + query);
+  await page.waitForFunction(() => typeof Module.torvaneControlAt === 'function' && Module.canvas.width > 0);
+  await page.waitForTimeout(1000);
+  const fps = async (seconds) => page.evaluate((s) => new Promise((done) => {
+    let frames = 0;
+    const start = performance.now();
+    const tick = (now) => (now - start < s * 1000 ? (++frames, requestAnimationFrame(tick)) : done(frames / ((now - start) / 1000)));
+    requestAnimationFrame(tick);
+  }), seconds);
+  const menuFps = await fps(options.seconds / 2);
+  for (const control of ['Canvas/Tutorial/Close', 'Canvas/Menu/StartButton']) {
+    const at = await page.evaluate((p) => Module.torvaneControlAt(p), control);
+    if (at) await page.touchscreen.tap(at.x, at.y);
+    await page.waitForTimeout(300);
+  }
+  const matchFps = await fps(options.seconds);
+  console.log(`frames per second at 390x844 (1170x2532 pixels), ${label}: menu ${menuFps.toFixed(1)}, match ${matchFps.toFixed(1)}`);
+  await page.close();
 }
-const matchFps = await fps(options.seconds);
-console.log(`frames per second at 390x844 (1170x2532 pixels): menu ${menuFps.toFixed(1)}, match ${matchFps.toFixed(1)}`);
 await phone.close();
 
 function phoneContext() {
