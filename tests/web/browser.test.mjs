@@ -63,7 +63,7 @@ async function swipe(page, from, to, moves = 2) {
   return Date.now() - started;
 }
 
-test('a first visit on a phone: the menu draws, taps click once, a swipe attacks, the background pauses', async () => {
+test('a first visit on a phone: the menu draws, taps click once, a swipe attacks, the background pauses, a turn follows', async () => {
   const { page, log } = await openPage('?args=--trace%20anim,tap');
   await log.waitFor('ui-event: VeiwTutorial_Event', { seconds: 60 });
   await page.waitForFunction(() => Module.canvas.width > 0);
@@ -110,6 +110,11 @@ test('a first visit on a phone: the menu draws, taps click once, a swipe attacks
   assert.equal(log.count('analytics-sdk: activate'), activations, 'nothing resumes while hidden');
   await setHidden(false);
   await log.waitFor('analytics-sdk: activate', { times: activations + 1, seconds: 10 });
+
+  // Turned to landscape, the canvas follows at the same pixel ratio.
+  await page.setViewportSize({ width: kPhone.height, height: kPhone.width });
+  await page.waitForFunction((w) => Module.canvas.width === w, kPhone.height * kPhone.deviceScaleFactor, { timeout: 10000 });
+  assert.equal(await page.evaluate(() => Module.canvas.height), kPhone.width * kPhone.deviceScaleFactor);
 
   assert.equal(log.count(/^(error: |pageerror: )/), 0, log.lines.filter((l) => /^(error|pageerror): /.test(l)).join('\n'));
   await page.close();

@@ -204,26 +204,20 @@ struct Window::Impl {
         return EM_FALSE;
     }
 
-    void ListenToPage() {
-        emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
-        emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
-        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
-        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
-        emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
-    }
-
-    void StopListening() {
-        emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-        emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    // The canvas's touches and presses, the page's mouse moves and releases, and its visibility; `on` false
+    // removes them again.
+    void ListenToPage(bool on = true) {
+        void* self = on ? this : nullptr;
+        const auto touch = on ? OnTouch : nullptr;
+        const auto mouse = on ? OnMouse : nullptr;
+        emscripten_set_touchstart_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, touch);
+        emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, mouse);
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, mouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, mouse);
+        emscripten_set_visibilitychange_callback(self, EM_TRUE, on ? OnVisibility : nullptr);
     }
 #endif
 };
@@ -250,7 +244,7 @@ Window::Window() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
 
 Window::~Window() {
 #ifdef __EMSCRIPTEN__
-    if (impl_->window) impl_->StopListening();
+    if (impl_->window) impl_->ListenToPage(false);
 #endif
     if (impl_->window) glfwDestroyWindow(impl_->window);
     if (impl_->initialised) glfwTerminate();
