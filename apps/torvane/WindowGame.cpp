@@ -210,7 +210,11 @@ int WindowGame::Open() {
     wo.swapInterval = options_.vsync ? 1 : 0;
     std::string error;
     if (!window_.Open(wo, error)) {
-        std::cerr << "torvane: cannot open a window: " << error << '\n' << kNoDisplay << '\n';
+#ifdef __EMSCRIPTEN__
+        std::cerr << "torvane: this browser cannot show the game (it needs WebGL 2): " << error << '\n';
+#else
+        std::cerr << kNoDisplay << '\n';
+#endif
         return 1;
     }
     platform::RendererOptions ro;
