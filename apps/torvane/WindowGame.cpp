@@ -27,6 +27,7 @@ WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hoo
 #endif
 
 constexpr double kStep = 1.0 / 60.0;
+constexpr int kPlayOn = -1;  // RunScripted's answer when the game goes on interactively after the script
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
 
 // "Canvas/Menu/StartButton": the object's names from its root down, as scripts name it.
@@ -368,7 +369,7 @@ bool WindowGame::PlayPass() {
 
 int WindowGame::RunScripted() {
     const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
-    if (!scripted) return -1;
+    if (!scripted) return kPlayOn;
     try {
         RunScript();
     } catch (const WindowClosed&) {
@@ -382,7 +383,7 @@ int WindowGame::RunScripted() {
         }
     }
     if (options_.frames || !options_.screenshot.empty()) return 0;
-    return -1;
+    return kPlayOn;
 }
 
 int WindowGame::Run(std::shared_ptr<WindowGame> game) {
@@ -392,7 +393,7 @@ int WindowGame::Run(std::shared_ptr<WindowGame> game) {
 #endif
     const int code = sim::ExitCodeOf([&] { return game->RunScripted(); });
     std::cout.flush();
-    if (code >= 0) return code;
+    if (code != kPlayOn) return code;
     game->lastPass_ = game->window_.Time();
     RunFrameLoop([game] { return game->PlayPass(); });
     std::cout.flush();

@@ -64,7 +64,7 @@ private:
     };
     struct WindowClosed {};
 
-    int RunScripted();  // -1 when the game then plays on interactively
+    int RunScripted();  // the exit code when the run ends with the script, kPlayOn when the game plays on
     int RunScript();
     void RunCommand(const WindowCommand& c);
     bool PlayPass();  // one pass of the interactive loop: events, the due fixed steps, a picture; false at the end

@@ -5,6 +5,7 @@
 // tree beneath them, so a phone on the same network sees the game and nothing else.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
+import { networkInterfaces } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -74,6 +75,12 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
       const { port } = server.address();
       const shown = options.host.includes(':') ? `[${options.host}]` : options.host;
       console.log(`Torvane is served on http://${shown}:${port}/  (Ctrl-C stops it)`);
+      // Listening on every address: name the ones a phone on the same network can open.
+      if (options.host === '0.0.0.0' || options.host === '::') {
+        for (const addresses of Object.values(networkInterfaces()))
+          for (const a of addresses || [])
+            if (!a.internal && a.family === 'IPv4') console.log(`  on this network: http://${a.address}:${port}/`);
+      }
     },
     (error) => {
       console.error(`serve: cannot listen on ${options.host}:${options.port}: ${error.message}`);
