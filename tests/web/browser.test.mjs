@@ -120,7 +120,7 @@ test('a first visit on a phone: the menu draws, taps click once, a swipe attacks
   await page.close();
 });
 
-test('the save outlives the page: coins written in one visit are there after the browser restarts', async () => {
+test('the save outlives the page: coins written in one visit are there after the browser restarts; a damaged one is set aside', async () => {
   const script = encodeURIComponent('save Coins_Key int 321\nstore Coins_Key');
   const { page, log } = await openPage(`?args=--save%20/save/save.db&script=${script}`);
   await log.waitFor('store Coins_Key = 321', { seconds: 60 });
@@ -138,5 +138,20 @@ test('the save outlives the page: coins written in one visit are there after the
   // The first visit played without --save: the default store is the same IndexedDB file.
   assert.equal(again.log.count('store HasViewedTutorial_Key = true'), 1);
   assert.equal(again.log.count(/^text cointext = .* 321$/), 1, 'the menu shows the coins');
+
+  // A damaged file in IndexedDB is set aside as on the desktop, and the game goes on with a fresh store.
+  const copies = await again.page.evaluate(() => {
+    FS.writeFile('/save/save.db', 'this is not a database');
+    Module.torvanePersist();
+    return Module.savesCopied || 0;
+  });
+  await again.page.waitForFunction((n) => Module.savesCopied > n && !Module.savesPending(), copies, { timeout: 30000 });
   await again.page.close();
+  const damaged = await openPage(`?args=--save%20/save/save.db&script=${encodeURIComponent('store Coins_Key')}`);
+  await damaged.log.waitFor(/^store Coins_Key = /, { seconds: 60 });
+  assert.equal(damaged.log.count(/^error: save: \/save\/save\.db is damaged or not a save .*moved it to \/save\/save\.db\.damaged-/), 1);
+  assert.equal(damaged.log.count('store Coins_Key = 321'), 0);
+  const files = await damaged.page.evaluate(() => FS.readdir('/save'));
+  assert.equal(files.filter((f) => /^save\.db\.damaged-[0-9-]+$/.test(f)).length, 1, files.join(' '));
+  await damaged.page.close();
 });
