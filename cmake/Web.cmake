@@ -61,8 +61,19 @@ set(GLFW3_FOUND TRUE)
 set(GLES_FOUND TRUE)
 add_library(Threads::Threads INTERFACE IMPORTED)
 
-# Node runs the simulator and the browser tests.
+# Node runs the simulator, the unit tests and the browser tests. Node 20's global fetch makes emscripten's
+# loader fetch the .wasm as a URL, which fails; without it the loader reads the file.
 find_program(TORVANE_NODE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${TORVANE_NODE};--no-experimental-fetch")
 # emcc's link step runs node scripts that need acorn, which Debian keeps outside node's own search path.
 set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
 set(CMAKE_C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+
+# GoogleTest for the unit tests on node, from the sources Debian's libgtest-dev ships.
+function(torvane_web_googletest)
+  if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "The web build's unit tests need /usr/src/googletest: install libgtest-dev")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)  # GTest::gtest, ...
+endfunction()

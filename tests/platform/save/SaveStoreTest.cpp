@@ -312,6 +312,9 @@ TEST(SaveStoreFile, ReopenSeesEverySaveInKeyOrder) {
 
 // A process that dies right after a save returns, without closing anything, has still kept it.
 TEST(SaveStoreFile, SaveSurvivesAProcessDyingRightAfterIt) {
+#if !GTEST_HAS_DEATH_TEST
+    GTEST_SKIP() << "needs a child process (fork), which this host has not";
+#else
     TempDir dir;
     const fs::path file = dir / "save.db";
     ASSERT_TRUE(SaveStore::Open(file).SaveInt("level", 1));
@@ -325,6 +328,7 @@ TEST(SaveStoreFile, SaveSurvivesAProcessDyingRightAfterIt) {
     auto store = SaveStore::Open(file);
     EXPECT_EQ(store.LoadInt("level"), 2);
     EXPECT_EQ(store.LoadBool("seen"), true);
+#endif
 }
 
 // A second game on the same save must not write under the first one, nor take the file for damaged.
