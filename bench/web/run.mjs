@@ -40,7 +40,7 @@ console.log(`download      ${mb(raw).padStart(9)}  gzipped ${mb(packed).padStart
 const phone = await openPhone();
 const firstFrames = [];
 for (let i = 0; i < options.loads; ++i) {
-  const context = await phone.context.browser().newContext(phoneContext());  // nothing cached between loads
+  const context = await phone.freshContext();  // nothing cached or stored between loads
   const page = await context.newPage();
   await page.goto(phone.url + '?args=--timing');
   await page.waitForFunction(() => Module.firstInteractiveFrameMs, null, { timeout: 60000 });
@@ -53,7 +53,8 @@ console.log(`page load to the first interactive frame: median ${median(firstFram
 // Frames per second on the menu, then in a match started with taps, as the browser's animation frames run:
 // with the renderer's own choice of multisampling (4x: WebGL does not name a software rasteriser) and without.
 for (const [label, query] of [['default (4x multisampling)', ''], ['--msaa 0', '?args=--msaa%200']]) {
-  const page = await phone.context.newPage();
+  const context = await phone.freshContext();
+  const page = await context.newPage();
   await page.goto(phone.url + query);
   await page.waitForFunction(() => typeof Module.torvaneControlAt === 'function' && Module.canvas.width > 0);
   await page.waitForTimeout(1000);
@@ -71,13 +72,10 @@ for (const [label, query] of [['default (4x multisampling)', ''], ['--msaa 0', '
   }
   const matchFps = await fps(options.seconds);
   console.log(`frames per second at 390x844 (1170x2532 pixels), ${label}: menu ${menuFps.toFixed(1)}, match ${matchFps.toFixed(1)}`);
-  await page.close();
+  await context.close();
 }
 await phone.close();
 
-function phoneContext() {
-  return { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-}
 
 // --- the simulator on node against the native one ---
 const nativeSim = resolve(kRepo, 'build/default/apps/sim/torvane-sim');

@@ -41,6 +41,8 @@ export async function openPhone({ root = process.env.TORVANE_WEB_ROOT || resolve
     url,
     port: server.address().port,
     context,
+    // Another context of the same browser with nothing stored: a first visit (without a persistent profile).
+    freshContext: () => context.browser().newContext(contextOptions),
     async close() {
       const browser = context.browser();
       await context.close();
