@@ -262,6 +262,11 @@ struct SaveStore::Impl {
 
         if ((rc = Query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, "PRAGMA synchronous = FULL")) != SQLITE_OK) return FaultOf(db, rc, why);
+        // A short log: where the game is never closed cleanly (a browser tab is simply dropped) nothing else
+        // would ever shrink it, and a browser copies the whole file to IndexedDB after each write. Sixteen
+        // pages between checkpoints keeps that copy under 70 KB; a checkpoint that often costs next to nothing.
+        if ((rc = Query(db, "PRAGMA wal_autocheckpoint = 16")) != SQLITE_OK) return FaultOf(db, rc, why);
+        if ((rc = Query(db, "PRAGMA journal_size_limit = 65536")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, kCreateTable)) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = PrepareStatements()) != SQLITE_OK) return FaultOf(db, rc, why);
         return OpenFault::None;

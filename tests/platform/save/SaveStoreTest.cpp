@@ -331,6 +331,17 @@ TEST(SaveStoreFile, SaveSurvivesAProcessDyingRightAfterIt) {
 #endif
 }
 
+// A store that is written all session and never closed (a browser tab is just dropped) keeps its log short:
+// the whole log is what a browser copies to IndexedDB after each write.
+TEST(SaveStoreFile, ManyWritesWithoutClosingKeepTheLogShort) {
+    TempDir dir;
+    const fs::path file = dir / "save.db";
+    auto store = SaveStore::Open(file);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.SaveInt("coins" + std::to_string(i % 40), i));
+    EXPECT_LT(fs::file_size(fs::path(file.string() + "-wal")), 100u * 1024u);  // 200 pages' worth without checkpoints
+    EXPECT_EQ(store.LoadInt("coins19"), 179);
+}
+
 // A second game on the same save must not write under the first one, nor take the file for damaged.
 TEST(SaveStoreFile, FileInUseGivesASecondStoreMemoryOnly) {
     TempDir dir;
