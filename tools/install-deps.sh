@@ -15,6 +15,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libbullet-dev libopenal-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev
     xvfb xauth xdotool fonts-dejavu-core
+    clang libclang-rt-dev time
 )
 web=false
 if [[ "${1:-}" == web ]]; then

@@ -12,7 +12,7 @@
 #include "game/GameTypes.h"
 #include "game/progression/ResourcesManager.h"
 #include "platform/app/App.h"
-#include "platform/content/ContentError.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"
 
@@ -72,7 +72,7 @@ std::string StoredText(const platform::SaveEntry& e) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     std::string command, assetPath, itemKind, reference;
     std::optional<std::string> contentDir, savePath;
     long itemIndex = -1;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     options.registerAssetLoaders = Torvane::RegisterGameAssetLoaders;
     options.savePath = savePath ? fs::path(*savePath) : platform::SaveStore::DefaultPath();
     const std::string asset = assetPath.empty() ? "resources.json" : fs::absolute(assetPath).string();
-    try {
+    {  // what fails in here reaches RunProgram, which reports it
         platform::App app(options);
         auto resources = app.assets().Load<ResourcesManager>(asset);
         const auto* type = platform::TypeRegistry::Get().Find<ResourcesManager>();
@@ -198,12 +198,10 @@ int main(int argc, char** argv) {
             fs::rename(temp, file);  // the old asset stays whole until the new one is complete
             std::cout << "wrote " << file.string() << '\n';
         }
-    } catch (const platform::ContentError& e) {
-        std::cerr << "torvane-author: content error: " << e.what() << '\n';
-        return 3;
-    } catch (const std::exception& e) {
-        std::cerr << "torvane-author: " << e.what() << '\n';
-        return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane-author", [&] { return Main(argc, argv); });
 }

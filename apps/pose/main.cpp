@@ -13,7 +13,7 @@
 #include "Raster.h"
 #include "game/combat/Character.h"
 #include "platform/animation/Animator.h"
-#include "platform/content/ContentError.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -389,7 +389,7 @@ void PrintList(pose::PoseStage& stage, pose::Side side) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     // The game's own log would only clutter the report; errors still show.
     platform::Log::ClearSinks();
@@ -397,7 +397,7 @@ int main(int argc, char** argv) {
         if (level == platform::LogLevel::Error) std::cerr << "error: " << line << "\n";
     });
     int rc = 0;
-    try {
+    {  // what fails in here reaches RunProgram, which reports it
         pose::PoseStage stage(o.content);
         if (o.weapon >= 0) stage.Arm(o.weapon);
         const pose::Side other = pose::OtherSide(o.side);
@@ -417,13 +417,11 @@ int main(int argc, char** argv) {
             }
         }
         if (!o.out.empty()) rc = Draw(stage, o);
-    } catch (const platform::ContentError& e) {
-        std::cerr << "torvane-pose: " << e.what() << "\n";
-        rc = 3;
-    } catch (const std::exception& e) {
-        std::cerr << "torvane-pose: " << e.what() << "\n";
-        rc = 1;
     }
     platform::Log::RemoveSink(sink);
     return rc;
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane-pose", [&] { return Main(argc, argv); });
 }

@@ -114,6 +114,8 @@ double ParseSeconds(const Command& c, size_t index, const char* what) {
     const double value = std::strtod(s.c_str(), &end);
     if (s.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0)
         throw ScriptError{c.line, std::string(what) + " must be a number of seconds of 0 or more, found '" + s + "'"};
+    if (value > kMaxScriptSeconds)
+        throw ScriptError{c.line, std::string(what) + " must be at most 1e9 seconds, found '" + s + "'"};
     return value;
 }
 

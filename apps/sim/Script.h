@@ -28,8 +28,12 @@ std::vector<Command> ParseScript(const std::string& text);
 
 // Numeric argument forms; each throws ScriptError naming the argument.
 long long ParseCount(const Command& c, size_t index, const char* what);     // a whole number >= 0
-double ParseSeconds(const Command& c, size_t index, const char* what);      // a number >= 0
+double ParseSeconds(const Command& c, size_t index, const char* what);      // a number from 0 to kMaxScriptSeconds
 void CheckFighterName(const Command& c, size_t index);                      // player or agent
 platform::HumanBodyBones ParseBone(const Command& c, size_t index);         // a humanoid bone's name
+
+// The longest wait a script may ask for: about 32 years of game time, far beyond any run, and small enough that
+// its frame count (6e10) is exact in the frame counters and the clock still resolves single frames.
+inline constexpr double kMaxScriptSeconds = 1e9;
 
 }  // namespace sim

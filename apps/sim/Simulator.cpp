@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -298,19 +299,26 @@ void Simulator::Execute(const Command& c) {
         Print("store " + key + " = " + value);
     } else if (c.name == "save") {
         const std::string &key = c.args[0], &type = c.args[1], &value = c.args[2];
-        if (type == "int") {
+        // A 32-bit whole number; errno catches what strtoll clamps.
+        auto whole = [&]() -> std::optional<int32_t> {
             char* end = nullptr;
+            errno = 0;
             const long long n = std::strtoll(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n < INT32_MIN || n > INT32_MAX)
-                throw ScriptError{c.line, "save: '" + value + "' is not a 32-bit whole number"};
-            store.SaveInt(key, static_cast<int32_t>(n));
+            if (value.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+            return static_cast<int32_t>(n);
+        };
+        if (type == "int") {
+            const auto n = whole();
+            if (!n) throw ScriptError{c.line, "save: '" + value + "' is not a 32-bit whole number"};
+            store.SaveInt(key, *n);
         } else if (type == "bool") {
             if (value != "true" && value != "false")
                 throw ScriptError{c.line, "save: a bool is true or false, found '" + value + "'"};
             store.SaveBool(key, value == "true");
         } else if (const platform::EnumInfo* info = platform::TypeRegistry::Get().FindEnum(type)) {
-            const auto n = info->ValueOf(value);
-            if (!n) throw ScriptError{c.line, "save: '" + value + "' is not a value of " + type};
+            // By name, or by number as an edited save file may hold one that names no value.
+            const auto n = info->ValueOf(value) ? info->ValueOf(value) : whole();
+            if (!n) throw ScriptError{c.line, "save: '" + value + "' is not a value of " + type + " nor a whole number"};
             store.SaveEnum(key, type, *n);
         } else {
             throw ScriptError{c.line, "save: the type must be int, bool or an enumeration such as UnlockType, found '" +

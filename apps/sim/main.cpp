@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Simulator.h"
+#include "platform/app/ProgramMain.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ With neither --script nor --bot it plays the built-in demo.
   --timestamps         start every output line with [F], F the frame number since the run started
   --help               this text
 
-Exit codes: 0 the run ended normally, 2 bad usage or a script error, 3 a content error.
+Exit codes: 0 the run ended normally, 2 bad usage or a script error, 3 a content error,
+4 an unexpected error (named in one line on standard error).
 )";
 
 int Usage(const std::string& problem) {
@@ -34,7 +36,7 @@ int Usage(const std::string& problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     sim::SimOptions options;
     bool matchesGiven = false;
@@ -70,4 +72,8 @@ int main(int argc, char** argv) {
     options.progress = !options.bot.empty() && isatty(STDERR_FILENO);
     sim::Simulator simulator(std::move(options));
     return simulator.Run();
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane-sim", [&] { return Main(argc, argv); });
 }

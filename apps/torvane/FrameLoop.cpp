@@ -1,14 +1,14 @@
 // The frame loop per host: a plain loop on the desktop, the page's animation frames in a browser.
 #include "FrameLoop.h"
 
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
+
+#include "platform/app/ProgramMain.h"
 #endif
 
 namespace torvane_window {
@@ -22,9 +22,8 @@ void OnePass(void* arg) {
     bool more = false;
     try {
         more = (*pass)();
-    } catch (const std::exception& e) {
-        std::cout.flush();
-        std::cerr << "torvane: unexpected error: " << e.what() << '\n';
+    } catch (...) {
+        platform::ReportEscapedException();  // main, and RunProgram's frame around it, returned long ago
     }
     if (more) return;
     std::cout.flush();

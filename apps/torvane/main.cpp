@@ -8,6 +8,7 @@
 
 #include "CommandLine.h"
 #include "WindowGame.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/core/Log.h"
 #include "platform/save/SaveStore.h"
 
@@ -41,7 +42,8 @@ F12 saves a screenshot as torvane-N.png in the current folder.
   --help               this text
 
 Without a display it stops and points to torvane-sim, the same game without a window.
-Exit codes: 0 done, 1 no display or no renderer, 2 bad usage or a script error, 3 a content error.
+Exit codes: 0 done, 1 no display or no renderer, 2 bad usage or a script error, 3 a content error,
+4 an unexpected error (named in one line on standard error).
 )";
 
 int Usage(const std::string& problem) {
@@ -51,7 +53,7 @@ int Usage(const std::string& problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Main(int argc, char** argv) {
     torvane_window::WindowGameOptions options;  // its clock starts here: the start-up time counts from main
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -109,4 +111,8 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     return torvane_window::WindowGame::Run(std::make_shared<torvane_window::WindowGame>(std::move(options)));
+}
+
+int main(int argc, char** argv) {
+    return platform::RunProgram("torvane", [&] { return Main(argc, argv); });
 }

@@ -180,23 +180,4 @@ TEST_F(MatchControllerTest, LoadingAnUnknownSceneLogsAndKeepsTheMatch) {
     EXPECT_TRUE(log.Contains("no scene named 'Arena'"));
 }
 
-TEST_F(MatchControllerTest, AStoredSelectionOutsideItsListStopsStartUpWithoutTouchingTheStore) {
-    struct Case {
-        const char* key;
-        const char* error;
-    };
-    for (const Case c : {Case{"SelectedLevel_Key", "index 40 is outside the levels (stored SelectedLevel)"},
-                         Case{"SelectedSkin_Key", "the stored skin selection names no claimed skin"}}) {
-        const char* key = c.key;
-        auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
-        store->SaveInt(key, 40);
-        platform::LogCapture log;
-        StartApp(std::move(store));
-        ASSERT_FALSE(log.Errors().empty()) << key;
-        EXPECT_NE(log.Errors()[0].find(c.error), std::string::npos) << log.Errors()[0];
-        EXPECT_EQ(app->store().LoadInt(key), 40);
-        Steps(5);  // the game goes on
-    }
-}
-
 }  // namespace

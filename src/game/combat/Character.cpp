@@ -2,6 +2,7 @@
 #include "game/combat/Character.h"
 
 #include "game/match/GameManager.h"
+#include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Random.h"
@@ -136,7 +137,7 @@ void Character::IOCharacterDodge() {
 
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
     if (!MatchRunning()) return;
-    health -= damage;
+    health = SaturatingSubtract(health, damage);
     CutAttack();
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
     GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);

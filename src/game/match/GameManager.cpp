@@ -5,6 +5,7 @@
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
+#include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/VirtualCamera.h"
@@ -213,7 +214,7 @@ void GameManager::OnGameOver(bool win) {
         // The player's cross-fade time serves both fighters here.
         agent->Anim()->CrossFade(StaticStrings::GetGameOverAnim(), player->AnimCrossFadeTime());
         auto& rm = *resourcesManager;
-        rm.Coins(rm.Coins() + rm.Upgrader().CoinsIncrementLose());
+        rm.Coins(SaturatingAdd(rm.Coins(), rm.Upgrader().CoinsIncrementLose()));
         coinsRewardText->SetText(platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag,
                                                   std::to_string(rm.UpgradableData().Coins_Reward())));
         // The lose screen shows the level just played and how far it got, as the win screen does.
@@ -233,16 +234,16 @@ void GameManager::UpdateLevel() {
     LevelData& level = CurrentLevel();
     rewardItemFillImg->SetFillAmount(static_cast<float>(level.PhaseNo()) * 0.1f);
     auto& upgradable = rm.UpgradableData();
-    rm.Coins(rm.Coins() + upgradable.Coins_Reward());
+    rm.Coins(SaturatingAdd(rm.Coins(), upgradable.Coins_Reward()));
     coinsRewardText->SetText(
         platform::Format("REWARD: {0}  {1}", StaticStrings::CoinIconTag, std::to_string(upgradable.Coins_Reward())));
-    upgradable.Coins_Reward(upgradable.Coins_Reward() + rm.Upgrader().CoinsRewardIncrementWin());
+    upgradable.Coins_Reward(SaturatingAdd(upgradable.Coins_Reward(), rm.Upgrader().CoinsRewardIncrementWin()));
     rewardItemClaimbtn->Button().SetActive(false);
     level.PhaseNo(level.PhaseNo() + 1);
     winText->SetText("YOU WIN!");
     const int32_t p = level.PhaseNo();
-    upgradable.Health_Agent(upgradable.Health_Agent() + rm.Upgrader().HealthIncrement_Agent());
-    upgradable.Power_Agent(upgradable.Power_Agent() + rm.Upgrader().PowerIncrememt_Agent());
+    upgradable.Health_Agent(SaturatingAdd(upgradable.Health_Agent(), rm.Upgrader().HealthIncrement_Agent()));
+    upgradable.Power_Agent(SaturatingAdd(upgradable.Power_Agent(), rm.Upgrader().PowerIncrememt_Agent()));
     gameOverCurLevel_Text->SetText(platform::Format("{0}", LevelNumberText()));
     SetRewardedItemInfo(p);
     int32_t count;

@@ -4,7 +4,7 @@
 
 namespace Torvane {
 
-void LoadScene::Describe(platform::TypeBuilder<LoadScene>& t) { t.Field("scene", &LoadScene::scene); }
+void LoadScene::Describe(platform::TypeBuilder<LoadScene>& t) { t.Field("scene", &LoadScene::scene).BuildIndex(); }
 
 void LoadScene::Start() { gameObject().world().LoadScene(scene); }
 

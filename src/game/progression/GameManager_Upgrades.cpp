@@ -3,6 +3,7 @@
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
 #include "game/match/GameManager.h"
+#include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -30,7 +31,7 @@ void GameManager::BuyUpgrade(int32_t (UpgradableData::*price)(), void (GameManag
     if (rm.Coins() < (ug.*price)()) {
         platform::Log::Info("SHOWING AD");
     } else {
-        rm.Coins(rm.Coins() - (ug.*price)());
+        rm.Coins(SaturatingSubtract(rm.Coins(), (ug.*price)()));
         (this->*apply)(ug);
     }
     UpdateUpgrader();
@@ -40,8 +41,8 @@ void GameManager::UpgradeHealth() { BuyUpgrade(&UpgradableData::Health_Price, &G
 
 void GameManager::OnHealthUpgrade(UpgradableData& ug_data) {
     auto& up = resourcesManager->Upgrader();
-    ug_data.Health_Player(ug_data.Health_Player() + up.HealthIncrement_Player());
-    ug_data.Health_Price(ug_data.Health_Price() + up.UpgradeIncrementPrice());
+    ug_data.Health_Player(SaturatingAdd(ug_data.Health_Player(), up.HealthIncrement_Player()));
+    ug_data.Health_Price(SaturatingAdd(ug_data.Health_Price(), up.UpgradeIncrementPrice()));
     player->UpdateHealthUI(ug_data.Health_Player());
     PlayFX(2, platform::Vector3::Zero(), platform::Quaternion::Identity(), nullptr, false, 1, false);
     PlaySFX(6, 1, nullptr, 0);
@@ -52,8 +53,8 @@ void GameManager::UprgradePower() { BuyUpgrade(&UpgradableData::Power_Price, &Ga
 
 void GameManager::OnPowerUpgrade(UpgradableData& ug_data) {
     auto& up = resourcesManager->Upgrader();
-    ug_data.Power_Player(ug_data.Power_Player() + up.PowerIncrememt_Player());
-    ug_data.Power_Price(ug_data.Power_Price() + up.UpgradeIncrementPrice());
+    ug_data.Power_Player(SaturatingAdd(ug_data.Power_Player(), up.PowerIncrememt_Player()));
+    ug_data.Power_Price(SaturatingAdd(ug_data.Power_Price(), up.UpgradeIncrementPrice()));
     player->Weapon()->UpdatePower(ug_data.Power_Player());
     SetAgentsPowerSliders();
     PlayFX(2, platform::Vector3::Zero(), platform::Quaternion::Identity(), nullptr, false, 0, false);

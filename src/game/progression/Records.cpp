@@ -11,7 +11,8 @@ namespace Torvane {
 
 namespace {
 constexpr int32_t kMaxLevelPhases = 10;  // GameManager::maxLevelPhases; the phase counter wraps here
-}
+bool NotNegative(int32_t price) { return price >= 0; }
+}  // namespace
 
 // --- ShopItemRecord ---
 
@@ -103,10 +104,13 @@ void LevelData::Describe(platform::TypeBuilder<LevelData>& t) {
         .Field("levelComplete", &LevelData::levelComplete);
 }
 
-int32_t LevelData::PhaseNo() { return ReadStored(StaticStrings::levelPhaseNo_Key, phaseNo); }
+int32_t LevelData::PhaseNo() {
+    return phaseNoStore_.Read(StaticStrings::levelPhaseNo_Key, phaseNo,
+                              [](int32_t p) { return p >= 1 && p <= kMaxLevelPhases; });
+}
 
 void LevelData::PhaseNo(int32_t value) {
-    WriteStored(StaticStrings::levelPhaseNo_Key, phaseNo, value);
+    phaseNoStore_.Write(StaticStrings::levelPhaseNo_Key, phaseNo, value);
     if (phaseNo >= kMaxLevelPhases) {
         PhaseNo(1);
         levelComplete = true;
@@ -141,10 +145,16 @@ int32_t UpgradableData::Power_Agent() { return ReadStored(StaticStrings::AgentPo
 void UpgradableData::Power_Agent(int32_t v) { WriteStored(StaticStrings::AgentPower_Key, power_Agent, v); }
 int32_t UpgradableData::Health_Agent() { return ReadStored(StaticStrings::AgentHealth_Key, health_Agent); }
 void UpgradableData::Health_Agent(int32_t v) { WriteStored(StaticStrings::AgentHealth_Key, health_Agent, v); }
-int32_t UpgradableData::Power_Price() { return ReadStored(StaticStrings::PowerPrice_Key, power_Price); }
-void UpgradableData::Power_Price(int32_t v) { WriteStored(StaticStrings::PowerPrice_Key, power_Price, v); }
-int32_t UpgradableData::Health_Price() { return ReadStored(StaticStrings::HealthPrice_Key, health_Price); }
-void UpgradableData::Health_Price(int32_t v) { WriteStored(StaticStrings::HealthPrice_Key, health_Price, v); }
+int32_t UpgradableData::Power_Price() {
+    return powerPriceStore_.Read(StaticStrings::PowerPrice_Key, power_Price, NotNegative, 0);
+}
+void UpgradableData::Power_Price(int32_t v) { powerPriceStore_.Write(StaticStrings::PowerPrice_Key, power_Price, v); }
+int32_t UpgradableData::Health_Price() {
+    return healthPriceStore_.Read(StaticStrings::HealthPrice_Key, health_Price, NotNegative, 0);
+}
+void UpgradableData::Health_Price(int32_t v) {
+    healthPriceStore_.Write(StaticStrings::HealthPrice_Key, health_Price, v);
+}
 
 // --- UpgraderData ---
 

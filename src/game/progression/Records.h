@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progression/StoredValue.h"
 #include "game/shared/Enums.h"
 #include "platform/content/Assets.h"
 #include "platform/content/Template.h"
@@ -137,6 +138,9 @@ public:
     platform::Vector2Int weaponIndexRange{};
     int32_t phaseNo = 0;
     bool levelComplete = false;
+
+private:
+    GuardedStoredInt phaseNoStore_;  // the phase indexes the phase rows: 1 to 10
 };
 
 class UpgradableData {
@@ -166,6 +170,9 @@ public:
     int32_t health_Agent = 100;
     int32_t power_Price = 100;
     int32_t health_Price = 100;
+
+private:
+    GuardedStoredInt powerPriceStore_, healthPriceStore_;  // a price is 0 or more
 };
 
 class UpgraderData {

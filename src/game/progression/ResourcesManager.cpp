@@ -1,5 +1,7 @@
 #include "game/progression/ResourcesManager.h"
 
+#include <functional>
+
 #include "game/progression/StoredValue.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
@@ -36,16 +38,40 @@ void ResourcesManager::Describe(platform::TypeBuilder<ResourcesManager>& t) {
         .Field("settingsData", &ResourcesManager::settingsData);
 }
 
-int32_t ResourcesManager::Coins() { return ReadStored(StaticStrings::Coins_Key, coins); }
-void ResourcesManager::Coins(int32_t v) { WriteStored(StaticStrings::Coins_Key, coins, v); }
-int32_t ResourcesManager::SelectedSkin() { return ReadStored(StaticStrings::SelectedSkin_Key, selectedSkin); }
-void ResourcesManager::SelectedSkin(int32_t v) { WriteStored(StaticStrings::SelectedSkin_Key, selectedSkin, v); }
-int32_t ResourcesManager::SelectedWeapon() { return ReadStored(StaticStrings::SelectedWeapon_Key, selectedWeapon); }
-void ResourcesManager::SelectedWeapon(int32_t v) {
-    WriteStored(StaticStrings::SelectedWeapon_Key, selectedWeapon, v);
+namespace {
+
+template <class Record>
+bool NamesClaimed(std::vector<Record>& records, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < records.size() && records[static_cast<size_t>(index)].IsClaimed();
 }
-int32_t ResourcesManager::SelectedLevel() { return ReadStored(StaticStrings::SelectedLevel_Key, selectedLevel); }
-void ResourcesManager::SelectedLevel(int32_t v) { WriteStored(StaticStrings::SelectedLevel_Key, selectedLevel, v); }
+
+bool NotNegative(int32_t value) { return value >= 0; }
+
+}  // namespace
+
+int32_t ResourcesManager::Coins() { return coinsStore_.Read(StaticStrings::Coins_Key, coins, NotNegative, 0); }
+void ResourcesManager::Coins(int32_t v) { coinsStore_.Write(StaticStrings::Coins_Key, coins, v); }
+int32_t ResourcesManager::SelectedSkin() {
+    return selectedSkinStore_.Read(StaticStrings::SelectedSkin_Key, selectedSkin,
+                                   [this](int32_t i) { return NamesClaimed(skins, i); });
+}
+void ResourcesManager::SelectedSkin(int32_t v) {
+    selectedSkinStore_.Write(StaticStrings::SelectedSkin_Key, selectedSkin, v);
+}
+int32_t ResourcesManager::SelectedWeapon() {
+    return selectedWeaponStore_.Read(StaticStrings::SelectedWeapon_Key, selectedWeapon,
+                                     [this](int32_t i) { return NamesClaimed(weapons, i); });
+}
+void ResourcesManager::SelectedWeapon(int32_t v) {
+    selectedWeaponStore_.Write(StaticStrings::SelectedWeapon_Key, selectedWeapon, v);
+}
+int32_t ResourcesManager::SelectedLevel() {
+    return selectedLevelStore_.Read(StaticStrings::SelectedLevel_Key, selectedLevel,
+                                    [this](int32_t i) { return i >= 0 && static_cast<size_t>(i) < levels.size(); });
+}
+void ResourcesManager::SelectedLevel(int32_t v) {
+    selectedLevelStore_.Write(StaticStrings::SelectedLevel_Key, selectedLevel, v);
+}
 
 void ResourcesManager::ResetResources() {
     coins = 100;
@@ -91,11 +117,49 @@ void ResourcesManager::ResetUpgradableData() {
     upgradableData.Coins_Reward(200);
 }
 
+namespace {
+
+// What the game later indexes without a check must already hold when the asset loads: the selections name
+// claimed records, and every level draws its opponents and weapons from inside the lists.
+void CheckIndexes(ResourcesManager& r, platform::ReadContext& ctx) {
+    // A selection inside its list; `claimed` is null for lists without claims.
+    auto selection = [&](const char* field, int32_t index, size_t count, const char* record,
+                         const std::function<bool(size_t)>& claimed) {
+        platform::ReadContext::Scope s(ctx, field);
+        if (index < 0 || static_cast<size_t>(index) >= count)
+            ctx.Fail("the " + std::string(record) + " index " + std::to_string(index) + " is outside the list of " +
+                     std::to_string(count));
+        if (claimed && !claimed(static_cast<size_t>(index)))
+            ctx.Fail("the selected " + std::string(record) + " " + std::to_string(index) +
+                     " is not claimed (isClaimed)");
+    };
+    selection("selectedSkin", r.selectedSkin, r.skins.size(), "skin", [&](size_t i) { return r.skins[i].isClaimed; });
+    selection("selectedWeapon", r.selectedWeapon, r.weapons.size(), "weapon",
+              [&](size_t i) { return r.weapons[i].isClaimed; });
+    selection("selectedLevel", r.selectedLevel, r.levels.size(), "level", nullptr);
+
+    auto range = [&](const char* field, platform::Vector2Int xy, size_t count, const char* list) {
+        if (xy.x >= 0 && xy.x < xy.y && static_cast<size_t>(xy.y) <= count) return;
+        platform::ReadContext::Scope s(ctx, field);
+        ctx.Fail("the range [" + std::to_string(xy.x) + ", " + std::to_string(xy.y) + ") must hold indexes of the " +
+                 std::to_string(count) + " " + list + " (0 <= x < y <= " + std::to_string(count) + ")");
+    };
+    platform::ReadContext::Scope levels(ctx, "levels");
+    for (size_t i = 0; i < r.levels.size(); ++i) {
+        platform::ReadContext::Scope level(ctx, i);
+        range("agentsIndexRange", r.levels[i].agentsIndexRange, r.agents.size(), "agents");
+        range("weaponIndexRange", r.levels[i].weaponIndexRange, r.weapons.size(), "weapons");
+    }
+}
+
+}  // namespace
+
 void RegisterResourcesLoader(platform::AssetDatabase& db) {
     db.RegisterLoader<ResourcesManager>([](platform::AssetDatabase& assets, const std::string& path) {
         auto resources = std::make_shared<ResourcesManager>();
         platform::ReadContext ctx(path, &assets);
         platform::FieldCodec<ResourcesManager>::Read(assets.Json(path), *resources, ctx);
+        CheckIndexes(*resources, ctx);
         return resources;
     });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/progression/Records.h"
+#include "game/progression/StoredValue.h"
 
 namespace Torvane {
 
@@ -49,6 +50,10 @@ public:
     Torvane::UpgradableData upgradableData;
     UpgraderData upgrader;
     Torvane::SettingsData settingsData;
+
+private:
+    // A stored selection must name a claimed record of its list, coins must be 0 or more.
+    GuardedStoredInt coinsStore_, selectedSkinStore_, selectedWeaponStore_, selectedLevelStore_;
 };
 
 void RegisterResourcesLoader(platform::AssetDatabase& db);  // resources.json as a ResourcesManager asset

@@ -3,6 +3,9 @@
 // saved under the key first. Write: set the field and save at once. Nothing is cached; every read asks.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "game/shared/Enums.h"
@@ -11,10 +14,29 @@ namespace Torvane {
 
 int32_t ReadStored(const std::string& key, int32_t& field);
 bool ReadStored(const std::string& key, bool& field);
+// Keeps a stored value outside Level and Ad as it is (the shop shows it as "ERROR!").
 UnlockType ReadStored(const std::string& key, UnlockType& field);
 
 void WriteStored(const std::string& key, int32_t& field, int32_t value);
 void WriteStored(const std::string& key, bool& field, bool value);
 void WriteStored(const std::string& key, UnlockType& field, UnlockType value);
+
+// A stored int32 that the game uses without a check of its own (a selection that indexes a list, the phase
+// that indexes the phase row, coins and prices that are paid out). A stored value the rule refuses, as a
+// damaged or edited save may hold, is read as a safe value instead: the authored one (the field's value before
+// the first read or write) or a fixed one. It is logged once per value, and stays in the store until the next
+// write of the key replaces it, so a read never overwrites what the player's save holds. What the game itself
+// wrote last through the property reads back as written.
+class GuardedStoredInt {
+public:
+    using Rule = std::function<bool(int32_t)>;
+    int32_t Read(const std::string& key, int32_t& field, const Rule& accepts, std::optional<int32_t> safe = {});
+    void Write(const std::string& key, int32_t& field, int32_t value);
+
+private:
+    std::optional<int32_t> authored_;
+    std::optional<int32_t> written_;   // the value last written through this property in this run
+    std::optional<int32_t> reported_;  // the refused stored value already logged
+};
 
 }  // namespace Torvane

@@ -38,20 +38,26 @@ public:
     virtual void Stop(uint32_t voice) = 0;                             // ended or stopped; unknown voices are ignored
 };
 
-// Plays nothing and records every start.
+// Plays nothing and records the most recent starts. The record is a fixed ring, so a run of any length (the
+// simulator plays thousands of matches on it) keeps the same memory; a reader that needs every start takes
+// them from onPlay.
 class NullAudioBackend final : public AudioBackend {
 public:
+    static constexpr size_t kKeptRecords = 64;
+
     std::string_view Name() const override { return "null"; }
     void Start(uint32_t voice, const std::shared_ptr<const AudioClip>& clip, const PlayRecord& play) override;
     void Update(uint32_t, float, float) override {}
     void Stop(uint32_t) override {}
 
-    const std::vector<PlayRecord>& records() const { return records_; }  // in start order
-    void ClearRecords() { records_.clear(); }
+    std::vector<PlayRecord> records() const;        // the last kKeptRecords starts at most, oldest first (a copy)
+    int64_t startCount() const { return starts_; }  // every start since the backend was made or cleared
+    void ClearRecords();
     std::function<void(const PlayRecord&)> onPlay;  // called for each start, after it is recorded
 
 private:
-    std::vector<PlayRecord> records_;
+    std::vector<PlayRecord> ring_;  // grows to kKeptRecords, then slots are overwritten in place
+    int64_t starts_ = 0;
 };
 
 // Opens the default OpenAL device with a small pool of sources; OpenAL mixes on its own thread. Returns

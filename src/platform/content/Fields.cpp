@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -58,23 +59,52 @@ double ShortestDecimal(double value, size_t bytes) {
     return std::strtod(buffer, nullptr);
 }
 
+int64_t ReadWholeNumber(const nlohmann::ordered_json& v, int64_t min, int64_t max, ReadContext& ctx) {
+    if (!v.is_number_integer()) {
+        // A whole number too large for 64 bits is parsed as a float; name it as what the author meant.
+        const double d = v.is_number_float() ? v.get<double>() : 0.0;
+        if (std::trunc(d) == d && (d < static_cast<double>(min) || d > static_cast<double>(max)))
+            ctx.Fail("the number " + v.dump() + " does not fit (" + std::to_string(min) + " to " + std::to_string(max) +
+                     ")");
+        ctx.Fail(std::string("expected a whole number, found ") + JsonKind(v));
+    }
+    const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(max)
+                                             : v.get<int64_t>() >= min && v.get<int64_t>() <= max;
+    if (!fits)
+        ctx.Fail("the number " + v.dump() + " does not fit (" + std::to_string(min) + " to " + std::to_string(max) +
+                 ")");
+    return v.get<int64_t>();
+}
+
+double ReadFiniteNumber(const nlohmann::ordered_json& v, bool isFloat, ReadContext& ctx) {
+    if (!v.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonKind(v));
+    const double d = v.get<double>();
+    const double limit =
+        isFloat ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+    if (!std::isfinite(d) || std::fabs(d) > limit)
+        ctx.Fail("the number " + v.dump() + " is too large for a " + (isFloat ? "float" : "double"));
+    return d;
+}
+
 void ReadFloats(const nlohmann::ordered_json& v, float* out, size_t count, ReadContext& ctx, bool allowShorter) {
     if (!v.is_array() || v.size() > count || (!allowShorter && v.size() != count))
         ctx.Fail("expected a list of " + std::to_string(count) + " numbers, found " + JsonKind(v) +
                  (v.is_array() ? " of " + std::to_string(v.size()) : std::string()));
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) {
-            ReadContext::Scope scope(ctx, i);
-            ctx.Fail(std::string("expected a number, found ") + JsonKind(v[i]));
-        }
-        out[i] = v[i].get<float>();
+        ReadContext::Scope scope(ctx, i);
+        out[i] = static_cast<float>(ReadFiniteNumber(v[i], true, ctx));
     }
 }
 
 void FieldCodec<Vector2Int>::Read(const nlohmann::ordered_json& v, Vector2Int& out, ReadContext& ctx) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
         ctx.Fail(std::string("expected a list of 2 whole numbers, found ") + JsonKind(v));
-    out = {v[0].get<int32_t>(), v[1].get<int32_t>()};
+    int32_t xy[2];
+    for (size_t i = 0; i < 2; ++i) {
+        ReadContext::Scope scope(ctx, i);
+        xy[i] = static_cast<int32_t>(ReadWholeNumber(v[i], INT32_MIN, INT32_MAX, ctx));
+    }
+    out = {xy[0], xy[1]};
 }
 
 void FieldCodec<Color>::Read(const nlohmann::ordered_json& v, Color& out, ReadContext& ctx) {

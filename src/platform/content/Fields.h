@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -81,6 +82,12 @@ const char* JsonKind(const nlohmann::ordered_json& value);
 double ShortestDecimal(double value, size_t bytes);  // bytes: 4 for float, 8 for double
 inline double Short(float v) { return ShortestDecimal(v, sizeof(float)); }
 
+// A whole number from min to max, both included; anything else fails naming the number. JSON numbers beyond 64
+// bits arrive as unsigned or as floats, so they are refused here rather than cut.
+int64_t ReadWholeNumber(const nlohmann::ordered_json& v, int64_t min, int64_t max, ReadContext& ctx);
+// A number that is finite in a float (or a double, with `isFloat` false); 1e308 is too large for a float.
+double ReadFiniteNumber(const nlohmann::ordered_json& v, bool isFloat, ReadContext& ctx);
+
 template <>
 struct FieldCodec<bool> {
     static void Read(const nlohmann::ordered_json& v, bool& out, ReadContext& ctx) {
@@ -92,13 +99,10 @@ struct FieldCodec<bool> {
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static_assert(sizeof(T) < sizeof(int64_t) || std::is_signed_v<T>, "64-bit unsigned fields are not read");
     static void Read(const nlohmann::ordered_json& v, T& out, ReadContext& ctx) {
-        if (!v.is_number_integer()) ctx.Fail(std::string("expected a whole number, found ") + JsonKind(v));
-        const auto n = v.get<int64_t>();
-        if (n < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-            n > static_cast<int64_t>(std::numeric_limits<T>::max()))
-            ctx.Fail("the number " + std::to_string(n) + " does not fit");
-        out = static_cast<T>(n);
+        out = static_cast<T>(ReadWholeNumber(v, static_cast<int64_t>(std::numeric_limits<T>::min()),
+                                             static_cast<int64_t>(std::numeric_limits<T>::max()), ctx));
     }
     static nlohmann::ordered_json Write(const T& v) { return v; }
 };
@@ -106,8 +110,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const nlohmann::ordered_json& v, T& out, ReadContext& ctx) {
-        if (!v.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonKind(v));
-        out = v.get<T>();
+        out = static_cast<T>(ReadFiniteNumber(v, sizeof(T) < sizeof(double), ctx));
     }
     // The shortest decimal that reads back as the same float, so written files stay readable (0.12, not
     // 0.11999999731779099).
@@ -181,8 +184,8 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const nlohmann::ordered_json& v, E& out, ReadContext& ctx) {
         const EnumInfo* info = TypeRegistry::Get().FindEnum(typeid(E));
-        if (v.is_number_integer()) {
-            const int n = v.get<int>();
+        if (v.is_number()) {
+            const auto n = static_cast<int>(ReadWholeNumber(v, INT32_MIN, INT32_MAX, ctx));
             if (info && !info->NameOf(n)) ctx.Fail(std::to_string(n) + " is not a value of " + info->name);
             out = static_cast<E>(n);
             return;
@@ -273,6 +276,9 @@ struct FieldCodec<AssetRef<T>> {
     }
 };
 
+// Fails unless `index` is a position in content/build.json (checked only when the context has assets).
+void CheckBuildIndex(int64_t index, ReadContext& ctx);
+
 // Reads every field present in `fields` into the object; unknown names and out-of-range values are errors.
 void ReadFields(const TypeInfo& type, void* object, const nlohmann::ordered_json& fields, ReadContext& ctx);
 nlohmann::ordered_json WriteFields(const TypeInfo& type, const void* object);  // in declaration order, base first
@@ -317,6 +323,17 @@ public:
     // Authoring range of the field declared last, both ends included.
     TypeBuilder& Range(double min, double max) {
         if (!info_.fields.empty()) info_.fields.back().range = std::make_pair(min, max);
+        return *this;
+    }
+    // The field declared last (a whole number) is a build index: it must name a scene of build.json.
+    TypeBuilder& BuildIndex() {
+        if (info_.fields.empty()) return *this;
+        FieldInfo& field = info_.fields.back();
+        field.read = [read = std::move(field.read)](void* object, const nlohmann::ordered_json& value,
+                                                    ReadContext& ctx) {
+            read(object, value, ctx);
+            CheckBuildIndex(value.get<int64_t>(), ctx);
+        };
         return *this;
     }
 

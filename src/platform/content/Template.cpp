@@ -180,28 +180,44 @@ struct SceneListEntry {
     std::string path;
 };
 
+constexpr const char* kBuildFile = "build.json";
+
 std::vector<SceneListEntry> ReadBuildList(AssetDatabase& assets) {
-    const std::string buildFile = "build.json";
-    const auto& json = assets.Json(buildFile);
-    ReadContext ctx(buildFile, &assets);
+    const auto& json = assets.Json(kBuildFile);
+    ReadContext ctx(kBuildFile, &assets);
     if (!json.is_object() || !json.contains("scenes") || !json["scenes"].is_array())
         ctx.Fail("build.json holds {\"scenes\": [\"scenes/NAME.json\", ...]}");
     std::vector<SceneListEntry> list;
     ReadContext::Scope s(ctx, "scenes");
+    if (json["scenes"].empty()) ctx.Fail("the build list names no scene");
     for (size_t i = 0; i < json["scenes"].size(); ++i) {
         ReadContext::Scope si(ctx, i);
         const auto& e = json["scenes"][i];
-        if (!e.is_string()) ctx.Fail("expected a scene file path");
+        if (!e.is_string() || e.get<std::string>().empty()) ctx.Fail("expected the path of a scene file");
         const std::string path = e.get<std::string>();
+        if (!assets.Exists(path)) ctx.Fail("there is no scene file '" + path + "' in the content folder");
         const auto& scene = assets.Json(path);
-        if (!scene.is_object() || !scene.contains("name") || !scene["name"].is_string())
-            throw ContentError(path, "/name", "a scene needs a name");
-        list.push_back({scene["name"].get<std::string>(), path});
+        if (!scene.is_object() || !scene.contains("name") || !scene["name"].is_string() ||
+            scene["name"].get<std::string>().empty())
+            ctx.Fail("the scene file '" + path + "' needs a name (\"name\": \"...\")");
+        const std::string name = scene["name"].get<std::string>();
+        for (const auto& earlier : list)
+            if (earlier.name == name)
+                ctx.Fail("the scene name '" + name + "' of '" + path + "' is taken by '" + earlier.path + "'");
+        list.push_back({name, path});
     }
     return list;
 }
 
 }  // namespace
+
+void CheckBuildIndex(int64_t index, ReadContext& ctx) {
+    if (!ctx.assets()) return;
+    const size_t count = ReadBuildList(*ctx.assets()).size();
+    if (index < 0 || static_cast<size_t>(index) >= count)
+        ctx.Fail("build index " + std::to_string(index) + " names no scene: build.json lists " + std::to_string(count) +
+                 (count == 1 ? " scene" : " scenes"));
+}
 
 void RegisterBuildScenes(World& world, AssetDatabase& assets) {
     for (const auto& entry : ReadBuildList(assets)) {

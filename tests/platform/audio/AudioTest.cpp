@@ -108,7 +108,7 @@ struct AudioTest : ::testing::Test {
         return source;
     }
     AudioSystem& audio() { return world.GetSystem<AudioSystem>(); }
-    const std::vector<platform::PlayRecord>& records() { return audio().recorder()->records(); }
+    std::vector<platform::PlayRecord> records() { return audio().recorder()->records(); }
 
     fs::path dir;
     std::unique_ptr<platform::AssetDatabase> db;
@@ -183,12 +183,12 @@ TEST_F(AudioTest, OneShotsPlayOnTopOfWhatPlaysAndAreRecordedWithPitchAndVolume) 
     EXPECT_EQ(audio().VoiceCount(), 3);
 
     ASSERT_EQ(records().size(), 3u);
-    const platform::PlayRecord& loop = records()[0];
+    const platform::PlayRecord loop = records()[0];
     EXPECT_FALSE(loop.oneShot);
     EXPECT_TRUE(loop.loop);
     EXPECT_EQ(loop.clip, "music");
     EXPECT_EQ(loop.frame, 1);
-    const platform::PlayRecord& shot = records()[1];
+    const platform::PlayRecord shot = records()[1];
     EXPECT_TRUE(shot.oneShot);
     EXPECT_EQ(shot.clip, "hit_01");
     EXPECT_EQ(shot.clipPath, "audio/hit_01.wav");
@@ -285,6 +285,21 @@ TEST_F(AudioTest, MixerDecibelsSetTheGainOfAGroupAndItsSounds) {
     mixer.ExposeGroupVolume("Master Volume", "Master");
     world.Step();
     EXPECT_NEAR(out.gains.rbegin()->second, 0.5f, 1e-4f);  // Master scales every group
+}
+
+TEST_F(AudioTest, TheRecordKeepsOnlyTheLatestStartsInOrder) {
+    auto& source = Source("Player");
+    const auto hit = Clip("audio/hit.wav", {.frames = 80});
+    const int total = static_cast<int>(platform::NullAudioBackend::kKeptRecords) * 3 + 5;
+    for (int i = 0; i < total; ++i) {
+        source.pitch = static_cast<float>(i);  // tells the starts apart
+        source.PlayOneShot(hit);
+    }
+    const auto kept = records();
+    ASSERT_EQ(kept.size(), platform::NullAudioBackend::kKeptRecords);
+    EXPECT_EQ(audio().recorder()->startCount(), total);
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_FLOAT_EQ(kept[i].pitch, static_cast<float>(total - static_cast<int>(kept.size()) + static_cast<int>(i)));
 }
 
 TEST_F(AudioTest, WithoutASoundDeviceTheSystemKeepsRecordingAfterOneLogLine) {

@@ -157,6 +157,20 @@ TEST_F(ContentTest, ErrorsNameTheFileTheJsonPathAndTheFault) {
         {R"({"name": "S", "objects": [{"nmae": "A"}]})",
          "scenes/S.json: /objects/0/nmae: an object entry has no key named 'nmae'"},
         {"{\"name\": \"S\",\n \"objects\": [\n {\"name\": \"A\",}]}", "scenes/S.json: /: line 3: not valid JSON"},
+        // Numbers beyond what their field holds are refused, never cut or turned into infinity.
+        {"{\"name\": \"S\",\n \"objects\": [{\"components\": [{\"type\": \"Widget\", \"fields\": {\"count\": "
+         "1e400}}]}]}",
+         "scenes/S.json: /: line 2: not valid JSON"},
+        {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"count": 4294967296}}]}]})",
+         "scenes/S.json: /objects/0/components/0/fields/count: the number 4294967296 does not fit"},
+        {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"count": 18446744073709551615}}]}]})",
+         "scenes/S.json: /objects/0/components/0/fields/count: the number 18446744073709551615 does not fit"},
+        {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"kind": 4294967297}}]}]})",
+         "scenes/S.json: /objects/0/components/0/fields/kind: the number 4294967297 does not fit"},
+        {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"tint": [1, 1e308, 1]}}]}]})",
+         "scenes/S.json: /objects/0/components/0/fields/tint/1: the number 1e+308 is too large for a float"},
+        {R"({"name": "S", "objects": [{"position": [0, 0, -1e39]}]})",
+         "scenes/S.json: /objects/0/position/2: the number -1e+39 is too large for a float"},
     };
     for (const auto& c : cases) {
         const std::string error = ErrorOf(c.scene);
