@@ -16,6 +16,7 @@
 #include "CommandLine.h"
 #include "FrameLoop.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/input/Swipe.h"
 #include "platform/ui/Button.h"
 
@@ -53,11 +54,18 @@ WindowGame::~WindowGame() {
     sim_.reset();  // the app goes before the renderer and the window it draws in
 }
 
+platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
+    const platform::Vector2Int fb = window_.FramebufferSize();
+    app.world().GetSystem<platform::CanvasSystem>().SetScreen(fb.x, fb.y);  // lays the canvas out when it changed
+    app.world().GetSystem<platform::CameraBrain>().SetAspect(static_cast<float>(fb.x) / static_cast<float>(std::max(fb.y, 1)));
+    return fb;
+}
+
 const std::vector<platform::CanvasElement>& WindowGame::Layout() {
     layout_.clear();
     platform::App* app = sim_ ? sim_->app() : nullptr;
     if (!app) return layout_;
-    const platform::Vector2Int fb = window_.FramebufferSize();
+    const platform::Vector2Int fb = SyncScreen(*app);
     for (platform::GameObject* root : app->world().Roots())
         if (root->name() == "Canvas" && root->activeSelf()) {
             platform::LayoutCanvas(*root, platform::CanvasMetrics::Fit(fb.x, fb.y), layout_);
@@ -153,7 +161,7 @@ void WindowGame::SetPaused(bool paused) {
 void WindowGame::Present() {
     platform::App* app = sim_ ? sim_->app() : nullptr;
     if (!app) return;
-    const platform::Vector2Int fb = window_.FramebufferSize();
+    const platform::Vector2Int fb = SyncScreen(*app);
     renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
     window_.SwapBuffers();
 }
@@ -222,8 +230,7 @@ int WindowGame::Open() {
     ro.fontFiles = FontFiles(options_.sim.contentDir);
     ro.msaaSamples = options_.msaa;
     ro.insetRoot = "ShopPreview";
-    ro.insetCentre = {470, -45};
-    ro.insetSize = {300, 480};
+    ro.insetFrame = "Shop/PreviewArea/Preview";
     if (!renderer_.Init(ro, error)) {
         std::cerr << "torvane: cannot draw in this window: " << error << '\n';
         return 1;

@@ -75,6 +75,7 @@ private:
     void OnFocus(bool focused);
     void SetPaused(bool paused);
     void Queue(platform::SwipeDirection d);
+    platform::Vector2Int SyncScreen(platform::App& app);  // the canvas follows the framebuffer's size
     const std::vector<platform::CanvasElement>& Layout();
     bool SaveScreenshot(const std::string& file, std::string& error);
 

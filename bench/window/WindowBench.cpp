@@ -1,5 +1,6 @@
 // The window's timed run: the time from a fresh process's start to its first interactive frame (median of
-// several cold starts), and frames per second during a match played by the basic bot, both at 1280x720.
+// several cold starts), and frames per second during a match played by the basic bot, both at 1280x720 unless
+// a size is given.
 // Needs a display (run it under Xvfb for the reference figures: bench/window/run.sh).
 #include <algorithm>
 #include <chrono>
@@ -19,10 +20,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int gSamples = platform::RendererOptions::kAutoSamples;  // as the game picks them; a third argument overrides
+int gWidth = 1280, gHeight = 720;                         // a fourth argument WxH overrides (720x1280: portrait)
 
 torvane_window::WindowGameOptions BenchOptions() {
     torvane_window::WindowGameOptions o;
     o.msaa = gSamples;
+    o.width = gWidth;
+    o.height = gHeight;
     o.audio = false;
     o.vsync = false;  // measure the machine, not the display's refresh
     return o;
@@ -52,6 +56,10 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int frames = argc > 2 ? std::max(60, std::atoi(argv[2])) : 900;
     if (argc > 3) gSamples = std::max(0, std::atoi(argv[3]));
+    if (argc > 4 && std::sscanf(argv[4], "%dx%d", &gWidth, &gHeight) != 2) {
+        std::cerr << "torvane_window_bench: the size is WxH, found '" << argv[4] << "'\n";
+        return 2;
+    }
 
     // Cold starts, each a fresh process so that nothing is warm but the file cache.
     std::vector<double> startups;
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     const auto& stats = game.renderer().stats();
 
-    std::printf("window bench at 1280x720, %s\n", game.renderer().Description().c_str());
+    std::printf("window bench at %dx%d, %s\n", gWidth, gHeight, game.renderer().Description().c_str());
     std::printf("start to first interactive frame: median %.0f ms (min %.0f, max %.0f, %zu cold starts); target < 1000 ms\n",
                 startups[startups.size() / 2], startups.front(), startups.back(), startups.size());
     std::printf("match: %d frames in %.2f s = %.1f frames per second (step %.2f ms, draw and show %.2f ms a frame); "

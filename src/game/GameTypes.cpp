@@ -11,6 +11,7 @@
 #include "game/combat/RandomIntAnim.h"
 #include "game/combat/Player.h"
 #include "game/combat/Weapon.h"
+#include "game/match/DamageNumbers.h"
 #include "game/match/FX_Data.h"
 #include "game/match/GameManager.h"
 #include "game/match/RewardCoinImg.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes() {
     platform::RegisterComponent<ShopItem>("ShopItem");
     platform::RegisterComponent<RewardCoinImg>("RewardCoinImg");
     platform::RegisterComponent<RewardItemClaimer>("RewardItemClaimer");
+    platform::RegisterComponent<DamageNumbers>("DamageNumbers");
     platform::RegisterComponent<CharacterAnimEventReciever>("CharacterAnimEventReciever");
     platform::RegisterComponent<DummyAnimEventReciever>("DummyAnimEventReciever");
     platform::RegisterComponent<CharacterPoser>("CharacterPoser");

@@ -53,7 +53,7 @@ grep -q "ui-event: VeiwTutorial_Event" "$work/game.log" || { echo "the tutorial 
 # Steps with a pause after each: the game runs in real time and takes input between frames.
 step() { "$@"; sleep 0.7; }
 step xdotool mousemove --window "$window" 640 530 click 1  # GOT IT (canvas 0,-170)
-step xdotool mousemove --window "$window" 220 580 click 1  # SHOP (canvas -420,-220)
+step xdotool mousemove --window "$window" 190 650 click 1  # SHOP (canvas -450,-290: the bottom-left corner)
 step xdotool key --window "$window" Escape
 step xdotool key --window "$window" F12
 
@@ -65,5 +65,7 @@ done
 [[ -s "$shot" ]] || { echo "F12 saved no screenshot"; tail -n 20 "$work/game.log"; exit 1; }
 kill -0 "$game" 2>/dev/null || { echo "the game ended early"; tail -n 20 "$work/game.log"; exit 1; }
 echo "screenshot: $shot"
-# The shop's white title, greyed by the pause overlay's dimming, and the overlay's PAUSED.
-"$shotcheck" "$shot" "color:560,135,720,190:#6E6E6E:16:800" "text:440,250,840,350:1500"
+# The shop's white title, greyed by the pause overlay's dimming, its back control (which the menu has not
+# there), and the overlay's PAUSED.
+"$shotcheck" "$shot" "color:560,135,720,190:#6E6E6E:16:800" "hue:540,625,740,695:#2F5FD0:5000" \
+    "text:440,250,840,350:1500"

@@ -22,7 +22,8 @@ rm -f "$shot"
 # A server of our own on a free display: -displayfd hands back the number it took, so parallel tests never race.
 fifo="$(mktemp -u)"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" 2>"$out/$name.xvfb.log" &
+# Large enough for a portrait window (the script's args may ask for one).
+Xvfb -displayfd 3 -screen 0 2600x2600x24 -nolisten tcp 3>"$fifo" 2>"$out/$name.xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
 display=""

@@ -3,6 +3,7 @@
 // Regions are X0,Y0,X1,Y1 in image pixels (y down, X1 and Y1 exclusive). Checks:
 //   colors:MIN                      at least MIN distinct colours (4 bits a channel) in the whole image
 //   text:REGION:MIN                 at least MIN near-white pixels in the region, and not a solid white fill
+//   notext:REGION:MAX               at most MAX near-white pixels in the region (no caption shows there)
 //   hue:REGION:#RRGGBB:MIN          at least MIN pixels of that colour's hue (lit or shaded) in the region
 //   fewhue:REGION:#RRGGBB:MAX       at most MAX such pixels
 //   color:REGION:#RRGGBB:TOL:MIN    at least MIN pixels within TOL of that colour on every channel
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
             found = Count(img, r, [](int rr, int gg, int bb) { return std::min({rr, gg, bb}) >= 215; });
             const long area = static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0);
             ok = found >= limit && found <= area * 6 / 10;
+        } else if (f.size() == 3 && f[0] == "notext" && ParseRegion(f[1], img, r) && ParseInt(f[2], limit)) {
+            found = Count(img, r, [](int rr, int gg, int bb) { return std::min({rr, gg, bb}) >= 215; });
+            ok = found <= limit;
         } else if (f.size() == 4 && (f[0] == "hue" || f[0] == "fewhue") && ParseRegion(f[1], img, r) &&
                    ParseColor(f[2], c) && ParseInt(f[3], limit)) {
             found = Count(img, r, HueMatcher(c));

@@ -150,6 +150,7 @@ void Character::OnCollision(int32_t damage, const platform::Collision& c) {
         GameManager::instance->SetTimeScale(false);
     }
     UpdateHealthUI();
+    if (onDamaged) onDamaged(damage, c.contacts.empty() ? c.transform->position() : c.contacts.front().point);
 }
 
 platform::Routine Character::AwaitDie() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/combat/IRecieveCharacterAnimEvents.h"
@@ -84,6 +85,10 @@ public:
     int32_t Health() const { return health; }
     platform::Text* HealthLabel() const { return healthText.Get(); }  // for inspection tools
     platform::Text* PowerLabel() const { return powerText.Get(); }
+
+    // Called after each hit that cost this fighter health, with the damage and the world point where the blade
+    // touched; the match UI's damage numbers listen. Nothing of the fight reads it.
+    std::function<void(int32_t damage, platform::Vector3 point)> onDamaged;
 
 protected:
     platform::Routine AwaitDie();

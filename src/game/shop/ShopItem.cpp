@@ -3,6 +3,8 @@
 #include "game/match/GameManager.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Log.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Feedback.h"
 #include "platform/ui/Graphic.h"
 
 namespace Torvane {
@@ -40,12 +42,28 @@ void ShopItem::Init(const platform::AssetRef<platform::Sprite>& icon, Torvane::U
 void ShopItem::Select() {
     if (!isClaimed) {
         platform::Log::Info(isUnlocked ? "SHOW REWARDED AD TO CLAIM ITEM" : "YOU BEED TO UNLOCK ITEM");
+        Refuse();
         return;
     }
     GameManager::instance->DeselectOtherShopItems(type, index);
     GameManager::instance->SelectShopItem(type, index);
     isSelected = true;
     for (auto& img : selectImgIndicators) img->SetColor(selectedColor);
+}
+
+void ShopItem::Refuse() {
+    // A side-to-side shake, the same every time: nothing here draws from the game's random generator.
+    platform::Tweens::KillAll(transform(), true);
+    platform::DOPunchPosition(transform(), {14, 0, 0}, 0.45f, 14, 0.6f).SetUpdate(true);
+    // The nearest message label of the screen the entry is on says why.
+    for (const platform::Transform* t = transform().parent(); t; t = t->parent()) {
+        if (auto* toast = t->gameObject().GetComponentInChildren<platform::Toast>()) {
+            toast->Show(!isUnlocked && unlockType == Torvane::UnlockType::Level
+                            ? "UNLOCKS AT LEVEL " + std::to_string(unlockLevel)
+                            : "NOT AVAILABLE YET");
+            break;
+        }
+    }
 }
 
 void ShopItem::Deselect() {

@@ -39,6 +39,8 @@ public:
     int32_t Index() const { return index; }
 
 private:
+    void Refuse();  // what a player sees of a tap on an entry that is not claimed
+
     platform::Ref<platform::Image> iconImg;
     ItemType type = ItemType::Skin;
     Torvane::UnlockType unlockType = Torvane::UnlockType::Level;

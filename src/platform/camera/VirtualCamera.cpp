@@ -29,17 +29,45 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& t) {
     t.Field("priority", &VirtualCamera::priority_)
         .Field("lookAt", &VirtualCamera::lookAt_)
         .Field("lookAtOffset", &VirtualCamera::lookAtOffset_)
-        .Field("fieldOfView", &VirtualCamera::fieldOfView_);
+        .Field("fieldOfView", &VirtualCamera::fieldOfView_)
+        .Field("narrowScreenView", &VirtualCamera::narrowScreenView_)
+        .Range(0.2, 1)
+        .Field("narrowScreenLookOffset", &VirtualCamera::narrowScreenLookOffset_);
+}
+
+float NarrowScreenShare(float aspect) {
+    constexpr float kWide = 16.0f / 9.0f, kTall = 9.0f / 16.0f;
+    return std::clamp((kWide - aspect) / (kWide - kTall), 0.0f, 1.0f);
+}
+
+float FitFieldOfView(float verticalFov, float aspect, float narrowScreenView) {
+    constexpr float kWide = 16.0f / 9.0f;
+    if (aspect >= kWide || aspect <= 0) return verticalFov;
+    const float keep = 1 + (narrowScreenView - 1) * NarrowScreenShare(aspect);  // the share of the 16:9 width kept
+    const float tanHalf = std::tan(verticalFov * kDeg2Rad * 0.5f) * kWide * keep / aspect;
+    return std::clamp(2 * std::atan(tanHalf) * kRad2Deg, 1.0f, 110.0f);
+}
+
+bool CameraBrain::WorldToViewport(Vector3 world, float aspect, Vector2& ndc) const {
+    if (!hasPose_) return false;
+    const Vector3 d = world - position_;
+    const float depth = Vector3::Dot(rotation_ * Vector3::Forward(), d);
+    if (depth <= 1e-3f) return false;
+    const float tanHalf = std::tan(FieldOfViewFor(aspect) * kDeg2Rad * 0.5f);
+    ndc = {Vector3::Dot(rotation_ * Vector3::Right(), d) / depth / (tanHalf * aspect),
+           Vector3::Dot(rotation_ * Vector3::Up(), d) / depth / tanHalf};
+    return true;
 }
 
 void VirtualCamera::OnEnable() { gameObject().world().GetSystem<CameraBrain>().Register(*this); }
 void VirtualCamera::OnDisable() { gameObject().world().GetSystem<CameraBrain>().Unregister(*this); }
 
-void VirtualCamera::DesiredPose(Vector3& position, Quaternion& rotation) const {
+void VirtualCamera::DesiredPose(Vector3& position, Quaternion& rotation, float aspect) const {
     position = transform().position();
     rotation = transform().rotation();
     if (Transform* target = lookAt_.Get()) {
-        const Vector3 dir = target->position() + lookAtOffset_ - position;
+        const Vector3 offset = lookAtOffset_ + narrowScreenLookOffset_ * NarrowScreenShare(aspect);
+        const Vector3 dir = target->position() + offset - position;
         if (dir.Length() > 1e-4f) rotation = Quaternion::LookRotation(dir);
     }
 }
@@ -61,7 +89,7 @@ void CameraBrain::Step() {
     if (!best) return;
     Vector3 targetPos;
     Quaternion targetRot;
-    best->DesiredPose(targetPos, targetRot);
+    best->DesiredPose(targetPos, targetRot, aspect_);
     if (best != live_.Get()) {
         blendFromPos_ = position_;
         blendFromRot_ = rotation_;
@@ -75,6 +103,7 @@ void CameraBrain::Step() {
     rotation_ = Quaternion::Slerp(blendFromRot_, targetRot, eased);
     if (CameraNoise* noise = best->GetNoise()) position_ += rotation_ * noise->Offset(best->gameObject().world().clock().unscaledTime());
     fov_ = best->fieldOfView();
+    narrowView_ = best->narrowScreenView();
     hasPose_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 
@@ -34,16 +35,6 @@ Affine2 Affine2::Rotate(float degrees) {
     return {cs, sn, -sn, cs, 0, 0};
 }
 
-CanvasMetrics CanvasMetrics::Fit(int windowWidth, int windowHeight, Vector2 reference) {
-    CanvasMetrics m;
-    const float w = static_cast<float>(std::max(windowWidth, 1));
-    const float h = static_cast<float>(std::max(windowHeight, 1));
-    m.scale = std::min(w / reference.x, h / reference.y);
-    m.centre = {w * 0.5f, h * 0.5f};
-    m.visible = {w / m.scale, h / m.scale};
-    return m;
-}
-
 namespace {
 
 // The linear part of an object's local rotation and scale as seen on the canvas plane.
@@ -56,29 +47,32 @@ Affine2 LocalFrame(const Transform& t) {
     return {ex.x, ex.y, ey.x, ey.y, p.x, p.y};
 }
 
-void Walk(const GameObject& object, const Affine2& parentFrame, Vector2 parentMin, Vector2 parentMax, int depth,
-          std::vector<CanvasElement>& out) {
+void Walk(const GameObject& object, const Affine2& parentFrame, float parentAlpha, bool parentInteractable,
+          bool parentBlocks, int depth, std::vector<CanvasElement>& out) {
     CanvasElement e;
     e.object = &object;
     e.graphic = object.GetComponent<Graphic>();
     e.depth = depth;
-    // The parent's anchor point: a fraction of its rectangle, for the first graphic's anchor (the centre otherwise).
-    const Vector2 anchor = e.graphic ? e.graphic->anchor() : Vector2{0.5f, 0.5f};
-    const Vector2 anchorPoint{parentMin.x + (parentMax.x - parentMin.x) * anchor.x,
-                              parentMin.y + (parentMax.y - parentMin.y) * anchor.y};
-    e.frame = parentFrame * Affine2::Translate(anchorPoint) * LocalFrame(object.transform());
-    if (e.graphic) {
-        const Vector2 size = e.graphic->size();
-        const Vector2 pivot = e.graphic->pivot();
-        e.rectMin = {-pivot.x * size.x, -pivot.y * size.y};
-        e.rectMax = {(1 - pivot.x) * size.x, (1 - pivot.y) * size.y};
+    e.frame = parentFrame * LocalFrame(object.transform());
+    if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
+        e.rectMin = rect->rectMin();
+        e.rectMax = rect->rectMax();
+    }
+    e.alpha = parentAlpha;
+    e.interactable = parentInteractable;
+    e.blocksRaycasts = parentBlocks;
+    if (const CanvasGroup* group = object.GetComponent<CanvasGroup>()) {
+        e.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        e.interactable = e.interactable && group->interactable;
+        e.blocksRaycasts = e.blocksRaycasts && group->blocksRaycasts;
     }
     out.push_back(e);
     const Affine2 frame = e.frame;
-    const Vector2 rmin = e.rectMin, rmax = e.rectMax;
+    const float alpha = e.alpha;
+    const bool interactable = e.interactable, blocks = e.blocksRaycasts;
     for (Transform* child : object.transform().children()) {
         const GameObject& c = child->gameObject();
-        if (c.activeSelf()) Walk(c, frame, rmin, rmax, depth + 1, out);
+        if (c.activeSelf()) Walk(c, frame, alpha, interactable, blocks, depth + 1, out);
     }
 }
 
@@ -87,12 +81,10 @@ void Walk(const GameObject& object, const Affine2& parentFrame, Vector2 parentMi
 void LayoutCanvas(const GameObject& canvasRoot, const CanvasMetrics& metrics, std::vector<CanvasElement>& out) {
     out.clear();
     if (!canvasRoot.activeInHierarchy()) return;
-    // The root stands for the whole window: its origin at the window centre, its rectangle the visible area.
     const Affine2 rootFrame = Affine2::Translate(metrics.centre) * Affine2::Scale({metrics.scale, metrics.scale});
-    const Vector2 half = metrics.visible * 0.5f;
     for (Transform* child : canvasRoot.transform().children()) {
         const GameObject& c = child->gameObject();
-        if (c.activeSelf()) Walk(c, rootFrame, Vector2{-half.x, -half.y}, half, 0, out);
+        if (c.activeSelf()) Walk(c, rootFrame, 1, true, true, 0, out);
     }
 }
 
@@ -111,12 +103,19 @@ Vector2 ElementCentre(const CanvasElement& element) {
 Button* HitTestButton(const std::vector<CanvasElement>& elements, Vector2 pixel) {
     // As the common engines raycast: the topmost graphic under the pointer takes the press, and the nearest
     // button on it or its ancestors handles it. A panel drawn over a button therefore blocks it.
+    // A canvas group that does not block lets presses through to what lies under it.
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        if (!it->graphic || !it->graphic->enabled() || !ElementContains(*it, pixel)) continue;
+        if (!it->graphic || !it->graphic->enabled() || !it->blocksRaycasts || !ElementContains(*it, pixel)) continue;
         Button* button = it->object->GetComponentInParent<Button>();
-        if (!button || !button->isActiveAndEnabled() || !button->interactable()) return nullptr;
+        if (!it->interactable || !button || !button->isActiveAndEnabled() || !button->interactable()) return nullptr;
         return button;
     }
+    return nullptr;
+}
+
+const CanvasElement* FindElement(const std::vector<CanvasElement>& elements, const GameObject* object) {
+    for (const CanvasElement& e : elements)
+        if (e.object == object) return &e;
     return nullptr;
 }
 

@@ -1,10 +1,12 @@
-// Where the UI canvas lands in a window: the canvas scale, every UI object's frame in window pixels, and which
-// button a pointer is over. Pure geometry, shared by the renderer and the window's pointer handling.
+// Where the UI canvas lands in a window: every UI object's frame in window pixels, and which button a pointer is
+// over. Pure geometry over the laid-out canvas (see ui/Canvas.h), shared by the renderer and the window's
+// pointer handling.
 #pragma once
 
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/ui/Canvas.h"
 
 namespace platform {
 
@@ -23,16 +25,6 @@ struct Affine2 {
     static Affine2 Rotate(float degrees);  // counter-clockwise with y up
 };
 
-// The canvas authored at a reference size, fitted into a window: the smaller of the two ratios scales it and
-// its centre sits at the window's centre. Pixels are framebuffer pixels with y up, origin bottom-left.
-struct CanvasMetrics {
-    float scale = 1;     // window pixels per canvas unit
-    Vector2 centre{};    // window pixels of the canvas origin
-    Vector2 visible{};   // the whole window's extent in canvas units (at least the reference on one axis)
-    static CanvasMetrics Fit(int windowWidth, int windowHeight, Vector2 reference = {1280, 720});
-    Vector2 ToPixels(Vector2 canvas) const { return centre + canvas * scale; }
-};
-
 // One UI object as laid out: its frame maps its own rectangle's units (origin at its pivot, y up) to window
 // pixels; rectMin/rectMax are the rectangle in those units (zero size for an object without a graphic).
 struct CanvasElement {
@@ -40,12 +32,16 @@ struct CanvasElement {
     const Graphic* graphic = nullptr;    // the object's first graphic, or nullptr
     Affine2 frame;
     Vector2 rectMin{}, rectMax{};
-    int depth = 0;  // 0 for the canvas root's children
+    int depth = 0;            // 0 for the canvas root's children
+    float alpha = 1;          // the product of the canvas groups' alphas above it, itself included
+    bool interactable = true;  // no canvas group above it locks it
+    bool blocksRaycasts = true;
 };
 
-// Walks the canvas depth first in sibling order (the draw order: later is on top), active objects only.
-// The root's own rectangle is the whole window; an object sits at its parent's anchor point plus its local
-// position, turned by its local Z rotation and scaled by its local scale.
+// Walks the canvas depth first in sibling order (the draw order: later is on top), active objects only. The
+// root stands for the window (its origin at the window's centre); an object sits at its local position in its
+// parent's frame, turned by its local Z rotation and scaled by its local scale, its rectangle that of its
+// RectTransform (a point without one). The canvas must have been laid out for `metrics` (CanvasSystem).
 void LayoutCanvas(const GameObject& canvasRoot, const CanvasMetrics& metrics, std::vector<CanvasElement>& out);
 
 // The button that a press at the pixel reaches: the topmost graphic there takes it and the nearest button on
@@ -57,5 +53,8 @@ bool ElementContains(const CanvasElement& element, Vector2 pixel);
 
 // The window pixel at the centre of an element's rectangle.
 Vector2 ElementCentre(const CanvasElement& element);
+
+// The laid-out element of an object, or nullptr when it is not on the screen.
+const CanvasElement* FindElement(const std::vector<CanvasElement>& elements, const GameObject* object);
 
 }  // namespace platform

@@ -25,10 +25,10 @@ struct RendererOptions {
     std::string canvasRoot = "Canvas";             // the root object drawn as the UI canvas
     Vector2 canvasReference = {1280, 720};         // the canvas's authored size in canvas units
     // A root object drawn on its own in an inset of the canvas while it is active (a shop's 3D preview):
-    // its shapes leave the main view and are seen by a fixed camera in front of the object.
+    // its shapes leave the main view and are seen by a fixed camera in front of the object, in the rectangle
+    // of the canvas object `insetFrame` (a path below the canvas root) while that object is on the screen.
     std::string insetRoot;
-    Vector2 insetCentre{};             // canvas units
-    Vector2 insetSize = {300, 400};    // canvas units
+    std::string insetFrame;
     Color insetBackdrop = {0.25f, 0.30f, 0.40f, 1};
 };
 

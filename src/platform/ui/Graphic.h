@@ -1,5 +1,5 @@
-// UI graphics on a canvas: images (sprite, colour, fill, alpha) and rich-text labels. Placement is the object's
-// local position in canvas units relative to the parent's anchor point; `size` is the rectangle's extent.
+// UI graphics on a canvas: images (sprite, colour, fill, alpha) and rich-text labels. A graphic fills the
+// rectangle of its object's RectTransform.
 #pragma once
 
 #include <string>
@@ -27,18 +27,10 @@ public:
     float crossFadeAlpha() const { return crossFadeAlpha_; }
     void SetCrossFadeAlpha(float a) { crossFadeAlpha_ = a; fadeDuration_ = 0; }
 
-    Vector2 anchor() const { return anchor_; }  // 0..1 of the parent rectangle; (0.5, 0.5) is its centre
-    Vector2 size() const { return size_; }
-    void SetSize(Vector2 s) { size_ = s; }
-    Vector2 pivot() const { return pivot_; }
-
     void Update() override;
 
 protected:
     Color color_ = Color::White();
-    Vector2 anchor_{0.5f, 0.5f};
-    Vector2 pivot_{0.5f, 0.5f};
-    Vector2 size_{100, 100};
     float crossFadeAlpha_ = 1;
     float fadeFrom_ = 1, fadeTo_ = 1, fadeDuration_ = 0, fadeElapsed_ = 0;
     bool fadeUnscaled_ = false;

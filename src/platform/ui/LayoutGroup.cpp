@@ -2,6 +2,7 @@
 
 #include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 
@@ -16,8 +17,14 @@ void LayoutGroup::Arrange() {
     for (Transform* child : transform().children()) count += child->gameObject().activeSelf();
     float offset = -0.5f * spacing_ * static_cast<float>(count - 1);
     for (Transform* child : transform().children()) {
-        if (!child->gameObject().activeSelf()) continue;
-        child->SetLocalPosition(vertical_ ? Vector3{0, -offset, 0} : Vector3{offset, 0, 0});
+        GameObject& c = child->gameObject();
+        if (!c.activeSelf()) continue;
+        const Vector2 p = vertical_ ? Vector2{0, -offset} : Vector2{offset, 0};
+        // A child with a rectangle sits at that offset from its anchors' point.
+        if (RectTransform* rect = c.GetComponent<RectTransform>())
+            rect->SetAnchoredPosition(p);
+        else
+            child->SetLocalPosition({p.x, p.y, 0});
         offset += spacing_;
     }
 }

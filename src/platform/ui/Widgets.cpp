@@ -3,6 +3,8 @@
 
 #include "platform/content/Fields.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Feedback.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UINavigation.h"
@@ -12,8 +14,7 @@ namespace platform {
 // --- Graphic, Image, Text ---
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {
-    t.Field("color", &Graphic::color_).Field("anchor", &Graphic::anchor_).Field("pivot", &Graphic::pivot_).Field(
-        "size", &Graphic::size_);
+    t.Field("color", &Graphic::color_);
 }
 
 void Graphic::CrossFadeAlpha(float target, float duration, bool ignoreTimeScale) {
@@ -181,6 +182,8 @@ void RegisterUITypes() {
     RegisterComponent<Slider>("Slider");
     RegisterComponent<Button>("Button");
     RegisterComponent<UINavigation>("UINavigation");
+    RegisterCanvasTypes();
+    RegisterFeedbackTypes();
 }
 
 }  // namespace platform

@@ -709,20 +709,17 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     // The live camera: the brain's blended pose, or a default view before any camera has spoken.
     Vector3 eye{0, 1.6f, -4};
     Quaternion rotation = Quaternion::LookRotation(Vector3{0, 1, 0} - eye);
-    float fov = 50;
+    // A window narrower than 16:9 widens the view as the live camera asks, so both fighters stay in sight.
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float fov = FitFieldOfView(50, aspect);
     Vector3 focus{0, 1, 0};
     if (const CameraBrain* brain = world.FindSystem<CameraBrain>(); brain && brain->Live()) {
         eye = brain->position();
         rotation = brain->rotation();
-        fov = brain->fieldOfView();
+        fov = brain->FieldOfViewFor(aspect);
         const Transform* target = brain->Live()->LookAt();
         focus = target ? target->position() : eye + rotation * Vector3::Forward() * 4.0f;
     }
-    // A window narrower than 16:9 keeps the horizontal view of 16:9, so both fighters stay in a portrait window.
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    constexpr float kReferenceAspect = 16.0f / 9.0f;
-    if (aspect < kReferenceAspect)
-        fov = std::min(110.0f, 2 * std::atan(std::tan(fov * kDeg2Rad * 0.5f) * kReferenceAspect / aspect) * kRad2Deg);
     const Mat4 viewProj = Mat4::Perspective(fov, aspect, 0.05f, 200.0f) * Mat4::View(eye, rotation);
 
     UploadShapes(mainShapes);
@@ -737,10 +734,17 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     DrawSky(rotation, fov, aspect);
     DrawParticles(viewProj, rotation);
 
-    // The inset's fixed camera in front of its object, looking at its middle, and its viewport in pixels.
+    // The canvas is laid out first: the inset shows in the rectangle of its frame object.
     const CanvasMetrics metrics = CanvasMetrics::Fit(w, h, options.canvasReference);
-    const Vector2 insetMin = options.insetCentre - options.insetSize * 0.5f;
-    const Vector2 insetMax = options.insetCentre + options.insetSize * 0.5f;
+    elements.clear();
+    if (canvasRoot) LayoutCanvas(*canvasRoot, metrics, elements);
+    const CanvasElement* insetFrame = nullptr;
+    if (insetObject && canvasRoot && !options.insetFrame.empty())
+        if (const Transform* frame = canvasRoot->transform().Find(options.insetFrame))
+            insetFrame = FindElement(elements, &frame->gameObject());
+    if (!insetFrame) insetObject = nullptr;  // no frame on the screen: the inset is not drawn
+
+    // The inset's fixed camera in front of its object, looking at its middle, and its viewport in pixels.
     Mat4 insetViewProj;
     Vector3 insetEye{}, insetAt{};
     int ix = 0, iy = 0, iw = 1, ih = 1;
@@ -749,11 +753,11 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
         const Vector3 forward = insetObject->transform().localRotation() * Vector3::Forward();
         insetEye = insetAt + forward * 4.6f + Vector3{0, 1.2f, 0};
         const Quaternion insetRot = Quaternion::LookRotation((insetAt + Vector3{0, 0.9f, 0}) - insetEye);
-        const Vector2 p0 = metrics.ToPixels(insetMin), p1 = metrics.ToPixels(insetMax);
-        ix = static_cast<int>(std::floor(p0.x));
-        iy = static_cast<int>(std::floor(p0.y));
-        iw = std::max(1, static_cast<int>(std::ceil(p1.x)) - ix);
-        ih = std::max(1, static_cast<int>(std::ceil(p1.y)) - iy);
+        const Vector2 p0 = insetFrame->frame.Apply(insetFrame->rectMin), p1 = insetFrame->frame.Apply(insetFrame->rectMax);
+        ix = static_cast<int>(std::floor(std::min(p0.x, p1.x)));
+        iy = static_cast<int>(std::floor(std::min(p0.y, p1.y)));
+        iw = std::max(1, static_cast<int>(std::ceil(std::max(p0.x, p1.x))) - ix);
+        ih = std::max(1, static_cast<int>(std::ceil(std::max(p0.y, p1.y))) - iy);
         insetViewProj = Mat4::Perspective(30.0f, static_cast<float>(iw) / static_cast<float>(ih), 0.05f, 50.0f) *
                         Mat4::View(insetEye, insetRot);
     }
@@ -762,19 +766,20 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     painter->SetAssets(assets);
     ui.Begin(w, h);
     if (canvasRoot) {
-        LayoutCanvas(*canvasRoot, metrics, elements);
         const Vector3 origin = canvasRoot->transform().position();
         for (const CanvasElement& e : elements) painter->DrawElement(e, metrics, origin);
     }
     const Affine2 canvasFrame = Affine2::Translate(metrics.centre) * Affine2::Scale({metrics.scale, metrics.scale});
     if (insetObject) {
+        const Vector2 insetMin = insetFrame->rectMin, insetMax = insetFrame->rectMax;
         gl::UiQuad backdrop;
         backdrop.min = insetMin;
         backdrop.max = insetMax;
         backdrop.color = options.insetBackdrop;
+        backdrop.color.a *= insetFrame->alpha;
         backdrop.radius = 14;
         backdrop.gradient = 0.18f;
-        ui.Add(canvasFrame, backdrop);
+        ui.Add(insetFrame->frame, backdrop);
         // A soft pool of shade where the object stands: the inset has no floor to catch a shadow.
         const Vector3 ndc = insetViewProj.TransformPoint(insetAt);
         const Vector2 feet{insetMin.x + (ndc.x * 0.5f + 0.5f) * (insetMax.x - insetMin.x),
@@ -784,8 +789,8 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
         pool.min = {feet.x - 70, feet.y - 14};
         pool.max = {feet.x + 70, feet.y + 14};
         pool.softness = 12;
-        pool.color = {0, 0, 0, 0.45f};
-        ui.Add(canvasFrame, pool);
+        pool.color = {0, 0, 0, 0.45f * insetFrame->alpha};
+        ui.Add(insetFrame->frame, pool);
     }
     ui.End();
     stats.uiQuads += ui.quads();

@@ -66,7 +66,7 @@ void UiPainter::DrawElement(const CanvasElement& e, const CanvasMetrics& metrics
         if (c->IsDestroying() || !c->enabled()) continue;
         if (const auto* image = dynamic_cast<const Image*>(c.get())) {
             Color tint = image->color();
-            tint.a = image->alpha();
+            tint.a = image->alpha() * e.alpha;
             float fill = 1;
             if (image->filled()) {
                 fill = image->fillAmount();
@@ -78,7 +78,7 @@ void UiPainter::DrawElement(const CanvasElement& e, const CanvasMetrics& metrics
             DrawSprite(e.frame, e.rectMin, e.rectMax, image->sprite(), tint, fill, shadow);
         } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
             Color color = text->color();
-            color.a = text->alpha();
+            color.a = text->alpha() * e.alpha;
             DrawText(e.frame, e.rectMin, e.rectMax, text->text(), text->fontSize(), AlignOf(text->alignment()), color);
         } else if (const auto* effect = dynamic_cast<const ParticleSystem*>(c.get())) {
             DrawParticles(*effect, metrics, canvasOrigin);

@@ -1,0 +1,427 @@
+"""The match scene's UI: the canvas with every screen, its navigation table, the shop entry template, the UI
+sprites and the UI references of the match controller. generate_content.py writes them.
+
+Layout: the canvas is authored for a 1280x720 landscape screen and shows at any shape (see the engine's
+ui/Canvas.h): the shorter side spans 720 units. Each rectangle is anchored to a point (or a span) of its
+parent's rectangle, and its position is the offset from there, so panels keep to the screen's edges and the
+safe area. A portrait screen (720 units wide, 1280 or more tall) takes a rectangle's `portrait` values where
+it has them: the controls move to the bottom, the top bar stays at the top.
+
+Colours are chosen so that every label reads against what is under it (white on the dark blue, dark green
+and dark sky-blue buttons, contrast 4:1 or better)."""
+
+# Anchor points of a parent's rectangle.
+CENTRE = (0.5, 0.5)
+TOP, BOTTOM, LEFT, RIGHT = (0.5, 1), (0.5, 0), (0, 0.5), (1, 0.5)
+TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT = (0, 1), (1, 1), (0, 0), (1, 0)
+
+# The palette of the UI.
+BUTTON = "#2F5FD0"       # main actions
+BUTTON_ALT = "#23913F"   # rewards, upgrades, revive
+BUTTON_AD = "#1B74C7"    # advertisement offers (WATCH AD, CLAIM)
+TOGGLE = "#2C3A58"       # settings toggles: white when on, light grey when off
+TOGGLE_OFF = "#A3ACBE"
+PANEL = "#1E2433E6"
+GOLD = "#F2C230"
+REACHED = "#FFD54A"
+
+BAR_TOP = 100     # units the top bar takes from the top of the screen
+SIDE = 20         # margin at the screen's sides
+
+
+def sprites():
+    return {
+        "btn_icon_gold": {"color": GOLD, "shape": "round", "glyph": "$"},
+        "btn_icon_ad": {"color": BUTTON_AD, "shape": "icon", "glyph": "AD"},
+        "ui_panel": {"color": PANEL},
+        "ui_pill": {"color": "#10141CB0"},
+        "ui_button": {"color": BUTTON},
+        "ui_button_alt": {"color": BUTTON_ALT},
+        "ui_toggle": {"color": TOGGLE},
+        "ui_bar_bg": {"color": "#202020"},
+        "ui_bar_health": {"color": "#E04040"},
+        "ui_bar_trail": {"color": "#FFF0C0"},
+        "ui_bar_power": {"color": "#C0600E"},  # deep enough for its white number
+        "ui_phase": {"color": "#FFFFFF", "shape": "round"},
+        "ui_arrow": {"color": "#FFFFFF", "shape": "icon", "glyph": ">"},
+        "ui_lock": {"color": "#000000B0", "shape": "icon", "glyph": "L"},
+        "ui_coin": {"color": GOLD, "shape": "round", "glyph": "$"},
+        # Pictures made by make_icons.py; the glyph is what shows where pictures are not drawn.
+        "ui_sound": {"color": "#FFFFFF", "shape": "icon", "glyph": "S", "image": "sprites/icons/speaker.png"},
+        "ui_vibrate": {"color": "#FFFFFF", "shape": "icon", "glyph": "V", "image": "sprites/icons/vibrate.png"},
+        "ui_tutorial": {"color": "#FFFFFF", "shape": "icon", "glyph": "?"},
+    }
+
+
+# --- building blocks ---------------------------------------------------------------------------------------
+
+def portrait(pos=None, size=None, anchor=None, anchor_max=None, pivot=None, scale=None):
+    """What a portrait screen changes of a rectangle."""
+    p = {}
+    if anchor is not None:
+        p["anchorMin"] = list(anchor)
+        p["anchorMax"] = list(anchor_max or anchor)
+    if pivot is not None:
+        p["pivot"] = list(pivot)
+    if size is not None:
+        p["size"] = list(size)
+    if pos is not None:
+        p["position"] = list(pos)
+    if scale is not None:
+        p["scale"] = scale
+    return p
+
+
+def ui(name, pos=(0, 0), size=(100, 100), components=(), children=(), active=True, anchor=CENTRE,
+       anchor_max=None, pivot=None, tall=None, scale=None):
+    """A UI object: its rectangle (anchored at `anchor`, or stretched to `anchor_max`), its components and
+    children. `tall` is its portrait variant."""
+    node = {"name": name, "position": [pos[0], pos[1], 0]}
+    if scale is not None:
+        node["scale"] = [scale, scale, 1]
+    if not active:
+        node["active"] = False
+    rect = {"size": list(size)}
+    if anchor != CENTRE or anchor_max:
+        rect["anchorMin"] = list(anchor)
+        rect["anchorMax"] = list(anchor_max or anchor)
+    if pivot:
+        rect["pivot"] = list(pivot)
+    if tall:
+        rect["portrait"] = tall
+    node["components"] = [{"type": "RectTransform", "fields": rect}] + [dict(c) for c in components]
+    if children:
+        node["children"] = list(children)
+    return node
+
+
+def stretch(name, components=(), children=(), active=True, inset=(0, 0, 0, 0), tall=None):
+    """A rectangle that fills its parent's, less (left, top, right, bottom) units."""
+    left, top, right, bottom = inset
+    return ui(name, ((left - right) / 2, (bottom - top) / 2), (-(left + right), -(top + bottom)), components, children,
+              active, anchor=(0, 0), anchor_max=(1, 1), tall=tall)
+
+
+def img(sprite=None, color=None, fill=None, filled=False):
+    f = {}
+    if sprite:
+        f["sprite"] = sprite
+    if color:
+        f["color"] = color
+    if fill is not None:
+        f["fillAmount"] = fill
+    if filled:
+        f["filled"] = True
+    return {"type": "Image", "fields": f}
+
+
+def txt(text="", size=32, align="center", color=None):
+    f = {"text": text, "fontSize": size, "alignment": align}
+    if color:
+        f["color"] = color
+    return {"type": "Text", "fields": f}
+
+
+def button(*calls):
+    return {"type": "Button", "fields": {"onClick": [
+        {"target": t, "operation": op, **({"argument": arg} if arg else {})} for t, op, arg in calls]}}
+
+
+def label_button(name, pos, size, caption, *calls, sprite="ui_button", active=True, anchor=CENTRE, tall=None,
+                 font=30):
+    return ui(name, pos, size, [img(sprite), button(*calls)], [ui("Label", (0, 0), size, [txt(caption, font)])],
+              active=active, anchor=anchor, tall=tall)
+
+
+def nav(event):
+    return ("Canvas", "Navigate", event)
+
+
+def phase_row(name, pos, spacing=34, anchor=CENTRE, tall=None):
+    return ui(name, pos, (10 * spacing, 30), [], [
+        ui(f"Phase{i}", (round((i - 4.5) * spacing), 0), (24, 24), [img("ui_phase", "#FFFFFF40")]) for i in range(10)],
+        anchor=anchor, tall=tall)
+
+
+def bar(panel, name, y, height, sprite, label_size, label_color=None, trail=False):
+    """A fighter's bar: its back, the trailing chunk (health only), the slider with its fill, the number.
+    The bar spans the panel from 90 units in from the left to 12 in from the right."""
+    span = dict(anchor=(0, 0.5), anchor_max=(1, 0.5))
+    nodes = [ui(f"{name}Back", (39, y), (-102, height), [img("ui_bar_bg")], **span)]
+    if trail:
+        nodes.append(ui(f"{name}Trail", (39, y), (-102, height), [
+            img("ui_bar_trail", filled=True),
+            {"type": "SliderTrail", "fields": {"slider": f"Canvas/HUD/{panel}/{name}Bar"}}], **span))
+    nodes.append(ui(f"{name}Bar", (39, y), (-102, height), [{"type": "Slider", "fields": {"maxValue": 100, "value": 100}}],
+                    [stretch("Fill", [img(sprite, filled=True)])], **span))
+    nodes.append(ui(f"{name}Text", (39, y), (-102, height), [txt("100", label_size, color=label_color)], **span))
+    return nodes
+
+
+def fighter_panel(name, anchor, x):
+    """A fighter's panel in a top corner: portrait, health bar (with its trailing chunk) and power bar."""
+    pivot = (anchor[0], 1)
+    children = [ui("Icon", (45, 0), (70, 70), [img()], anchor=(0, 0.5))]
+    children += bar(name, "Health", 18, 24, "ui_bar_health", 20, trail=True)
+    children += bar(name, "Power", -17, 20, "ui_bar_power", 18)
+    return ui(name, (x, -BAR_TOP - 4), (420, 90), [img("ui_panel")], children, anchor=anchor, pivot=pivot,
+              tall=portrait(size=(334, 90)))
+
+
+def fighter_fields(panel, slot):
+    base = f"Canvas/HUD/{panel}"
+    return {"sfxSource": f"Fighters/{slot}", "healthText": f"{base}/HealthText", "powerText": f"{base}/PowerText",
+            "healthSlider": f"{base}/HealthBar", "powerSlider": f"{base}/PowerBar", "IconImg": f"{base}/Icon"}
+
+
+def upgrade_button(name, pos, caption, operation, price, anchor, tall):
+    return ui(name, pos, (220, 110), [img("ui_button_alt"), button(("GameManager", operation, None))], [
+        ui("Label", (0, 25), (220, 40), [txt(caption, 28)]),
+        ui(f"{price}Price", (0, -22), (200, 40), [], [ui("Text", (0, 0), (200, 40), [txt("", 26)])]),
+        ui(f"{price}WatchAD", (0, -22), (200, 40), [img("btn_icon_ad")], [ui("Text", (0, 0), (200, 40), [txt("WATCH AD", 22)])],
+           active=False),
+    ], anchor=anchor, tall=tall)
+
+
+def heading(name, pos, text, anchor, tall=None):
+    return ui(name, pos, (400, 34), [txt(text, 26, "left", "#C8D2E6")], anchor=anchor, pivot=(0, 0.5), tall=tall)
+
+
+# --- the shop entry ----------------------------------------------------------------------------------------
+
+def shop_entry():
+    """One entry of a shop row: its frame, icon, lock graphics and, drawn last so that it reads on the lock's
+    shade, its unlock condition."""
+    def part(name, pos, size, components):
+        return ui(name, pos, size, components)
+    return {"object": {
+        "name": "ShopItem",
+        "components": [
+            {"type": "RectTransform", "fields": {"size": [140, 160]}},
+            {"type": "Image", "fields": {"sprite": "ui_panel"}},
+            {"type": "ShopItem", "fields": {
+                "iconImg": "Icon", "itemLockGraphics": ["LockUnlock", "LockClaim"], "textState": "State",
+                "selectedColor": REACHED, "deselectedColor": "#FFFFFF",
+                "selectImgIndicators": ["Frame"]}},
+            {"type": "Button", "fields": {"onClick": [{"target": ".", "operation": "Select"}]}},
+        ],
+        "children": [
+            part("Frame", (0, 0), (148, 168), [img("ui_panel", "#FFFFFF")]),
+            part("Icon", (0, 14), (100, 100), [img()]),
+            part("LockClaim", (0, 0), (140, 160), [img("ui_lock", "#00000060")]),
+            part("LockUnlock", (0, 0), (140, 160), [img("ui_lock")]),
+            part("State", (0, -60), (140, 30), [txt("", 24)]),
+        ]}}
+
+
+# --- the canvas ----------------------------------------------------------------------------------------------
+
+def top_bar():
+    """The coins at the left, the level caption and phase row in the middle; always at the top."""
+    return ui("TopBar", (0, 0), (0, BAR_TOP), [], [
+        ui("CoinsBack", (SIDE, -6), (210, 56), [img("ui_pill")], anchor=(0, 1), pivot=(0, 1)),
+        ui("Coins", (SIDE + 105, -34), (210, 56), [txt("", 34)], anchor=(0, 1)),
+        ui("LevelText", (0, -30), (300, 50), [txt("LEVEL 1", 36)], anchor=TOP),
+        phase_row("PhaseRow", (0, -74), anchor=TOP),
+    ], anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1))
+
+
+def menu():
+    """Landscape: the upgrades and the shop down the left, the fight and the settings on the right, the
+    fighters free between them. Portrait: the controls stacked at the bottom."""
+    return stretch("Menu", children=[
+        ui("Title", (0, -190), (800, 90), [txt("TORVANE", 72)], anchor=TOP, tall=portrait(pos=(0, -230))),
+        upgrade_button("HealthUpgrade", (SIDE + 170, 330), "HEALTH", "UpgradeHealth", "Health", BOTTOM_LEFT,
+                       portrait(anchor=BOTTOM, pos=(-120, 190))),
+        upgrade_button("PowerUpgrade", (SIDE + 170, 200), "POWER", "UprgradePower", "Power", BOTTOM_LEFT,
+                       portrait(anchor=BOTTOM, pos=(120, 190))),
+        label_button("ShopButton", (SIDE + 170, 70), (220, 80), "SHOP", nav("OpenShop"), anchor=BOTTOM_LEFT,
+                     tall=portrait(anchor=BOTTOM, pos=(-120, 70))),
+        label_button("SettingsButton", (-SIDE - 170, 70), (220, 80), "SETTINGS", nav("OpenSettings"),
+                     anchor=BOTTOM_RIGHT, tall=portrait(anchor=BOTTOM, pos=(120, 70))),
+        label_button("StartButton", (-SIDE - 170, 200), (320, 110), "FIGHT!", ("GameManager", "StartGame", None),
+                     nav("StartMatch"), anchor=BOTTOM_RIGHT, font=40,
+                     tall=portrait(anchor=BOTTOM, pos=(0, 325), size=(460, 110))),
+    ])
+
+
+def hud():
+    return stretch("HUD", children=[
+        fighter_panel("PlayerPanel", TOP_LEFT, SIDE),
+        fighter_panel("AgentPanel", TOP_RIGHT, -SIDE),
+        ui("Arrow", (0, -220), (120, 120), [img("ui_arrow")], tall=portrait(pos=(0, -420))),
+        ui("Evasion", (0, 120), (500, 80), [txt("EVADED!", 56, color="#7FE0FF")], tall=portrait(pos=(0, 240))),
+    ], active=False)
+
+
+def popups():
+    """Numbers that float up from a struck fighter; above the HUD, under the game-over panel."""
+    labels = [ui(f"Damage{i}", (0, 0), (200, 70), [txt("", 46), {"type": "FloatingText"}]) for i in range(6)]
+    numbers = {"type": "DamageNumbers", "fields": {
+        "player": "Fighters/Player", "agent": "Fighters/Agent",
+        "labels": [f"Canvas/Popups/Damage{i}" for i in range(6)],
+        "playerHitColor": "#FF5A4E", "agentHitColor": "#FFE45C"}}
+    return stretch("Popups", [numbers], labels)
+
+
+def shop():
+    """Landscape: two rows with their headings left of the 3D preview. Portrait: the preview on top, the
+    rows under it at a smaller scale."""
+    row = {"type": "LayoutGroup", "fields": {"spacing": 150}}
+    rows_x = -165
+    return stretch("Shop", [img("ui_panel")], [
+        ui("Title", (0, -34), (600, 60), [txt("SHOP", 46)], anchor=TOP),
+        heading("SkinsHeading", (12, -74), "SKINS", TOP_LEFT, portrait(anchor=BOTTOM_LEFT, pos=(10, 488))),
+        ui("Skins", (rows_x, -180), (900, 170), [row], anchor=TOP,
+           tall=portrait(anchor=BOTTOM, pos=(0, 400), scale=0.75)),
+        heading("WeaponsHeading", (12, -286), "WEAPONS", TOP_LEFT, portrait(anchor=BOTTOM_LEFT, pos=(10, 303))),
+        ui("Weapons", (rows_x, -390), (900, 170), [row], anchor=TOP,
+           tall=portrait(anchor=BOTTOM, pos=(0, 215), scale=0.75)),
+        # The 3D preview is drawn in the rectangle of Preview (the window's inset): the right column in
+        # landscape; in portrait a fixed frame in the middle of the band between the title and the rows.
+        ui("PreviewArea", (-170, -20), (300, 470), [], [
+            stretch("Preview", tall=portrait(anchor=CENTRE, pos=(0, 0), size=(420, 540)))], anchor=RIGHT,
+           tall=portrait(anchor=BOTTOM, anchor_max=TOP, pivot=(0.5, 0), pos=(0, 525), size=(420, -(525 + 90)))),
+        ui("Message", (0, 108), (700, 40), [txt("", 28, color="#FFD54A"), {"type": "Toast"}], anchor=BOTTOM),
+        label_button("Back", (0, 48), (200, 70), "BACK", nav("CloseShop"), anchor=BOTTOM),
+    ], active=False, inset=(SIDE, BAR_TOP + 10, SIDE, 12))
+
+
+def toggle(name, y, caption, operation, icon):
+    return ui(name, (0, y), (420, 80), [img("ui_toggle"), button(("GameManager", operation, None))], [
+        ui("Icon", (-160, 0), (56, 56), [img(icon)]),
+        ui("Text", (30, 0), (320, 60), [txt(caption, 32)])])
+
+
+def settings():
+    return ui("Settings", (0, 0), (600, 420), [img("ui_panel")], [
+        ui("Title", (0, 160), (500, 60), [txt("SETTINGS", 48)]),
+        toggle("Sfx", 60, "SFX: ON", "SetSfxSettings", "ui_sound"),
+        toggle("Vibrate", -40, "VIBRATE: ON", "SetVibrateSettings", "ui_vibrate"),
+        label_button("Back", (0, -150), (200, 70), "BACK", nav("CloseSettings")),
+    ], active=False)
+
+
+def tutorial_dim():
+    """Shades the menu while the tutorial is up, and keeps presses off it."""
+    return stretch("TutorialDim", [img(color="#05070CA0")], active=False)
+
+
+def tutorial():
+    return ui("Tutorial", (0, 0), (800, 460), [img("ui_panel")], [
+        ui("Title", (0, 170), (700, 60), [txt("HOW TO FIGHT", 44)]),
+        ui("Body", (0, 20), (720, 220), [txt("Swipe in any direction to attack.\nSwipe LEFT to dodge the enemy's strike.", 30)],
+           tall=portrait(size=(600, 240))),
+        label_button("Close", (0, -170), (220, 70), "GOT IT", nav("CloseTutorial")),
+    ], active=False, tall=portrait(size=(680, 500)))
+
+
+def game_over():
+    """The win and lose screens: a one-line level caption over the phase row, the title, the reward item with
+    its claim control under it, the reward line, and the two controls. It comes in once the fall has read."""
+    win = ui("Win", (0, 0), (0, 0), [], [
+        ui("WinText", (0, 130), (820, 80), [txt("YOU WIN!", 60)], tall=portrait(size=(640, 80))),
+        ui("RewardItem", (0, 10), (160, 160),
+           [{"type": "RewardItemClaimer", "fields": {"button": "Canvas/GameOver/Win/RewardItem/Claim"}}], [
+            ui("Bg", (0, 0), (140, 140), [img(color="#FFFFFF40")]),
+            ui("Fill", (0, 0), (140, 140), [img(filled=True, fill=0)]),
+            ui("UnlockFX", (0, 0), (160, 160), [{"type": "ParticleSystem", "fields": {
+                "emissionRate": 40, "lifetime": 0.8, "startSpeed": 120, "startSize": 12,
+                "color": "#FFE27A", "looping": True, "playOnAwake": True, "spreadAngle": 180}}],
+               active=False),
+            ui("Claim", (0, -110), (170, 48),
+               [img("btn_icon_ad"), button(("Canvas/GameOver/Win/RewardItem", "Claim", None))],
+               [ui("Text", (0, 0), (170, 48), [txt("CLAIM", 24)])]),
+        ]),
+        ui("Coins", (0, -30), (10, 10), [], [
+            ui(f"Coin{i}", (0, 0), (40, 40), [img("ui_coin"), {"type": "RewardCoinImg", "fields": {
+                "rect": f"Canvas/GameOver/Win/Coins/Coin{i}"}}]) for i in range(8)]),
+        label_button("Next", (160, -252), (260, 80), "NEXT", ("GameManager", "LoadLevel", "Match")),
+        label_button("Collect", (-160, -252), (260, 80), "COLLECT", ("GameManager", "AnimateRewardCoins", None),
+                     sprite="ui_button_alt"),
+    ])
+    lose = ui("Lose", (0, 0), (0, 0), [], [
+        ui("LoseText", (0, 130), (820, 80), [txt("DEFEATED", 60)], tall=portrait(size=(640, 80))),
+        label_button("Revive", (-160, -252), (260, 80), "REVIVE", ("GameManager", "OnPlayerRevive", "Match"),
+                     sprite="ui_button_alt"),
+        label_button("Continue", (-160, -252), (260, 80), "CONTINUE", ("GameManager", "LoadLevel", "Match"),
+                     active=False),
+        label_button("Retry", (160, -252), (260, 80), "RETRY", ("GameManager", "LoadLevel", "Match")),
+    ])
+    return ui("GameOver", (0, -20), (900, 620), [
+        img("ui_panel"), {"type": "CanvasGroup"},
+        {"type": "PanelEntrance", "fields": {"delay": 0.8, "duration": 0.35, "fromScale": 0.85}}], [
+        # "LEVEL" and the number read as one caption, the words meeting at the centre.
+        ui("LevelCaption", (-50, 258), (148, 50), [txt("LEVEL", 34, "right")]),
+        ui("CurLevel", (110, 258), (148, 50), [txt("1", 34, "left")]),
+        phase_row("PhaseRow", (0, 208), spacing=44),
+        ui("CoinsReward", (0, -166), (600, 50), [txt("", 34)]),
+        win,
+        lose,
+    ], active=False, tall=portrait(size=(680, 640), anchor=BOTTOM, pos=(0, 350)))
+
+
+def canvas():
+    navigation = [
+        {"event": "StartMatch", "hide": ["Canvas/Menu"], "show": ["Canvas/HUD"]},
+        {"event": "OpenShop", "hide": ["Canvas/Menu"], "show": ["Canvas/Shop", "ShopPreview"]},
+        {"event": "CloseShop", "hide": ["Canvas/Shop", "ShopPreview"], "show": ["Canvas/Menu"]},
+        {"event": "OpenSettings", "hide": ["Canvas/Menu"], "show": ["Canvas/Settings"]},
+        {"event": "CloseSettings", "hide": ["Canvas/Settings"], "show": ["Canvas/Menu"]},
+        {"event": "VeiwTutorial_Event", "show": ["Canvas/TutorialDim", "Canvas/Tutorial"]},
+        {"event": "CloseTutorial", "hide": ["Canvas/TutorialDim", "Canvas/Tutorial"]},
+        # The game-over panel has its own level caption and phase row: the top bar's leave with the HUD.
+        {"event": "GameOverWin", "hide": ["Canvas/HUD", "Canvas/GameOver/Lose", "Canvas/TopBar/LevelText",
+                                          "Canvas/TopBar/PhaseRow"],
+         "show": ["Canvas/GameOver", "Canvas/GameOver/Win"]},
+        {"event": "GameOverLose", "hide": ["Canvas/HUD", "Canvas/GameOver/Win", "Canvas/TopBar/LevelText",
+                                           "Canvas/TopBar/PhaseRow"],
+         "show": ["Canvas/GameOver", "Canvas/GameOver/Lose"]},
+        {"event": "PlayerRevive", "hide": ["Canvas/GameOver"],
+         "show": ["Canvas/HUD", "Canvas/TopBar/LevelText", "Canvas/TopBar/PhaseRow"]},
+    ]
+    return {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UINavigation", "fields": {"entries": navigation}}],
+            "children": [top_bar(), menu(), hud(), popups(), shop(), settings(), tutorial_dim(), tutorial(),
+                         game_over()]}
+
+
+def game_manager_fields():
+    """The match controller's references into the canvas."""
+    return {
+        "cointext": "Canvas/TopBar/Coins", "levelText": "Canvas/TopBar/LevelText",
+        "PhaseReachedColor": REACHED,
+        "phaseIndicators": [f"Canvas/TopBar/PhaseRow/Phase{i}" for i in range(10)],
+        "healthPrice": "Canvas/Menu/HealthUpgrade/HealthPrice",
+        "healthWatchAD": "Canvas/Menu/HealthUpgrade/HealthWatchAD",
+        "healthPriceText": "Canvas/Menu/HealthUpgrade/HealthPrice/Text",
+        "powerPrice": "Canvas/Menu/PowerUpgrade/PowerPrice",
+        "powerWatchAD": "Canvas/Menu/PowerUpgrade/PowerWatchAD",
+        "powerPriceText": "Canvas/Menu/PowerUpgrade/PowerPrice/Text",
+        "ArrowImg": "Canvas/HUD/Arrow",
+        "shopItemTemplate": "templates/ui/ShopItem.json",
+        "skinsContentHolder": "Canvas/Shop/Skins", "weaponsContentHolder": "Canvas/Shop/Weapons",
+        "gameOverButton_continue": "Canvas/GameOver/Lose/Continue",
+        "gameOverButton_watchAd": "Canvas/GameOver/Lose/Revive",
+        "gameOverCurLevel_Text": "Canvas/GameOver/CurLevel",
+        "gameOverPhaseIndicators": [f"Canvas/GameOver/PhaseRow/Phase{i}" for i in range(10)],
+        "coinsRewardText": "Canvas/GameOver/CoinsReward",
+        "winText": "Canvas/GameOver/Win/WinText",
+        "rewardItemBgImg": "Canvas/GameOver/Win/RewardItem/Bg",
+        "rewardItemFillImg": "Canvas/GameOver/Win/RewardItem/Fill",
+        "rewardItemUnlockedFX": "Canvas/GameOver/Win/RewardItem/UnlockFX",
+        "rewardItemClaimbtn": "Canvas/GameOver/Win/RewardItem",
+        "rewardItemsView": "Canvas/GameOver/Win/RewardItem",
+        "rewardCoinAnimEase": "InQuad",
+        "rewardCoinsAnimAngles": [20, 45, 70, 110, 135, 160],
+        "rewardCoins_Objs": [f"Canvas/GameOver/Win/Coins/Coin{i}" for i in range(8)],
+        "animateCoinText": True,
+        "settingsManager": {
+            "onColor": "#FFFFFF", "offColor": TOGGLE_OFF,
+            "sfxText": "Canvas/Settings/Sfx/Text", "vibrateText": "Canvas/Settings/Vibrate/Text",
+            "sfxImg": "Canvas/Settings/Sfx/Icon", "vibrateImg": "Canvas/Settings/Vibrate/Icon"},
+    }
+
+
+def player_fields():
+    return {"gamePlayText": "Canvas/HUD/Evasion", "gpTextAnimEase": "OutBack", "gpScaleTextDur": 0.4,
+            "gdTextScaleEndValue": 1.3}
