@@ -33,6 +33,9 @@ endif()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${TORVANE_WEB_HEADERS}")
 set(TORVANE_STB_INCLUDE_DIR "${TORVANE_WEB_HEADERS}")
+if(EXISTS "${TORVANE_WEB_HEADERS}/tiny_gltf.h")
+  set(TORVANE_TINYGLTF_INCLUDE_DIR "${TORVANE_WEB_HEADERS}")
+endif()
 
 # Bullet from its three unity files, always optimised: a debug build of the game still wants a fast physics step.
 add_library(torvane_web_bullet STATIC
