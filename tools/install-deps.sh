@@ -13,7 +13,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev nlohmann-json3-dev libbullet-dev libopenal-dev
-    libglfw3-dev libgles-dev libegl-dev libstb-dev
+    libglfw3-dev libgles-dev libegl-dev libstb-dev libtinygltf-dev
     xvfb xauth xdotool fonts-dejavu-core
     clang libclang-rt-dev time
 )

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -358,6 +359,8 @@ void Simulator::RunScript(const std::string& text) {
 void Simulator::RunBotMatches() {
     auto bot = MakeBot(options_.bot, options_.seed);
     int wins = 0, losses = 0, cleared = 0;
+    const int64_t firstFrame = frame_;
+    const auto started = std::chrono::steady_clock::now();
     for (long long k = 1; k <= options_.matches; ++k) {
         // A fresh match scene runs (after the boot or the previous reload): start it as the menu's control does.
         Torvane::GameManager* gm = &Controller(0);
@@ -402,6 +405,19 @@ void Simulator::RunBotMatches() {
     Print("summary: wins=" + std::to_string(wins) + " losses=" + std::to_string(losses) +
           " levels-cleared=" + std::to_string(cleared) + " coins=" +
           std::to_string(Controller(0).ResourcesManager().Coins()));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    PrintSpeed(frame_ - firstFrame, wall);
+}
+
+void Simulator::PrintSpeed(int64_t frames, double wallSeconds) {
+    // On standard error, so that what the game printed stays the same from run to run.
+    const double game = static_cast<double>(frames) * platform::Clock::kFixedStep;
+    char line[160];
+    const double perFrame = frames > 0 ? wallSeconds * 1e6 / static_cast<double>(frames) : 0.0;
+    std::snprintf(line, sizeof line,
+                  "speed: %.1f game seconds in %.3f s = %.0f× real time, %lld frames, %.2f µs per frame", game,
+                  wallSeconds, wallSeconds > 0 ? game / wallSeconds : 0.0, static_cast<long long>(frames), perFrame);
+    std::cerr << line << '\n';
 }
 
 int Simulator::Run() {

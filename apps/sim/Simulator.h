@@ -50,6 +50,7 @@ private:
     void Print(const std::string& line);
     void RunScript(const std::string& text);
     void RunBotMatches();
+    void PrintSpeed(int64_t frames, double wallSeconds);  // the bot run's speed line, on standard error
     void StepUntilEvent(const Command& c, const std::string& event, double seconds);
     bool PlayBot(Bot& bot, double seconds);  // true when the match ended (GameOver) within the time
     void Ui(const Command& c);

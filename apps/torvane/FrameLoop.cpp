@@ -33,10 +33,11 @@ void OnePass(void* arg) {
 
 }  // namespace
 
-void RunFrameLoop(std::function<bool()> pass) {
+bool RunFrameLoop(std::function<bool()> pass) {
     // Frame rate 0: the browser's animation frames. No simulated infinite loop: that would unwind main's stack
     // through a JavaScript exception; main returns instead, and the pass keeps what it needs alive.
     emscripten_set_main_loop_arg(OnePass, new std::function<bool()>(std::move(pass)), 0, 0);
+    return false;
 }
 
 bool PresentsShowAtOnce() { return false; }
@@ -50,9 +51,10 @@ void PersistSavedFiles() { torvane_persist_saves(); }
 
 #else
 
-void RunFrameLoop(std::function<bool()> pass) {
+bool RunFrameLoop(std::function<bool()> pass) {
     while (pass()) {
     }
+    return true;
 }
 
 bool PresentsShowAtOnce() { return true; }

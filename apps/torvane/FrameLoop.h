@@ -7,11 +7,12 @@
 
 namespace torvane_window {
 
-// Runs `pass` until it returns false. On the desktop the loop runs here and this returns when it has ended.
-// In a browser this returns at once and the page's animation frames run the passes (at the display's rate),
-// so main returns to the browser while the game goes on: `pass` owns whatever it needs, and is destroyed when
-// it has returned false. An exception that escapes a pass there ends the loop with the line RunProgram prints.
-void RunFrameLoop(std::function<bool()> pass);
+// Runs `pass` until it returns false. On the desktop the loop runs here and this returns true when it has
+// ended. In a browser this returns false at once and the page's animation frames run the passes (at the
+// display's rate), so main returns to the browser while the game goes on: `pass` owns whatever it needs, and
+// is destroyed when it has returned false. An exception that escapes a pass there ends the loop with the line
+// RunProgram prints.
+bool RunFrameLoop(std::function<bool()> pass);
 
 // Whether a picture presented in the middle of a long call reaches the screen: true on the desktop; false in a
 // browser, which shows the canvas only once the call has returned to it.

@@ -158,19 +158,33 @@ void WindowGame::SetPaused(bool paused) {
     if (platform::App* app = sim_ ? sim_->app() : nullptr) app->world().SetApplicationPaused(paused);
 }
 
-void WindowGame::Present() {
+bool WindowGame::Draw() {
     platform::App* app = sim_ ? sim_->app() : nullptr;
-    if (!app) return;
+    if (!app) return false;
     const platform::Vector2Int fb = SyncScreen(*app);
     renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
+    return true;
+}
+
+void WindowGame::Show() {
     window_.SwapBuffers();
+    const double now = window_.Time();
+    if (lastShown_ >= 0) frameTimes_.Add(now - lastShown_);
+    lastShown_ = now;
+}
+
+void WindowGame::Present() {
+    if (Draw()) Show();
 }
 
 bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
-    Present();
+    // Read before the frame is shown: once the buffers swap, the drawn picture is no longer there to read.
+    const bool drawn = Draw();
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
-    if (!renderer_.ReadPixels(pixels, w, h)) {
+    const bool read = drawn && renderer_.ReadPixels(pixels, w, h);
+    if (drawn) Show();
+    if (!read) {
         error = "nothing has been drawn yet";
         return false;
     }
@@ -229,6 +243,7 @@ int WindowGame::Open() {
     platform::RendererOptions ro;
     ro.fontFiles = FontFiles(options_.sim.contentDir);
     ro.msaaSamples = options_.msaa;
+    ro.timePasses = options_.timePasses;
     ro.insetRoot = "ShopPreview";
     ro.insetFrame = "Shop/PreviewArea/Preview";
     if (!renderer_.Init(ro, error)) {
@@ -400,11 +415,18 @@ int WindowGame::Run(std::shared_ptr<WindowGame> game) {
 #endif
     const int code = sim::ExitCodeOf([&] { return game->RunScripted(); });
     std::cout.flush();
-    if (code != kPlayOn) return code;
+    if (code != kPlayOn) {
+        game->PrintFrameTimes();
+        return code;
+    }
     game->lastPass_ = game->window_.Time();
-    RunFrameLoop([game] { return game->PlayPass(); });
+    if (RunFrameLoop([game] { return game->PlayPass(); })) game->PrintFrameTimes();
     std::cout.flush();
     return 0;
+}
+
+void WindowGame::PrintFrameTimes() const {
+    if (options_.timing) std::cerr << "torvane: " << frameTimes_.Summary() << '\n';
 }
 
 }  // namespace torvane_window

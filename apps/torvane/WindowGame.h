@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTimes.h"
 #include "Simulator.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Renderer.h"
@@ -25,7 +26,8 @@ struct WindowGameOptions {
     int width = 1280, height = 720;         // window size
     int msaa = platform::RendererOptions::kAutoSamples;  // samples per pixel; by default as the renderer sees fit
     bool vsync = true;
-    bool timing = false;                    // print the start-up time to standard error
+    bool timePasses = false;                // the renderer records each pass's time (benchmarks)
+    bool timing = false;                    // print the start-up time and, at the end, the frame times to stderr
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
 };
 
@@ -48,6 +50,7 @@ public:
     int Open();
     void Present();                  // draws the current state and shows it
     double FirstFrameSeconds() const { return firstFrameSeconds_; }  // process start to the first frame shown
+    const FrameTimes& frameTimes() const { return frameTimes_; }   // intervals between the frames shown
     sim::Simulator& simulator() { return *sim_; }
     platform::Renderer& renderer() { return renderer_; }
     platform::Window& window() { return window_; }
@@ -68,11 +71,14 @@ private:
     int RunScript();
     void RunCommand(const WindowCommand& c);
     bool PlayPass();  // one pass of the interactive loop: events, the due fixed steps, a picture; false at the end
+    void PrintFrameTimes() const;  // with --timing, the frames' intervals at the end of the run
     void AfterFrame();
     void PersistSaves();
     void OnPointer(const platform::PointerEvent& e);
     void OnKey(platform::Key key, bool pressed);
     void OnFocus(bool focused);
+    bool Draw();  // draws the current state without showing it; false before the app exists
+    void Show();  // shows the frame drawn
     void SetPaused(bool paused);
     void Queue(platform::SwipeDirection d);
     platform::Vector2Int SyncScreen(platform::App& app);  // the canvas follows the framebuffer's size
@@ -100,6 +106,8 @@ private:
     const platform::SaveStore* persistedStore_ = nullptr;
     uint64_t persistedCommits_ = 0;
     double firstFrameSeconds_ = 0;
+    double lastShown_ = -1;  // window time of the last frame shown
+    FrameTimes frameTimes_;
 };
 
 }  // namespace torvane_window

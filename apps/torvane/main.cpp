@@ -38,7 +38,8 @@ F12 saves a screenshot as torvane-N.png in the current folder.
                        none on a software renderer such as Mesa's llvmpipe)
   --no-vsync           do not wait for the display's refresh
   --mute               no sound output
-  --timing             print the time from start to the first interactive frame to standard error
+  --timing             print to standard error the time from start to the first interactive frame and,
+                       at the end, the frames per second and the 50th and 95th percentile frame times
   --help               this text
 
 Without a display it stops and points to torvane-sim, the same game without a window.

@@ -156,7 +156,9 @@ def weapon(name, blade, hilt, length, with_weapon):
         components = [{"type": "Weapon", "fields": {"col": ".", "hitInterval": 0.35}},
                       {"type": "CapsuleCollider", "enabled": False,
                        "fields": {"center": blade_centre, "radius": 0.03, "height": length}},
-                      {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}}] + components
+                      {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
+                      # A ribbon along the blade's path while its collider is live.
+                      {"type": "BladeTrail"}] + components
     return {"object": {"name": name, "components": components, "children": [
         {"name": "Hilt", "components": [shape("Cylinder", [0.035, 0.16, 0], hilt, [0, 0.02, 0])]},
         {"name": "Guard", "position": [0, 0.11, 0], "components": [shape("Box", [0.18, 0.03, 0.04], hilt)]},
@@ -164,8 +166,11 @@ def weapon(name, blade, hilt, length, with_weapon):
 
 
 def level(name, floor, scenery):
+    # The floor only receives shadows: nothing stands under it, and as a caster it would fill the whole shadow map.
+    floor_shape = shape("Box", [12, 0.1, 12], floor)
+    floor_shape["fields"]["castShadow"] = False
     children = [{"name": "Floor", "position": [0, -0.05, 0.75],
-                 "components": [shape("Box", [12, 0.1, 12], floor),
+                 "components": [floor_shape,
                                 {"type": "BoxCollider", "fields": {"size": [12, 0.1, 12]}}]}]
     for i in range(8):
         a = i / 8 * 2 * math.pi
@@ -198,12 +203,16 @@ def write_animation():
 
 def write_sprites():
     sprites = ui_content.sprites()
-    for i, (name, body, accent, _) in enumerate(SKINS):
-        sprites[f"icon_skin_{i}"] = {"color": body, "shape": "icon", "glyph": name[0]}
-    for i, (name, body, accent, _) in enumerate(AGENTS):
-        sprites[f"icon_agent_{i}"] = {"color": body, "shape": "icon", "glyph": name[0]}
-    for i, (name, blade, hilt, _) in enumerate(WEAPONS):
-        sprites[f"icon_weapon_{i}"] = {"color": blade, "shape": "icon", "glyph": name[0]}
+    # Portraits and item icons are drawn from the models when the renderer starts (white: shown as they are);
+    # the letter tile is what a renderer without the picture shows.
+    def model_icon(name, template):
+        return {"color": "#FFFFFF", "shape": "icon", "glyph": name[0], "model": template}
+    for i, (name, *_) in enumerate(SKINS):
+        sprites[f"icon_skin_{i}"] = model_icon(name, f"templates/shop/Preview_Skin_{i}.json")
+    for i, (name, *_) in enumerate(AGENTS):
+        sprites[f"icon_agent_{i}"] = model_icon(name, f"templates/characters/Agent_{i}.json")
+    for i, (name, *_) in enumerate(WEAPONS):
+        sprites[f"icon_weapon_{i}"] = model_icon(name, f"templates/shop/Preview_Weapon_{i}.json")
     write("sprites/sprites.json", {"sprites": sprites})
 
 
@@ -216,10 +225,14 @@ def voice_source():
     return {"type": "AudioSource", "fields": {"playOnAwake": False, "outputGroup": "Sfx"}}
 
 
-def effect(name, colour, burst, speed, size, lifetime, children=()):
-    node = {"name": name, "components": [{"type": "ParticleSystem", "fields": {
-        "burstCount": burst, "lifetime": lifetime, "startSpeed": speed, "startSize": size, "color": colour,
-        "duration": 0.2, "spreadAngle": 60, "gravity": 2}}]}
+def effect(name, colour, burst, speed, size, lifetime, children=(), **look):
+    """A burst effect; `look` sets further fields of the ParticleSystem (gravity, spreadAngle, speedVariation,
+    stretch). The burst counts stay as they are: every particle draws its direction from the game's shared
+    generator, so changing a count would change the game's later draws."""
+    fields = {"burstCount": burst, "lifetime": lifetime, "startSpeed": speed, "startSize": size, "color": colour,
+              "duration": 0.2, "spreadAngle": 60, "gravity": 2}
+    fields.update(look)
+    node = {"name": name, "components": [{"type": "ParticleSystem", "fields": fields}]}
     if children:
         node["children"] = list(children)
     return node
@@ -264,8 +277,13 @@ def write_match_scene():
         ]},
         # Effects live at the scene root and are only moved, re-parented, played and stopped.
         {"name": "FX", "children": [
-            effect("Hit0", "#FFF2B0", 24, 3.0, 0.05, 0.35),
-            effect("Hit1", "#FFD070", 18, 2.5, 0.07, 0.4, [effect("Sparks", "#FFFFFF", 10, 4.0, 0.02, 0.25)]),
+            # A blade's hit: hot streaks flung out and falling (big enough to read on a phone), or a white
+            # bloom at the contact with streaks around it.
+            effect("Hit0", "#FFC850", 24, 6.0, 0.06, 0.42, gravity=9, spreadAngle=75, speedVariation=0.85,
+                   stretch=0.03),
+            effect("Hit1", "#FFF4D6", 18, 0.9, 0.3, 0.16, [
+                effect("Sparks", "#FFB840", 10, 6.5, 0.05, 0.38, gravity=9, spreadAngle=80, speedVariation=0.6,
+                       stretch=0.035)], gravity=0, spreadAngle=90, speedVariation=0.6),
             effect("Death0", "#B01818", 40, 1.5, 0.08, 1.2),
             effect("Death1", "#801010", 30, 1.0, 0.12, 1.5, [effect("Mist", "#40000080", 12, 0.4, 0.3, 2.0)]),
             effect("Upgrade0", "#FFB030", 30, 2.0, 0.06, 0.8),

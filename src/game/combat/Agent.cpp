@@ -4,6 +4,7 @@
 #include "game/match/GameManager.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Random.h"
+#include "platform/fx/BladeTrail.h"
 
 namespace Torvane {
 
@@ -17,6 +18,8 @@ void Agent::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int32_t 
     platform::GameObject& spawned = GameManager::instance->GetWeapon(RightHandOf(*this), weapon_i);
     weapon = spawned.GetComponent<Torvane::Weapon>();
     weapon->Init(*this, weapon_p);
+    // The opponent's blade glints as it turns live, so the player sees the attack coming.
+    if (auto* trail = spawned.GetComponent<platform::BladeTrail>()) trail->glint = true;
 }
 
 void Agent::OnGamestart() { Character::OnGamestart(); }

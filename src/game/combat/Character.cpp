@@ -7,10 +7,15 @@
 #include "platform/content/Fields.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace Torvane {
 
 namespace {
+// A counted hit lights the struck body up for a moment: a warm glow, gone in about a tenth of a second.
+constexpr platform::Color kHitFlash{1.0f, 0.9f, 0.75f, 0.4f};
+constexpr float kHitFlashSeconds = 0.14f;
+
 // Swipe handlers published by name, for the scene's swipe routes and for AnimBoolState's _event.
 template <class T, void (Character::*Handler)(const platform::SwipeFinger&)>
 void PublishSwipe(platform::TypeBuilder<T>& t, const char* name) {
@@ -138,6 +143,7 @@ void Character::IOCharacterDodge() {
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
     if (!MatchRunning()) return;
     health = SaturatingSubtract(health, damage);
+    if (auto* body = anim->gameObject().GetComponent<platform::MeshRenderer>()) body->Flash(kHitFlash, kHitFlashSeconds);
     CutAttack();
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
     GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);

@@ -123,6 +123,7 @@ struct Animator::Runtime {
     std::vector<uint8_t> keyed;
     bool humanBound = false;
     std::array<ObjectHandle, kBoneCount> humanBones{};
+    ComponentCache<Puppet> puppet;  // asked every step
 
     ParameterValue* Find(int32_t hash, AnimatorParameterType type) {
         for (auto& p : parameters)
@@ -472,7 +473,7 @@ void Animator::Step(float deltaTime) {
         l.current.fresh = l.next.fresh = false;
     }
     // A dead ragdoll moves its bones by physics: the animation no longer drives them.
-    const Puppet* puppet = gameObject().GetComponent<Puppet>();
+    const Puppet* puppet = r.puppet.Get(gameObject());
     if (!puppet || !puppet->DrivesBones()) {
         WritePoses(r);
         if (applyRootMotion) ApplyRootMotion(r);

@@ -7,9 +7,11 @@
 #include "platform/audio/MixerSetup.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
+#include "platform/fx/BladeTrail.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/input/Swipe.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/ragdoll/RagdollTypes.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shape.h"
 #include "platform/services/Services.h"
@@ -30,8 +32,10 @@ void RegisterEngineTypes() {
     RegisterServiceTypes();
     RegisterAnimationTypes();
     RegisterPhysicsTypes();
+    RegisterRagdollTypes();
     RegisterTweenTypes();
     RegisterFxTypes();
+    RegisterTrailTypes();
     RegisterAudioTypes();
     RegisterMixerSetupTypes();
 }

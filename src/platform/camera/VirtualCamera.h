@@ -34,8 +34,8 @@ public:
     void SetLookAt(Transform* target) { lookAt_ = target; }
     float fieldOfView() const { return fieldOfView_; }  // vertical, degrees, on a 16:9 screen
     float narrowScreenView() const { return narrowScreenView_; }
-    // The camera's noise on its own object, or nullptr.
-    CameraNoise* GetNoise() const { return gameObject().GetComponent<CameraNoise>(); }
+    // The camera's noise on its own object, or nullptr. The brain asks every frame.
+    CameraNoise* GetNoise() const { return noise_.Get(gameObject()); }
     // The pose this camera wants on a screen of `aspect` (width over height): its transform, turned towards
     // the look-at target when there is one.
     void DesiredPose(Vector3& position, Quaternion& rotation, float aspect = 16.0f / 9.0f) const;
@@ -53,6 +53,7 @@ private:
     // camera frames up the screen, above the controls at a portrait screen's bottom.
     Vector3 narrowScreenLookOffset_{};
     int64_t activationOrder_ = 0;
+    mutable ComponentCache<CameraNoise> noise_;
     friend class CameraBrain;
 };
 

@@ -52,6 +52,7 @@ private:
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    uint64_t order_ = 0;  // creation order among the world's components
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -1,6 +1,7 @@
 // GameObject: a named, tagged node of the scene with a transform and owned components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added, destroyed or removed: a look-up made at one version holds while the
+    // version stays (ComponentCache).
+    uint32_t componentsVersion() const { return componentsVersion_; }
     World& world() const { return *world_; }
     const std::string& sceneName() const { return scene_; }  // the scene it was built in ("" when made in code)
     bool survivesSceneLoads() const { return persistent_; }
@@ -103,8 +107,29 @@ private:
     std::string scene_;
     bool activeSelf_ = true;
     bool persistent_ = false;
+    uint32_t componentsVersion_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+};
+
+// GetComponent<T> of one object for code that asks every frame: it looks again only when the object's
+// components changed. The result is valid as GetComponent's is, until the end of the frame.
+template <class T>
+class ComponentCache {
+public:
+    T* Get(const GameObject& object) {
+        if (&object != object_ || object.componentsVersion() != version_) {
+            object_ = &object;
+            version_ = object.componentsVersion();
+            found_ = object.GetComponent<T>();
+        }
+        return found_;
+    }
+
+private:
+    const GameObject* object_ = nullptr;
+    uint32_t version_ = 0;
+    T* found_ = nullptr;
 };
 
 }  // namespace platform

@@ -15,12 +15,6 @@ Quaternion Quaternion::Euler(Vector3 d) {
     return AngleAxis(d.y, Vector3::Up()) * AngleAxis(d.x, Vector3::Right()) * AngleAxis(d.z, Vector3::Forward());
 }
 
-Quaternion Quaternion::Normalized() const {
-    const float l = std::sqrt(x * x + y * y + z * z + w * w);
-    if (l < 1e-8f) return Identity();
-    return {x / l, y / l, z / l, w / l};
-}
-
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     const Vector3 f = forward.Normalized();
     if (f.Length() < 1e-6f) return Identity();
@@ -49,21 +43,48 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
     return q.Normalized();
 }
 
+namespace {
+
+// The weights sin((1-t)θ)/sin θ and sin(tθ)/sin θ of a slerp as a series in cos θ - 1 (D. Eberly, "A Fast and
+// Accurate Algorithm for Computing SLERP", 2011). Eight terms with the last one corrected stay within 1e-5 of
+// the trigonometric form over every angle.
+constexpr int kSlerpTerms = 8;
+constexpr float kSlerpCorrection = 1.85298109240830f;
+
+constexpr float SlerpU(int i) {
+    return (i == kSlerpTerms ? kSlerpCorrection : 1.0f) / static_cast<float>(i * (2 * i + 1));
+}
+constexpr float SlerpV(int i) {
+    return (i == kSlerpTerms ? kSlerpCorrection : 1.0f) * static_cast<float>(i) / static_cast<float>(2 * i + 1);
+}
+
+// sin(tθ)/sin θ for t in [0, 1], with xm1 = cos θ - 1.
+inline float SlerpWeight(float t, float xm1) {
+    const float tt = t * t;
+    float w = 1;
+#pragma GCC unroll 8
+    for (int i = kSlerpTerms; i >= 1; --i) w = 1 + (SlerpU(i) * tt - SlerpV(i)) * xm1 * w;
+    return w * t;
+}
+
+}  // namespace
+
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     t = math::Clamp01(t);
     float cosTheta = Dot(a, b);
-    if (cosTheta < 0) {
+    if (cosTheta < 0) {  // the shorter way round
         b = {-b.x, -b.y, -b.z, -b.w};
         cosTheta = -cosTheta;
     }
     if (cosTheta > 0.9995f) {
+        // So close that the normalised straight line is as good as the arc.
         return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
             .Normalized();
     }
-    const float theta = std::acos(cosTheta);
-    const float sa = std::sin((1 - t) * theta) / std::sin(theta);
-    const float sb = std::sin(t * theta) / std::sin(theta);
-    return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+    // No acos or sin: the series costs a few dozen multiplications for any angle.
+    const float wa = SlerpWeight(1 - t, cosTheta - 1);
+    const float wb = SlerpWeight(t, cosTheta - 1);
+    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

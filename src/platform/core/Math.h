@@ -68,13 +68,19 @@ struct Quaternion {
     static Quaternion Euler(Vector3 degrees);
     static Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up());
+    // Spherical interpolation the shorter way round, t clamped to [0, 1]; within 1e-5 of the exact slerp, without
+    // trigonometry (the animator blends every channel of every bone with it each frame).
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float Angle(Quaternion a, Quaternion b);  // degrees between two rotations
 
     Vector3 EulerAngles() const;  // degrees, each in [0, 360)
     Quaternion Inverse() const { return {-x, -y, -z, w}; }
-    Quaternion Normalized() const;
+    Quaternion Normalized() const {
+        const float l = std::sqrt(x * x + y * y + z * z + w * w);
+        if (l < 1e-8f) return Identity();
+        return {x / l, y / l, z / l, w / l};
+    }
     Quaternion operator*(Quaternion o) const {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
                 w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};

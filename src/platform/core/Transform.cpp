@@ -50,6 +50,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     const bool wasActive = gameObject().activeInHierarchy();
     World& world = gameObject().world();
+    ++world.hierarchyVersion_;
     if (parent_) {
         Detach();
     } else {

@@ -82,12 +82,6 @@ void World::Unregister(Object& object) {
     freeSlots_.push_back(h.index);
 }
 
-Object* World::Resolve(const ObjectHandle& handle) const {
-    if (handle.world != serial_ || handle.index >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[handle.index];
-    return slot.generation == handle.generation ? slot.object : nullptr;
-}
-
 GameObject& World::CreateObject(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this));
     GameObject& object = *owned;
@@ -126,8 +120,8 @@ void World::DiscardBuild() {
 void World::OnComponentAttached(Component& component, bool runHooks) {
     Register(component);
     if (dynamic_cast<Transform*>(&component)) return;
+    component.order_ = nextComponentOrder_++;
     behaviours_.push_back(&component);
-    pendingStart_.push_back(&component);
     if (!runHooks) return;
     if (buildDepth_ > 0) {
         buildQueue_.push_back(&component);
@@ -144,6 +138,11 @@ void World::ActivateComponent(Component& c) {
     // Awake may have deactivated the object, disabled the component or destroyed it.
     if (c.enabled_ && !c.enabledCalled_ && !c.IsDestroying() && c.gameObject().activeInHierarchy()) {
         c.enabledCalled_ = true;
+        // Only an active component waits for its Start; one that goes inactive first is queued again on return.
+        if (!c.started_)
+            pendingStart_.push_back(&c);
+        else
+            AddUpdating(c);
         Guard("OnEnable", &c, [&] { c.OnEnable(); });
     }
 }
@@ -152,8 +151,30 @@ void World::DeactivateComponent(Component& c) {
     StopRoutines(c, {}, true);
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
+        RemoveUpdating(c);
         Guard("OnDisable", &c, [&] { c.OnDisable(); });
     }
+}
+
+// The components that may update, kept in creation order as behaviours_ is. RunUpdates walks it with a cursor:
+// one that joins or leaves behind the cursor shifts it, so each is visited as a walk over every component
+// checking its flags at its turn would visit it.
+void World::AddUpdating(Component& c) {
+    const auto at = std::lower_bound(updating_.begin(), updating_.end(), c.order_,
+                                     [](const Component* a, uint64_t order) { return a->order_ < order; });
+    if (at != updating_.end() && *at == &c) return;
+    const size_t index = static_cast<size_t>(at - updating_.begin());
+    updating_.insert(at, &c);
+    if (index < nextUpdate_) ++nextUpdate_;
+}
+
+void World::RemoveUpdating(Component& c) {
+    const auto at = std::lower_bound(updating_.begin(), updating_.end(), c.order_,
+                                     [](const Component* a, uint64_t order) { return a->order_ < order; });
+    if (at == updating_.end() || *at != &c) return;
+    const size_t index = static_cast<size_t>(at - updating_.begin());
+    updating_.erase(at);
+    if (index < nextUpdate_) --nextUpdate_;
 }
 
 void World::PropagateActive(GameObject& object, bool becameActive) {
@@ -182,6 +203,7 @@ void World::Destroy(Object& object) {
         CollectDestroy(*go, all);
         for (GameObject* o : all) {
             o->destroying_ = true;
+            ++o->componentsVersion_;
             for (auto& c : o->components_) c->destroying_ = true;
         }
     } else {
@@ -190,6 +212,7 @@ void World::Destroy(Object& object) {
             return;
         }
         object.destroying_ = true;
+        ++static_cast<Component&>(object).gameObject().componentsVersion_;
     }
     destroyQueue_.push_back(object.handle_);
 }
@@ -306,30 +329,32 @@ void World::Step() {
 
 void World::RunStarts() {
     if (pendingStart_.empty()) return;
-    auto pending = std::move(pendingStart_);
-    pendingStart_.clear();
-    std::vector<Component*> waiting;
-    for (Component* c : pending) {
-        if (c->IsDestroying() || c->started_) continue;
-        if (!c->awoken_ || !c->isActiveAndEnabled()) {
-            waiting.push_back(c);  // starts once it is active and enabled
-            continue;
-        }
+    // Components activated during these Starts wait for the next step; both lists keep their storage.
+    std::swap(startBatch_, pendingStart_);
+    // In creation order, whatever order they became active in.
+    std::sort(startBatch_.begin(), startBatch_.end(),
+              [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    // By index: an object freed meanwhile (a scene built at once) leaves a null in its place.
+    for (size_t i = 0; i < startBatch_.size(); ++i) {
+        Component* c = startBatch_[i];
+        if (!c || c->IsDestroying() || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        if (c->enabledCalled_) AddUpdating(*c);
         Guard("Start", c, [&] { c->Start(); });
     }
-    // Components created during these Starts were appended meanwhile; keep both.
-    waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
-    pendingStart_ = std::move(waiting);
+    startBatch_.clear();
 }
 
 void World::RunUpdates() {
-    const size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = behaviours_[i];
+    // Components that start updating during this walk (enabled by another's Update) behind the cursor wait for
+    // the next step; those ahead of it update in this one.
+    nextUpdate_ = 0;
+    while (nextUpdate_ < updating_.size()) {
+        Component* c = updating_[nextUpdate_++];
         if (!c->started_ || c->destroying_ || !c->enabled_ || !c->enabledCalled_) continue;
         Guard("Update", c, [c] { c->Update(); });
     }
+    nextUpdate_ = 0;
 }
 
 void World::StartRoutine(Component& owner, std::string name, Routine routine) {
@@ -413,11 +438,17 @@ void World::RunRoutines() {
             case WaitKind::SecondsRealtime:
                 ready = clock_.unscaledTime() - routines_[i].waitStart + kEpsilon >= promise.waitSeconds;
                 break;
-            case WaitKind::Until: {
-                Component* owner = routines_[i].owner;
-                Guard("routine '" + routines_[i].name + "' condition", owner, [&] { ready = promise.predicate(); });
+            case WaitKind::Until:
+                // Not through Guard: its label would be built every frame for every waiting routine.
+                try {
+                    ready = promise.predicate();
+                } catch (const std::exception& e) {
+                    ReportError("routine '" + routines_[i].name + "' condition", routines_[i].owner, e.what());
+                } catch (...) {
+                    ReportError("routine '" + routines_[i].name + "' condition", routines_[i].owner,
+                                "unknown exception");
+                }
                 break;
-            }
             default:
                 ready = true;
         }
@@ -467,11 +498,14 @@ void World::DestroyComponentNow(Component& c) {
     if (c.awoken_) Guard("OnDestroy", &c, [&] { c.OnDestroy(); });
     StopRoutines(c, {}, true);
     std::erase(behaviours_, &c);
+    RemoveUpdating(c);
     std::erase(pendingStart_, &c);
+    std::replace(startBatch_.begin(), startBatch_.end(), &c, static_cast<Component*>(nullptr));
     std::erase(buildQueue_, &c);
     Unregister(c);
-    auto& list = c.gameObject().components_;
-    std::erase_if(list, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    GameObject& owner = c.gameObject();
+    ++owner.componentsVersion_;
+    std::erase_if(owner.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });  // frees c
 }
 
 void World::DestroyNow(GameObject& root) {
@@ -492,9 +526,12 @@ void World::DestroyNow(GameObject& root) {
         }
     auto isDead = [&](Component* c) { return std::find(dead.begin(), dead.end(), c) != dead.end(); };
     std::erase_if(behaviours_, isDead);
+    for (Component* c : dead) RemoveUpdating(*c);
     std::erase_if(pendingStart_, isDead);
+    std::replace_if(startBatch_.begin(), startBatch_.end(), isDead, nullptr);
     std::erase_if(buildQueue_, isDead);
     // Remove the subtree from its parent and from the roots, then free it.
+    ++hierarchyVersion_;
     root.transform_->Detach();
     std::erase(roots_, &root);
     for (GameObject* o : all) {
@@ -579,6 +616,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, bool runHooks) {
     if (!component->type_) component->type_ = TypeRegistry::Get().Find(std::type_index(typeid(*component)));
     Component& ref = *component;
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     world_->OnComponentAttached(ref, runHooks);
 }
 
@@ -596,6 +634,7 @@ void Component::SetEnabled(bool value) {
         world.ActivateComponent(*this);
     else if (enabledCalled_) {
         enabledCalled_ = false;
+        world.RemoveUpdating(*this);
         world.Guard("OnDisable", this, [this] { OnDisable(); });
     }
 }

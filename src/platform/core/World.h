@@ -57,7 +57,14 @@ public:
             if (T* found = root->GetComponentInChildren<T>(includeInactive)) return found;
         return nullptr;
     }
-    Object* Resolve(const ObjectHandle& handle) const;  // nullptr when destroyed or from another world
+    Object* Resolve(const ObjectHandle& handle) const {  // nullptr when destroyed or from another world
+        if (handle.world != serial_ || handle.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[handle.index];
+        return slot.generation == handle.generation ? slot.object : nullptr;
+    }
+    // Changes whenever an object gets another parent or objects are freed: a cache of the hierarchy built at one
+    // version holds while the version stays.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
     // Objects built between BeginBuild and EndBuild (a scene, an instantiated template) get their Awake and
     // OnEnable only once the whole batch exists, in creation order. Batches nest.
@@ -153,6 +160,8 @@ private:
 
     void RunStarts();
     void RunUpdates();
+    void AddUpdating(Component& component);  // started and enabled: it updates from now on
+    void RemoveUpdating(Component& component);
     void RunRoutines();
     bool AdvanceRoutine(RoutineEntry& entry);  // resumes until it suspends on a wait; false when it ended
     void KillRoutine(RoutineEntry& entry);
@@ -171,7 +180,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // owns every game object; order of creation
     std::vector<GameObject*> roots_;
     std::vector<Component*> behaviours_;   // every non-transform component, in creation order
-    std::vector<Component*> pendingStart_;
+    std::vector<Component*> updating_;     // the started and enabled ones, in creation order
+    size_t nextUpdate_ = 0;                // RunUpdates' cursor in updating_
+    std::vector<Component*> pendingStart_;  // active components awaiting their Start, in the order they got active
+    std::vector<Component*> startBatch_;    // the ones starting in this step
+    uint64_t nextComponentOrder_ = 0;
     std::vector<Component*> buildQueue_;   // components awaiting Awake at the end of a build batch
     int buildDepth_ = 0;
     std::vector<ObjectHandle> destroyQueue_;  // handles: a queued child may go with its parent first
@@ -185,6 +198,7 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<System*> systemOrder_;
     std::unordered_map<std::type_index, System*> systemsByType_;
+    uint64_t hierarchyVersion_ = 0;
     bool tearingDown_ = false;
 };
 

@@ -29,6 +29,8 @@ void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
     t.Field("spreadAngle", &ParticleSystem::spreadAngle).Range(0, 180);
     t.Field("gravity", &ParticleSystem::gravity).Range(-1000, 1000);
     t.Field("maxParticles", &ParticleSystem::maxParticles).Range(1, 100000);
+    t.Field("speedVariation", &ParticleSystem::speedVariation).Range(0, 1);
+    t.Field("stretch", &ParticleSystem::stretch).Range(0, 10);
 }
 
 // Self first, then descendants depth first, as the common engines walk child effects. No allocation.
@@ -98,7 +100,9 @@ void ParticleSystem::Emit(int count) {
         const Vector3 local{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
         Particle& p = pool_[count_++];
         p.position = origin;
-        p.velocity = (rotation * local) * startSpeed;
+        // A speed from the direction's angle about the axis, scrambled: spread evenly, no further draw.
+        const float scramble = std::fmod(phi * 7.31f, 1.0f);
+        p.velocity = (rotation * local) * (startSpeed * (1 - std::clamp(speedVariation, 0.0f, 1.0f) * scramble));
         p.size = startSize;
         p.color = color;
         p.age = 0;

@@ -49,6 +49,10 @@ public:
     float spreadAngle = 25;        // degrees: directions fan out this far around the object's forward
     float gravity = 0;             // world units per second squared, pulling along world down
     int maxParticles = 64;         // size of the pool
+    // Particles leave at between (1 - speedVariation) and 1 times startSpeed. The speed follows from the
+    // direction already drawn for the particle, so variation takes nothing more from the world's generator.
+    float speedVariation = 0;
+    float stretch = 0;             // seconds of motion a renderer draws each particle's streak along (0: round)
 
     void Play(bool withChildren = true);   // starts emitting and fires the burst; no effect while emitting
     void Stop(bool withChildren = true);   // stops emitting; live particles finish their lifetime

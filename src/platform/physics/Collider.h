@@ -28,6 +28,7 @@ struct ColliderShape {
     float height = 2.0f;  // capsule: end to end, caps included
     int direction = 1;    // capsule: its long axis, 0 = X, 1 = Y, 2 = Z
     Vector3 size = Vector3::One();  // box: full edge lengths
+    bool operator==(const ColliderShape&) const = default;
 };
 
 class Collider : public Component {

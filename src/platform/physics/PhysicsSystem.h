@@ -17,9 +17,14 @@ class PhysicsWorld;
 
 // Contact begins: when two colliders in the world start touching (they did not touch at the previous step),
 // OnCollisionEnter runs once on every component of each of the two objects, disabled ones included, each told of
-// the other object. A pair of static colliders never touches, nor do two body parts of one ragdoll puppet.
-// A pair whose collider left the world during this step's callbacks is not reported any more.
-// With a time scale of 0 the step does nothing at all.
+// the other object. A pair meets when one of its bodies is simulated (dynamic), or when one is free: kinematic
+// and no puppet's part (a blade, a probe). So static colliders never meet each other, and a living puppet's
+// parts meet neither static colliders nor another living puppet's parts: nothing could answer those contacts.
+// Two body parts of one puppet never meet. Several begins in one step come in the order their pairs came into
+// reach (their bounds, grown by a few centimetres, met), those with a simulated body after the others. A pair
+// whose collider left the world during this step's callbacks is not reported any more.
+// With a time scale of 0 the step does nothing at all. While no body is simulated the step only moves the
+// kinematic bodies and tests the free bodies' pairs; Bullet's world steps while something is simulated.
 class PhysicsSystem : public System {
 public:
     explicit PhysicsSystem(World& world);
@@ -30,7 +35,7 @@ public:
     Vector3 gravity() const;       // metres per second squared; (0, -9.81, 0) at first
     void SetGravity(Vector3 g);    // applies to dynamic bodies from the next step
     int BodyCount() const;         // colliders in the physics world
-    int PairCount() const;         // collider pairs the broad phase handed to contact testing at the last step
+    int PairCount() const;         // collider pairs within reach of each other, handed to contact testing
     bool AreTouching(const Collider& a, const Collider& b) const;  // as of the last step
 
     physics_detail::PhysicsWorld& impl() { return *impl_; }  // the engine's own kinds only (ragdoll)

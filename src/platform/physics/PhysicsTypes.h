@@ -1,10 +1,9 @@
-// Registration of the physics and ragdoll components with the type registry, so content can name them.
+// Registration of the physics components with the type registry, so content can name them.
 #pragma once
 
 namespace platform {
 
-// Registers Collider (abstract), SphereCollider, CapsuleCollider, BoxCollider, Rigidbody, Puppet and the
-// PuppetMode enumeration. Idempotent.
+// Registers Collider (abstract), SphereCollider, CapsuleCollider, BoxCollider and Rigidbody. Idempotent.
 void RegisterPhysicsTypes();
 
 }  // namespace platform

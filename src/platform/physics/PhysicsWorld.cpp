@@ -1,5 +1,12 @@
-// The Bullet world behind PhysicsSystem: bodies entering and leaving, the per-step sync with transforms, and
-// contact begins found in the dispatcher's manifolds.
+// The Bullet world behind PhysicsSystem: bodies entering and leaving, the per-step sync with transforms, the
+// pairs the engine tests itself, and contact begins found in the dispatcher's manifolds.
+//
+// Only a pair with a dynamic body needs Bullet's world: its broad phase, solver and integration. A pair of two
+// unsimulated bodies only needs the narrow phase, and only when one of them is free (a blade): a puppet's living
+// parts and static colliders never answer each other. So while nothing is simulated (both fighters alive) the
+// bodies stay out of Bullet's world altogether and the step tests the free bodies' pairs alone; the first
+// dynamic body puts every body in, and the step after the last one left takes them out again. The free bodies'
+// pairs are tested the same way in both cases, with Bullet's own algorithms and persistent manifolds.
 #include "platform/physics/detail/PhysicsWorld.h"
 
 #include <algorithm>
@@ -105,14 +112,24 @@ Body* BodyOfObject(const btCollisionObject* object) { return static_cast<Body*>(
 bool PhysicsWorld::Filter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
+    const auto* objectA = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* objectB = static_cast<const btCollisionObject*>(b->m_clientObject);
+    // Pairs without a simulated body are the engine's own (TestQueryPairs), or never tested at all.
+    if (BodyOfObject(objectA)->kind != BodyKind::Dynamic && BodyOfObject(objectB)->kind != BodyKind::Dynamic)
+        return false;
     // The parts of one ragdoll overlap at every joint; testing them would cost most of the step.
-    const int groupA = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex();
-    const int groupB = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex();
+    const int groupA = objectA->getUserIndex();
+    const int groupB = objectB->getUserIndex();
     return groupA == 0 || groupA != groupB;
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools default to 4,096 manifolds and pair algorithms, 4 MB for a scene that holds a few dozen
+    // pairs; past the pools Bullet allocates one at a time.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
@@ -122,6 +139,14 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
     // Static bodies get their bounds updated when they move; the rest are active and updated by Bullet.
     dynamics_->setForceUpdateAllAabbs(false);
+    // Room for two fighters' worth, so that a busy step never grows a list.
+    constexpr size_t kRoom = 64;
+    for (auto* list : {&touching_, &nowTouching_}) list->reserve(kRoom);
+    pending_.reserve(kRoom);
+    pendingContacts_.reserve(4 * kRoom);
+    queryPairs_.reserve(kRoom);
+    receivers_.reserve(16);
+    collision_.contacts.reserve(4);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -134,7 +159,10 @@ void PhysicsWorld::Refresh(Collider& collider) {
     btVector3 linear(0, 0, 0), angular(0, 0, 0);
     bool carry = false;
     if (body && body->owner) {
-        if (body->kind != BodyKind::Static) {
+        if (body->kind == BodyKind::Kinematic) {
+            KinematicVelocity(*body, linear, angular);
+            carry = true;
+        } else if (body->kind == BodyKind::Dynamic) {
             linear = body->rigid->getLinearVelocity();
             angular = body->rigid->getAngularVelocity();
             carry = true;
@@ -186,7 +214,9 @@ float PhysicsWorld::Volume(const Collider& collider) {
     return VolumeOf(Scaled(shape, collider.transform().lossyScale()));
 }
 
-int PhysicsWorld::PairCount() const { return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(); }
+int PhysicsWorld::PairCount() const {
+    return broadphase_->getOverlappingPairCache()->getNumOverlappingPairs() + static_cast<int>(queryPairs_.size());
+}
 
 bool PhysicsWorld::AreTouching(const Collider& a, const Collider& b) const {
     const Body* ba = FindBody(a);
@@ -229,8 +259,11 @@ void PhysicsWorld::BuildShape(Body& body, const ColliderShape& shape, Vector3 wo
     body.scaled = scaled;
     if (!body.rigid) return;
     body.rigid->setCollisionShape(body.shape.get());
-    if (body.owner) {
-        // Cached pair algorithms are specific to the old shape.
+    // Cached pair algorithms are specific to the old shape.
+    if (body.owner)
+        for (QueryPair& pair : queryPairs_)
+            if (pair.a == &body || pair.b == &body) FreeAlgorithm(pair);
+    if (body.inBullet) {
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.rigid->getBroadphaseHandle(),
                                                                    dispatcher_.get());
         dynamics_->updateSingleAabb(body.rigid.get());
@@ -276,7 +309,8 @@ void PhysicsWorld::Enter(Collider& collider) {
     r.setUserPointer(&body);
     r.setUserIndex(static_cast<int>(collider.claim_.group));
 
-    int group = kStaticGroup, mask = kDynamicGroup | kKinematicGroup;
+    body.group = kStaticGroup;
+    body.mask = kDynamicGroup | kKinematicGroup;
     r.forceActivationState(ACTIVE_TAG);
     if (kind == BodyKind::Dynamic) {
         const bool gravity = collider.claim_.group != 0 || rb->useGravity();
@@ -287,20 +321,21 @@ void PhysicsWorld::Enter(Collider& collider) {
         else
             r.setDamping(rb->drag(), rb->angularDrag());
         r.setDeactivationTime(0);
-        group = kDynamicGroup;
-        mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
+        body.group = kDynamicGroup;
+        body.mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
         const WorldPose origin = Walk(collider.transform(), Vector3{});
         body.writtenPosition = origin.point;
         body.writtenRotation = origin.rotation;
     } else if (kind == BodyKind::Kinematic) {
-        // Kinematic bodies meet each other too: a live weapon and a living fighter's parts are both kinematic.
         r.forceActivationState(DISABLE_DEACTIVATION);
-        group = kKinematicGroup;
-        mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
+        body.group = kKinematicGroup;
+        body.mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
     }
-    dynamics_->addRigidBody(&r, group, mask);
-
     body.kind = kind;
+    body.free = kind == BodyKind::Kinematic && collider.claim_.group == 0;
+    if (kind == BodyKind::Dynamic && !simulating_) BeginSimulating();
+    if (simulating_) AddToBullet(body);
+
     body.owner = this;
     body.serial = nextSerial_++;
     body.depth = DepthOf(collider.transform());
@@ -310,55 +345,175 @@ void PhysicsWorld::Enter(Collider& collider) {
         dynamic_.push_back(&body);
         dynamicSorted_ = false;
     }
+    if (body.free) free_.push_back(&body);
+    body.lastScale = {};  // the first step checks the shape against the step's own pose
+    body.point = body.lastPoint = pose.point;
+    body.rotation = body.lastRotation = pose.rotation;
+    body.synced = true;
+    // A body whose object the pose tree already holds (a blade switched off and on) keeps its node.
+    const bool known = posesValid_ && posesHierarchy_ == world_.hierarchyVersion() && body.poseNode >= 0 &&
+                       body.poseNode < static_cast<int>(poses_.size()) &&
+                       poses_[static_cast<size_t>(body.poseNode)].transform == &collider.transform();
+    if (!known) posesValid_ = false;
 }
 
 void PhysicsWorld::Leave(Collider& collider) {
     Body& body = *collider.body_;
     if (!body.owner) return;
-    btRigidBody& r = *body.rigid;
-    // A joint must never outlive one of its bodies in the world.
-    while (r.getNumConstraintRefs() > 0) dynamics_->removeConstraint(r.getConstraintRef(0));
-    dynamics_->removeRigidBody(&r);
+    RemoveFromBullet(body);
+    DropQueryPairs(body);
     Body* last = bodies_.back();
     bodies_[static_cast<size_t>(body.listIndex)] = last;
     last->listIndex = body.listIndex;
     bodies_.pop_back();
     if (body.kind == BodyKind::Dynamic) std::erase(dynamic_, &body);
+    if (body.free) std::erase(free_, &body);
     body.owner = nullptr;
     body.listIndex = -1;
+}
+
+void PhysicsWorld::AddToBullet(Body& body) {
+    dynamics_->addRigidBody(body.rigid.get(), body.group, body.mask);
+    body.inBullet = true;
+}
+
+void PhysicsWorld::RemoveFromBullet(Body& body) {
+    if (!body.inBullet) return;
+    btRigidBody& r = *body.rigid;
+    // A joint must never outlive one of its bodies in the world.
+    while (r.getNumConstraintRefs() > 0) dynamics_->removeConstraint(r.getConstraintRef(0));
+    dynamics_->removeRigidBody(&r);
+    body.inBullet = false;
+}
+
+void PhysicsWorld::BeginSimulating() {
+    simulating_ = true;
+    for (Body* body : bodies_) {
+        if (body->kind == BodyKind::Kinematic) {
+            // Bullet's own step leaves a kinematic body with the velocity of its last move and its previous
+            // pose equal to the current one; the bodies that lead the way into a collision need both.
+            btVector3 linear, angular;
+            KinematicVelocity(*body, linear, angular);  // also brings the Bullet body up to this step
+            body->rigid->setLinearVelocity(linear);
+            body->rigid->setAngularVelocity(angular);
+            body->rigid->setInterpolationWorldTransform(body->rigid->getWorldTransform());
+        }
+        AddToBullet(*body);
+    }
+}
+
+void PhysicsWorld::EndSimulating() {
+    simulating_ = false;
+    for (Body* body : bodies_) RemoveFromBullet(*body);
+}
+
+void PhysicsWorld::KinematicVelocity(Body& body, btVector3& linear, btVector3& angular) {
+    const btRigidBody& r = Synced(body);
+    if (simulating_) {
+        linear = r.getLinearVelocity();
+        angular = r.getAngularVelocity();
+    } else if (lastStep_ > 0) {
+        // Out of Bullet's world the step keeps the previous pose in the interpolation transform; this is the
+        // velocity Bullet would have derived from it.
+        btTransformUtil::calculateVelocity(r.getInterpolationWorldTransform(), r.getWorldTransform(), lastStep_, linear,
+                                           angular);
+    } else {
+        linear = angular = btVector3(0, 0, 0);
+    }
+}
+
+int PhysicsWorld::PoseNodeOf(const Transform& transform) {
+    for (size_t i = poses_.size(); i-- > 0;)
+        if (poses_[i].transform == &transform) return static_cast<int>(i);
+    const int parent = transform.parent() ? PoseNodeOf(*transform.parent()) : -1;
+    PoseNode node{};
+    node.transform = &transform;
+    node.parent = parent;
+    poses_.push_back(node);
+    return static_cast<int>(poses_.size()) - 1;
+}
+
+void PhysicsWorld::UpdatePoses() {
+    if (!posesValid_ || posesHierarchy_ != world_.hierarchyVersion()) {
+        poses_.clear();
+        for (Body* body : bodies_) body->poseNode = PoseNodeOf(body->collider->transform());
+        posesValid_ = true;
+        posesHierarchy_ = world_.hierarchyVersion();
+    }
+    // Parents come before their children, so one pass from the roots down gives every world pose.
+    for (PoseNode& node : poses_) {
+        const Transform& t = *node.transform;
+        if (node.parent < 0) {
+            node.position = t.localPosition();
+            node.rotation = t.localRotation();
+            node.scale = t.localScale();
+            node.skewed = false;
+            continue;
+        }
+        const PoseNode& up = poses_[static_cast<size_t>(node.parent)];
+        node.rotation = up.rotation * t.localRotation();
+        node.scale = Vector3::Scale(up.scale, t.localScale());
+        // Under an evenly scaled parent a placement stays a rotation and a scale; below an uneven scale it is
+        // skewed, and only the walk up the hierarchy carries its points exactly.
+        node.skewed = up.skewed || up.scale.x != up.scale.y || up.scale.y != up.scale.z;
+        node.position = node.skewed ? Walk(t, Vector3{}).point
+                                    : up.position + up.rotation * Vector3::Scale(up.scale, t.localPosition());
+    }
+}
+
+Vector3 PhysicsWorld::PointOf(const PoseNode& node, Vector3 local) const {
+    if (node.skewed) return Walk(*node.transform, local).point;
+    return node.position + node.rotation * Vector3::Scale(node.scale, local);
 }
 
 void PhysicsWorld::SyncFromTransform(Body& body) {
     Collider& collider = *body.collider;
     btRigidBody& r = *body.rigid;
+    const PoseNode& node = poses_[static_cast<size_t>(body.poseNode)];
     if (body.kind == BodyKind::Dynamic) {
         // A dead ragdoll owns its bones: whatever else wrote them this frame (an animator, root motion), the
         // bodies win. Any other dynamic body moved by hand since the last write-back is teleported there.
         if (collider.claim_.group != 0) return;
-        const WorldPose origin = Walk(collider.transform(), Vector3{});
-        if (Vector3::Distance(origin.point, body.writtenPosition) < 1e-4f &&
-            std::fabs(Quaternion::Dot(origin.rotation, body.writtenRotation)) > 1 - 1e-6f)
+        if (Vector3::Distance(node.position, body.writtenPosition) < 1e-4f &&
+            std::fabs(Quaternion::Dot(node.rotation, body.writtenRotation)) > 1 - 1e-6f)
             return;
-        const Vector3 centre = origin.point + origin.rotation * body.scaledCenter;
-        r.setCenterOfMassTransform(btTransform(ToBt(origin.rotation), ToBt(centre)));
+        const Vector3 centre = node.position + node.rotation * body.scaledCenter;
+        r.setCenterOfMassTransform(btTransform(ToBt(node.rotation), ToBt(centre)));
         r.activate(true);
-        body.writtenPosition = origin.point;
-        body.writtenRotation = origin.rotation;
+        body.writtenPosition = node.position;
+        body.writtenRotation = node.rotation;
         return;
     }
     const ColliderShape shape = collider.shape();
-    const WorldPose pose = Walk(collider.transform(), shape.center);
-    BuildShape(body, shape, pose.scale);
-    const btTransform t(ToBt(pose.rotation), ToBt(pose.point));
+    // Most steps change neither the collider's fields nor its scale.
+    if (!(shape == body.lastShape) || !(node.scale == body.lastScale)) {
+        BuildShape(body, shape, node.scale);
+        body.lastShape = shape;
+        body.lastScale = node.scale;
+    }
+    const Vector3 centre = node.skewed ? PointOf(node, shape.center)
+                                       : node.position + node.rotation * Vector3::Scale(node.scale, shape.center);
     if (body.kind == BodyKind::Kinematic) {
-        r.setWorldTransform(t);  // Bullet derives the kinematic velocity from the previous pose
+        if (body.inBullet) {
+            r.setWorldTransform(btTransform(ToBt(node.rotation), ToBt(centre)));  // Bullet derives the velocity
+            body.point = centre;
+            body.rotation = node.rotation;
+            return;
+        }
+        // Out of Bullet's world the pose waits here, with the last one for the velocity, until something asks.
+        body.lastPoint = body.point;
+        body.lastRotation = body.rotation;
+        body.point = centre;
+        body.rotation = node.rotation;
+        body.synced = false;
         return;
     }
+    const btTransform t(ToBt(node.rotation), ToBt(centre));
     const btTransform& current = r.getWorldTransform();
     if (current.getOrigin() == t.getOrigin() && current.getRotation() == t.getRotation()) return;
     r.setWorldTransform(t);
     r.setInterpolationWorldTransform(t);
-    dynamics_->updateSingleAabb(&r);
+    if (body.inBullet) dynamics_->updateSingleAabb(&r);
 }
 
 void PhysicsWorld::WriteToTransform(Body& body) {
@@ -378,51 +533,160 @@ void PhysicsWorld::WriteToTransform(Body& body) {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
+    if (simulating_ && dynamic_.empty()) EndSimulating();
+    ++steps_;
+    UpdatePoses();
     for (Body* body : bodies_) SyncFromTransform(*body);
-    dynamics_->stepSimulation(dt, 0);  // one step of exactly dt
-    if (!dynamicSorted_) {
-        std::stable_sort(dynamic_.begin(), dynamic_.end(), [](const Body* a, const Body* b) { return a->depth < b->depth; });
-        dynamicSorted_ = true;
+    if (simulating_) {
+        dynamics_->stepSimulation(dt, 0);  // one step of exactly dt
+        if (!dynamicSorted_) {
+            std::stable_sort(dynamic_.begin(), dynamic_.end(),
+                             [](const Body* a, const Body* b) { return a->depth < b->depth; });
+            dynamicSorted_ = true;
+        }
+        // Parents first: writing a child's world pose before its parent moves would be undone by the parent.
+        for (Body* body : dynamic_) WriteToTransform(*body);
     }
-    // Parents first: writing a child's world pose before its parent moves would be undone by the parent.
-    for (Body* body : dynamic_) WriteToTransform(*body);
+    lastStep_ = dt;
+    TestQueryPairs(dt);
     GatherContacts();
     DeliverContacts();
+}
+
+btRigidBody& PhysicsWorld::Synced(Body& body) {
+    btRigidBody& r = *body.rigid;
+    if (!body.synced) {
+        r.setInterpolationWorldTransform(btTransform(ToBt(body.lastRotation), ToBt(body.lastPoint)));
+        r.setWorldTransform(btTransform(ToBt(body.rotation), ToBt(body.point)));
+        body.synced = true;
+    }
+    return r;
+}
+
+void PhysicsWorld::Reach(Body& body, btVector3& lo, btVector3& hi) {
+    if (body.reachStep != steps_) {
+        body.shape->getAabb(Synced(body).getWorldTransform(), body.reachLo, body.reachHi);
+        // As Bullet grows every body's bounds before its broad phase sees them.
+        const btVector3 slop(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        body.reachLo -= slop;
+        body.reachHi += slop;
+        body.reachStep = steps_;
+    }
+    lo = body.reachLo;
+    hi = body.reachHi;
+}
+
+void PhysicsWorld::TestQueryPairs(float dt) {
+    // A pair is within reach while the two bounds overlap; it comes into being then, at the end of the list.
+    for (QueryPair& pair : queryPairs_) pair.seen = false;
+    for (Body* probe : free_) {
+        btVector3 probeLo, probeHi;
+        Reach(*probe, probeLo, probeHi);
+        for (Body* other : bodies_) {
+            // Each pair of two free bodies once; simulated bodies meet in Bullet's world.
+            if (other == probe || other->kind == BodyKind::Dynamic || (other->free && other->serial < probe->serial))
+                continue;
+            btVector3 lo, hi;
+            Reach(*other, lo, hi);
+            if (!TestAabbAgainstAabb2(probeLo, probeHi, lo, hi)) continue;
+            // Bullet orders a pair's two bodies by when they entered; its algorithms and manifolds follow that.
+            Body* a = probe->serial < other->serial ? probe : other;
+            Body* b = a == probe ? other : probe;
+            auto it = std::find_if(queryPairs_.begin(), queryPairs_.end(),
+                                   [&](const QueryPair& p) { return p.a == a && p.b == b; });
+            if (it == queryPairs_.end())
+                queryPairs_.push_back({a, b, nullptr, true});
+            else
+                it->seen = true;
+        }
+    }
+    // Pairs out of reach go, with their manifolds; the rest keep the order they came into reach in.
+    std::erase_if(queryPairs_, [&](QueryPair& pair) {
+        if (pair.seen) return false;
+        FreeAlgorithm(pair);
+        return true;
+    });
+    btDispatcherInfo& info = dynamics_->getDispatchInfo();
+    info.m_timeStep = dt;
+    info.m_stepCount = 0;
+    for (QueryPair& pair : queryPairs_) {
+        const btCollisionObject* a = &Synced(*pair.a);
+        const btCollisionObject* b = &Synced(*pair.b);
+        if (!dispatcher_->needsCollision(a, b)) continue;
+        // What Bullet's own near callback does for a pair of its broad phase.
+        const btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+        const btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+        if (!pair.algorithm)
+            pair.algorithm = dispatcher_->findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.algorithm) continue;
+        btManifoldResult result(&wrapA, &wrapB);
+        pair.algorithm->processCollision(&wrapA, &wrapB, info, &result);
+    }
+}
+
+void PhysicsWorld::DropQueryPairs(const Body& body) {
+    std::erase_if(queryPairs_, [&](QueryPair& pair) {
+        if (pair.a != &body && pair.b != &body) return false;
+        FreeAlgorithm(pair);
+        return true;
+    });
+}
+
+void PhysicsWorld::FreeAlgorithm(QueryPair& pair) {
+    if (!pair.algorithm) return;
+    pair.algorithm->~btCollisionAlgorithm();  // releases its manifold
+    dispatcher_->freeCollisionAlgorithm(pair.algorithm);
+    pair.algorithm = nullptr;
 }
 
 void PhysicsWorld::GatherContacts() {
     nowTouching_.clear();
     pending_.clear();
     pendingContacts_.clear();
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const int count = m->getNumContacts();
-        if (count == 0) continue;
-        Body* a = BodyOfObject(m->getBody0());
-        Body* b = BodyOfObject(m->getBody1());
-        if (!a || !b) continue;
-        bool touching = false;
-        for (int k = 0; k < count && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= kTouchSlop;
-        const uint64_t key = PairKey(a->serial, b->serial);
-        // A pair keeps touching while its manifold holds points, so a resting contact that hovers at the slop
-        // does not begin again and again.
-        const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
-        if (!touching && !was) continue;
-        nowTouching_.push_back(key);
-        if (was) continue;
-        Pending event{a->collider, b->collider, a->serial, b->serial, static_cast<uint32_t>(pendingContacts_.size()), 0};
-        for (int k = 0; k < count; ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > kTouchSlop) continue;
-            pendingContacts_.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
-                                        FromBt(p.m_normalWorldOnB)});
-            ++event.contactCount;
+    // Several begins in one step come in the order their pairs came into reach; those of pairs with a simulated
+    // body, which Bullet's broad phase finds, after the engine's own.
+    for (QueryPair& pair : queryPairs_) {
+        if (!pair.algorithm) continue;
+        manifolds_.resize(0);
+        pair.algorithm->getAllContactManifolds(manifolds_);
+        for (int i = 0; i < manifolds_.size(); ++i) Consider(*manifolds_[i]);
+    }
+    if (simulating_) {
+        const int manifolds = dispatcher_->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(i);
+            const Body* a = BodyOfObject(m.getBody0());
+            const Body* b = BodyOfObject(m.getBody1());
+            if (a->kind == BodyKind::Dynamic || b->kind == BodyKind::Dynamic) Consider(m);
         }
-        pending_.push_back(event);
     }
     std::sort(nowTouching_.begin(), nowTouching_.end());
     std::swap(touching_, nowTouching_);
+}
+
+void PhysicsWorld::Consider(const btPersistentManifold& m) {
+    const int count = m.getNumContacts();
+    if (count == 0) return;
+    Body* a = BodyOfObject(m.getBody0());
+    Body* b = BodyOfObject(m.getBody1());
+    bool touching = false;
+    for (int k = 0; k < count && !touching; ++k) touching = m.getContactPoint(k).getDistance() <= kTouchSlop;
+    const uint64_t key = PairKey(a->serial, b->serial);
+    // A pair keeps touching while its manifold holds points, so a resting contact that hovers at the slop
+    // does not begin again and again.
+    const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
+    if (!touching && !was) return;
+    nowTouching_.push_back(key);
+    if (was) return;
+    Pending event{a->collider, b->collider, a->serial, b->serial, static_cast<uint32_t>(pendingContacts_.size()), 0};
+    for (int k = 0; k < count; ++k) {
+        const btManifoldPoint& p = m.getContactPoint(k);
+        if (p.getDistance() > kTouchSlop) continue;
+        pendingContacts_.push_back(
+            {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), FromBt(p.m_normalWorldOnB)});
+        ++event.contactCount;
+    }
+    pending_.push_back(event);
 }
 
 bool PhysicsWorld::StillIn(const Collider* collider, uint32_t serial) const {

@@ -21,6 +21,17 @@ public:
     ContentFile mesh;              // the .glb file (checked to exist when the content loads)
     Color tint = Color::White();   // multiplies the mesh's own material colours
     bool castShadow = true;
+
+    // A brief glow over the whole mesh (a hit): `glow` (its alpha the strength) at once, fading out over
+    // `seconds` of scaled game time, so slow motion draws it out. A new flash replaces one still running.
+    void Flash(Color glow, float seconds);
+    // The glow at scaled game time `now`: its colour times what is left of its strength; black when none runs.
+    Color FlashAt(double now) const;
+
+private:
+    Color flashGlow_{0, 0, 0, 0};
+    double flashStart_ = 0;
+    float flashSeconds_ = 0;
 };
 
 void RegisterMeshRendererTypes();

@@ -30,15 +30,25 @@ struct RendererOptions {
     std::string insetRoot;
     std::string insetFrame;
     Color insetBackdrop = {0.25f, 0.30f, 0.40f, 1};
+    // Profiling: wait for each pass to finish and record its time in RenderStats::passMs. It stalls the
+    // pipeline, so frames are slower; with one rasteriser thread (LP_NUM_THREADS=1 on llvmpipe) the times are
+    // each pass's whole work.
+    bool timePasses = false;
 };
+
+// The passes of a frame, in the order they run.
+enum class RenderPass { Gather, Shadow, Skinned, World, Sky, Effects, Ui, Inset, Present, Count };
+const char* RenderPassName(RenderPass pass);  // "shadow", "world", ...
 
 // What the last frame drew, for benchmarks and tests.
 struct RenderStats {
     int shapes = 0;       // shape instances in the main view
     int insetShapes = 0;  // shape instances in the inset
+    int meshes = 0;       // models in the main view
     int particles = 0;
     int uiQuads = 0;
     int drawCalls = 0;
+    double passMs[static_cast<int>(RenderPass::Count)] = {};  // with RendererOptions::timePasses
 };
 
 class Renderer {
@@ -56,7 +66,8 @@ public:
     // sprites named in rich text; it may be null. `overlay`, when not empty, is shown dimmed over everything.
     void Draw(World& world, AssetDatabase* assets, int width, int height, const std::string& overlay = {});
 
-    // The last frame drawn, RGBA8 rows from the top; false before the first Draw.
+    // The last frame drawn, RGBA8 rows from the top; false before the first Draw. Read it before the window
+    // shows the frame (swaps its buffers): without multisampling the frame is drawn in the window itself.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
     const RenderStats& stats() const;

@@ -56,6 +56,14 @@ std::shared_ptr<SpriteSheet> LoadSheet(AssetDatabase& assets, const std::string&
 
 }  // namespace
 
+std::vector<std::string> SpriteNames(AssetDatabase& db) {
+    db.Load<SpriteSheet>(kSheet);  // the whole sheet checked first
+    std::vector<std::string> names;
+    const auto& sprites = db.Json(kSheet)["sprites"];
+    for (auto it = sprites.begin(); it != sprites.end(); ++it) names.push_back(it.key());
+    return names;
+}
+
 void RegisterSpriteLoader(AssetDatabase& db) {
     db.RegisterLoader<SpriteSheet>(LoadSheet);
     db.RegisterLoader<Sprite>([](AssetDatabase& assets, const std::string& name) {

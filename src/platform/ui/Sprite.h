@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -24,5 +25,9 @@ struct Sprite {
 };
 
 void RegisterSpriteLoader(AssetDatabase& db);  // sprite references resolve against sprites/sprites.json
+
+// The names of every sprite of the sheet, in its order (a renderer preparing the pictures it will show).
+// Throws ContentError for a broken sheet, as loading a sprite does.
+std::vector<std::string> SpriteNames(AssetDatabase& db);
 
 }  // namespace platform

@@ -111,6 +111,56 @@ TEST_F(WorldTest, InactiveObjectsWakeWhenFirstActivated) {
     EXPECT_EQ(journal.back(), "A.OnDisable");
 }
 
+TEST_F(WorldTest, StartWaitsUntilActiveAndEnabledAndKeepsCreationOrder) {
+    World world;
+    auto& a = world.CreateObject("A");
+    a.SetActive(false);
+    a.AddComponent<Recorder>();
+    auto& b = world.CreateObject("B");
+    b.SetActive(false);
+    b.AddComponent<Recorder>();
+    auto& c = world.CreateObject("C").AddComponent<Recorder>();
+    c.SetEnabled(false);
+    auto& d = world.CreateObject("D");
+    d.SetActive(false);
+    d.AddComponent<Recorder>();
+    world.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"C.Awake", "C.OnEnable", "C.OnDisable"}));
+
+    journal.clear();
+    b.SetActive(true);  // activated in another order than they were made in
+    c.SetEnabled(true);
+    a.SetActive(true);
+    d.SetActive(true);
+    d.SetActive(false);  // and off again before the step: no Start yet
+    world.Step();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"B.Awake", "B.OnEnable", "C.OnEnable", "A.Awake", "A.OnEnable", "D.Awake",
+                                        "D.OnEnable", "D.OnDisable", "A.Start", "B.Start", "C.Start"}));
+    journal.clear();
+    d.SetActive(true);
+    world.Step();
+    world.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"D.OnEnable", "D.Start"}));
+}
+
+TEST_F(WorldTest, AComponentCacheLooksAgainWhenTheObjectsComponentsChange) {
+    World world;
+    auto& go = world.CreateObject("A");
+    platform::ComponentCache<Recorder> cache;
+    EXPECT_EQ(cache.Get(go), nullptr);
+    auto& first = go.AddComponent<Recorder>();
+    EXPECT_EQ(cache.Get(go), &first);
+    auto& second = go.AddComponent<Recorder>();
+    EXPECT_EQ(cache.Get(go), &first);
+    world.Destroy(first);  // gone for look-ups at once, freed at the end of the frame
+    EXPECT_EQ(cache.Get(go), &second);
+    world.Step();
+    EXPECT_EQ(cache.Get(go), &second);
+    auto& other = world.CreateObject("B").AddComponent<Recorder>();
+    EXPECT_EQ(cache.Get(other.gameObject()), &other);
+}
+
 TEST_F(WorldTest, DestroyTakesEffectAtTheEndOfTheFrameWithChildren) {
     World world;
     auto& parent = world.CreateObject("P");

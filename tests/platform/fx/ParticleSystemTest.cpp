@@ -2,6 +2,9 @@
 // effect, the fixed pool, world-space particles and the authored fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/content/Fields.h"
 #include "platform/core/World.h"
 #include "platform/fx/ParticleSystem.h"
@@ -105,6 +108,40 @@ TEST_F(ParticleSystemTest, ThePoolNeverGrowsAndParticlesStayInWorldSpace) {
         EXPECT_NEAR(p.age, 0.5f, 1e-4f);
         EXPECT_EQ(p.lifetime, 2);
     }
+}
+
+TEST_F(ParticleSystemTest, SpeedVariationSpreadsTheSpeedsWithoutDrawingMoreFromTheGenerator) {
+    // The same burst with and without variation, from the same seed: the directions and every later draw of
+    // the game stay the same; only the speeds spread between (1 - variation) and 1 times the start speed.
+    auto burst = [&](float variation, std::vector<platform::Particle>& out) {
+        world.random().Seed(42);
+        auto& object = world.CreateObject("HitFX");
+        auto& effect = AddEffect(object, 0, false);
+        effect.burstCount = 40;
+        effect.maxParticles = 40;
+        effect.startSpeed = 5;
+        effect.speedVariation = variation;
+        effect.Play();
+        out.assign(effect.particles().begin(), effect.particles().end());
+        return world.random().NextU64();
+    };
+    std::vector<platform::Particle> even, varied;
+    const uint64_t nextEven = burst(0, even);
+    const uint64_t nextVaried = burst(0.6f, varied);
+    EXPECT_EQ(nextEven, nextVaried);
+    ASSERT_EQ(even.size(), varied.size());
+    float slowest = 5, fastest = 0;
+    for (size_t i = 0; i < even.size(); ++i) {
+        const float speed = varied[i].velocity.Length();
+        slowest = std::min(slowest, speed), fastest = std::max(fastest, speed);
+        EXPECT_NEAR(even[i].velocity.Length(), 5, 1e-4f);
+        // The same direction, slower.
+        EXPECT_NEAR(Vector3::Dot(even[i].velocity * (1 / 5.0f), varied[i].velocity * (1 / speed)), 1, 1e-4f);
+    }
+    EXPECT_GE(slowest, 2 - 1e-4f);
+    EXPECT_LE(fastest, 5 + 1e-4f);
+    EXPECT_LT(slowest, 3);  // spread over the range, not bunched at the top
+    EXPECT_GT(fastest, 4);
 }
 
 TEST_F(ParticleSystemTest, PlayOnAwakeReplaysOnActivationAndDeactivationClears) {

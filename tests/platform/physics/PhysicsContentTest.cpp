@@ -1,12 +1,11 @@
 // Physics and ragdoll components authored in a scene file: registration, fields, references and the build order
 // in which the puppet wakes before its parts' colliders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"
@@ -15,6 +14,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ragdoll/Puppet.h"
+#include "platform/ragdoll/RagdollTypes.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 TEST(PhysicsContentTest, ASceneAuthorsCollidersRigidbodiesAndAPuppet) {
     platform::RegisterPhysicsTypes();
+    platform::RegisterRagdollTypes();
     const fs::path dir = fs::temp_directory_path() / ("torvane-physics-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");

@@ -224,6 +224,96 @@ TEST(PhysicsContactTest, StaticCollidersNeverMeetEachOther) {
     EXPECT_EQ(world.GetSystem<PhysicsSystem>().PairCount(), 0);
 }
 
+// Begins in one step come in the order their pairs came into reach (their bounds grown by a few centimetres met),
+// whichever body entered the world first.
+struct ReachCase {
+    const char* name;
+    bool leftFirst;  // the left blade comes within reach of its target before the right one
+};
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+
+class ReachOrderTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(ReachOrderTest, SimultaneousBeginsComeInTheOrderTheirPairsCameIntoReach) {
+    static std::vector<std::string> heard;
+    class Ear : public platform::Component {
+    public:
+        void OnCollisionEnter(const Collision&) override { heard.push_back(name()); }
+    };
+    heard.clear();
+    World world;
+    GameObject* blades[2];
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -3.0f : 3.0f;
+        GameObject& target = world.CreateObject(side == 0 ? "LeftTarget" : "RightTarget");
+        target.transform().SetPosition({x, 0, 0});
+        target.AddComponent<BoxCollider>();
+        GameObject& blade = Kinematic(world, side == 0 ? "LeftBlade" : "RightBlade", Shape::Sphere, {x, 5, 0});
+        blade.AddComponent<Ear>();
+        blades[side] = &blade;
+    }
+    // 1.5 cm above the box: within reach, not touching. Then both go in at the same step.
+    const int first = GetParam().leftFirst ? 0 : 1;
+    for (int side : {first, 1 - first}) {
+        blades[side]->transform().SetPosition({side == 0 ? -3.0f : 3.0f, 1.015f, 0});
+        StepFor(world, 2);
+    }
+    EXPECT_TRUE(heard.empty());
+    for (GameObject* blade : blades)
+        blade->transform().SetPosition(blade->transform().position() - Vector3{0, 0.2f, 0});
+    world.Step();
+    const std::string firstName = first == 0 ? "LeftBlade" : "RightBlade";
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], firstName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, ReachOrderTest,
+                         ::testing::Values(ReachCase{"LeftFirst", true}, ReachCase{"RightFirst", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsContactTest, ASimulatedBodyElsewhereChangesNoContactOfKinematicBodies) {
+    // The same sweep of a kinematic blade through a kinematic and a static body, once with nothing simulated
+    // and once with a ball falling far away: the same begins at the same steps, with the same points.
+    auto sweep = [](bool withBall) {
+        World world;
+        if (withBall) {
+            GameObject& ball = world.CreateObject("Ball");
+            ball.transform().SetPosition({50, 3, 0});
+            ball.AddComponent<SphereCollider>();
+            ball.AddComponent<Rigidbody>();
+        }
+        GameObject& hand = world.CreateObject("Hand");
+        hand.AddComponent<Rigidbody>().SetIsKinematic(true);
+        GameObject& blade = world.CreateObject("Blade", &hand.transform());
+        blade.transform().SetLocalPosition({0, 0, 1});
+        auto& edge = blade.AddComponent<CapsuleCollider>();
+        edge.radius = 0.05f;
+        edge.direction = 2;
+        auto& heard = blade.AddComponent<ContactRecorder>();
+        Kinematic(world, "Body", Shape::Capsule, {1.2f, 0, 0.5f});
+        GameObject& post = world.CreateObject("Post");
+        post.transform().SetPosition({-1.2f, 0, 0.5f});
+        post.AddComponent<BoxCollider>().size = {0.3f, 2, 0.3f};
+        std::vector<std::pair<int, Vector3>> begins;
+        for (int frame = 0; frame < 240; ++frame) {
+            hand.transform().SetRotation(platform::Quaternion::Euler(0, frame * 3.0f, 0));
+            const size_t before = heard.seen.size();
+            world.Step();
+            for (size_t i = before; i < heard.seen.size(); ++i)
+                begins.push_back({frame, heard.seen[i].contacts[0].point});
+        }
+        return begins;
+    };
+    const auto alone = sweep(false);
+    const auto withBall = sweep(true);
+    EXPECT_GE(alone.size(), 4u);  // both bodies, at least twice round
+    ASSERT_EQ(alone.size(), withBall.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(alone[i].first, withBall[i].first);
+        EXPECT_EQ(alone[i].second, withBall[i].second);
+    }
+}
+
 GameObject& Ball(World& world, Vector3 at) {
     GameObject& ball = world.CreateObject("Ball");
     ball.transform().SetPosition(at);

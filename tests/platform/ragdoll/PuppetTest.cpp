@@ -125,6 +125,30 @@ TEST_F(PuppetTest, OneRagdollsOwnPartsNeverMeetEachOther) {
         for (GameObject* other : r->seen) EXPECT_EQ(other, floor) << "a part touched " << other->name();
 }
 
+TEST_F(PuppetTest, LivingPartsMeetBladesButNeitherStaticCollidersNorAnotherLivingPuppet) {
+    // Sunk into the floor, with a second living puppet's part inside its spine: nothing is tested or reported.
+    model->transform().SetPosition({0, -0.95f, 0});
+    GameObject& other = world.CreateObject("Other");
+    GameObject& arm = world.CreateObject("Arm", &other.transform());
+    arm.SetTag("Ragdoll");
+    arm.transform().SetPosition({0.05f, 0.4f, 0});
+    arm.AddComponent<SphereCollider>().radius = 0.1f;
+    auto& armContacts = arm.AddComponent<ContactRecorder>();
+    other.AddComponent<Puppet>();
+    StepFor(3);
+    EXPECT_EQ(world.GetSystem<PhysicsSystem>().PairCount(), 0);
+    for (auto* r : recorders) EXPECT_TRUE(r->seen.empty());
+    EXPECT_TRUE(armContacts.seen.empty());
+
+    // A blade through the spine meets it, and the other puppet's part beside it.
+    Blade(spine->position() + Vector3{0, 0.25f, 0});
+    world.Step();
+    EXPECT_GT(world.GetSystem<PhysicsSystem>().PairCount(), 0);
+    ASSERT_EQ(recorders[1]->seen.size(), 1u);
+    EXPECT_EQ(recorders[1]->seen[0], &bladeContacts->gameObject());
+    EXPECT_EQ(armContacts.seen.size(), 1u);
+}
+
 TEST_F(PuppetTest, KillCollapsesOntoTheFloorAndComesToRestWithThePartsJoined) {
     model->transform().SetRotation(Quaternion::Euler(0, 0, 12));  // leaning, so it does not balance
     StepFor(2);
@@ -296,11 +320,14 @@ TEST_F(PuppetTest, AListedPartSetReplacesTheTaggedOnes) {
     puppet->RefreshParts();
     ASSERT_EQ(puppet->partCount(), 2);
     EXPECT_EQ(&puppet->part(1)->transform(), spine);
-    // The head is no part any more: sunk into the spine, it meets it like any other collider.
+    // The head is no part any more: carried by a kinematic Rigidbody and sunk into the spine, it meets it as a
+    // blade would.
+    head->gameObject().AddComponent<Rigidbody>().SetIsKinematic(true);
     head->gameObject().GetComponent<SphereCollider>()->center = {0, -0.1f, 0};
     world.Step();
     ASSERT_EQ(recorders[2]->seen.size(), 1u);
     EXPECT_EQ(recorders[2]->seen[0], &spine->gameObject());
+    head->gameObject().GetComponent<SphereCollider>()->SetEnabled(false);  // a kinematic wedge inside the spine
     puppet->Kill();
     StepFor(30);
     EXPECT_LT(hips->position().y, 0.9f);

@@ -2,11 +2,14 @@
 // puppet does, to claim its body parts and to join their bodies.
 #pragma once
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <LinearMath/btTransformUtil.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/core/Math.h"
 #include "platform/physics/Collider.h"
@@ -39,6 +42,8 @@ struct Body {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> rigid;
     ScaledShape scaled;
+    ColliderShape lastShape;  // the collider's fields and world scale the shape was last checked against
+    Vector3 lastScale{};
     Vector3 scaledCenter{};        // the collider's centre times the object's world scale
     Vector3 writtenPosition{};     // the transform pose last written by a dynamic body
     Quaternion writtenRotation{};
@@ -46,7 +51,18 @@ struct Body {
     uint32_t serial = 0;           // fresh on every entry, so pairs from an earlier stay never match
     int listIndex = -1;            // position in the world's body list
     int depth = 0;                 // hierarchy depth of the collider's object, for parent-first write-back
+    int poseNode = -1;             // the collider's object in the world's pose tree, -1 when not in it
+    int group = 0, mask = 0;       // Bullet's collision filter for the body's kind
+    bool inBullet = false;         // added to Bullet's world (only while something is simulated)
+    // A kinematic body's pose at this step and the last, kept here while Bullet's world does not step; the
+    // Bullet body takes them when something needs it (Synced).
+    Vector3 point{}, lastPoint{};
+    Quaternion rotation{}, lastRotation{};
+    bool synced = true;            // the Bullet body holds this step's pose and the last one's
+    btVector3 reachLo, reachHi;    // bounds grown by Bullet's contact threshold, as of reachStep
+    int64_t reachStep = -1;
     BodyKind kind = BodyKind::Static;
+    bool free = false;  // kinematic and claimed by no puppet: a blade, a probe
 };
 
 class PhysicsWorld {
@@ -67,12 +83,13 @@ public:
     void Claim(Collider& collider, uint32_t group, bool dynamic, float mass, bool suppressed);
     void Release(Collider& collider);
     btRigidBody* BodyOf(const Collider& collider) const;  // nullptr while out of the world
+    // Bullet's world; the bodies are in it only while one of them is simulated (a dead puppet's joints join it).
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     static float Volume(const Collider& collider);  // cubic metres of the scaled shape
 
     const Body* FindBody(const Collider& collider) const;
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
-    int PairCount() const;
+    int PairCount() const;  // pairs Bullet's broad phase holds plus the pairs the engine tests itself
     bool AreTouching(const Collider& a, const Collider& b) const;
     Vector3 gravity() const { return FromBt(dynamics_->getGravity()); }
     void SetGravity(Vector3 g) { dynamics_->setGravity(ToBt(g)); }
@@ -89,14 +106,45 @@ private:
         uint32_t serialA, serialB;
         uint32_t firstContact, contactCount;  // normals point from b towards a
     };
+    // A pair tested by the engine itself: neither body is simulated and one of them is free. It lives while the
+    // two reach bounds overlap, and its algorithm keeps Bullet's persistent manifold for the pair.
+    struct QueryPair {
+        Body* a;  // entered first (Bullet's order of the two bodies of a pair)
+        Body* b;
+        btCollisionAlgorithm* algorithm;  // from the dispatcher's pool; nullptr until first tested
+        bool seen;                        // within reach at this step
+    };
+    // One object of the pose tree: every object that carries a body, with its ancestors, parents first.
+    struct PoseNode {
+        const Transform* transform;
+        int parent;           // index of the parent's node, -1 at a root
+        Vector3 position;     // world position of the object's origin
+        Quaternion rotation;  // world rotation
+        Vector3 scale;        // world scale, ignoring skew
+        bool skewed;          // below an unevenly scaled ancestor: its placement is no rotation and scale
+    };
+    Vector3 PointOf(const PoseNode& node, Vector3 local) const;  // a point of the node's object in world space
 
     void Enter(Collider& collider);
     void Leave(Collider& collider);
     void Resolve(const Collider& collider, BodyKind& kind, const Rigidbody*& rigidbody) const;
     void BuildShape(Body& body, const ColliderShape& shape, Vector3 worldScale);
+    void AddToBullet(Body& body);
+    void RemoveFromBullet(Body& body);
+    void BeginSimulating();  // puts every body into Bullet's world: the first dynamic body entered
+    void EndSimulating();    // takes them all out again: no dynamic body is left
+    void KinematicVelocity(Body& body, btVector3& linear, btVector3& angular);
+    void UpdatePoses();
+    int PoseNodeOf(const Transform& transform);
     void SyncFromTransform(Body& body);
     void WriteToTransform(Body& body);
+    btRigidBody& Synced(Body& body);              // the Bullet body with the pose of this step
+    void Reach(Body& body, btVector3& lo, btVector3& hi);  // its bounds, grown by the contact threshold
+    void TestQueryPairs(float dt);
+    void DropQueryPairs(const Body& body);
+    void FreeAlgorithm(QueryPair& pair);
     void GatherContacts();
+    void Consider(const btPersistentManifold& manifold);
     void DeliverContacts();
     void Deliver(Collider& self, Collider& other, const Pending& event, float normalSign);
     bool StillIn(const Collider* collider, uint32_t serial) const;
@@ -118,9 +166,19 @@ private:
 
     std::vector<Body*> bodies_;   // every body in the world
     std::vector<Body*> dynamic_;  // the dynamic ones, parents before children once sorted
+    std::vector<Body*> free_;     // the free ones, in the order they entered
     bool dynamicSorted_ = true;
+    bool simulating_ = false;  // the bodies are in Bullet's world and it steps
+    float lastStep_ = 0;       // seconds of the last step, for the velocity of a kinematic body
+    int64_t steps_ = 0;           // steps taken, to tell whether a cached bound is of this step
     uint32_t nextSerial_ = 1;
     uint32_t nextGroup_ = 1;
+
+    std::vector<PoseNode> poses_;
+    bool posesValid_ = false;
+    uint64_t posesHierarchy_ = 0;        // the world's hierarchy version the tree was built for
+    std::vector<QueryPair> queryPairs_;  // in the order they came into reach
+    btManifoldArray manifolds_;          // one pair's manifolds, reused
 
     std::vector<uint64_t> touching_;      // pairs touching after the last step, sorted
     std::vector<uint64_t> nowTouching_;   // being built during a step

@@ -35,6 +35,7 @@ public:
     int atlasWidth() const { return atlasWidth_; }
     int atlasHeight() const { return atlasHeight_; }
     const std::vector<uint8_t>& atlas() const { return atlas_; }
+    void ReleaseAtlas() { std::vector<uint8_t>().swap(atlas_); }  // once uploaded: the pixels are not read again
     const std::filesystem::path& file() const { return file_; }
 
 private:

@@ -1,9 +1,7 @@
-// Matrix arithmetic and shader building for the GLES 3.0 renderer.
+// Matrix arithmetic for the GLES 3.0 renderer.
 #include "platform/render/gl/GlCommon.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace platform::gl {
 
@@ -112,57 +110,6 @@ Mat4 Mat4::Ortho(float l, float r, float b, float t, float n, float f) {
     o.at(1, 3) = -(t + b) / (t - b);
     o.at(2, 3) = -(f + n) / (f - n);
     return o;
-}
-
-namespace {
-
-GLuint Compile(GLenum kind, const char* source, const char* name, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<size_t>(std::max(length, 1)));
-        glGetShaderInfoLog(s, length, nullptr, log.data());
-        error = std::string("the ") + name + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-                " shader does not compile: " + log.data();
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-}  // namespace
-
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
-    if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<size_t>(std::max(length, 1)));
-        glGetProgramInfoLog(p, length, nullptr, log.data());
-        error = std::string("the ") + name + " program does not link: " + log.data();
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
 }
 
 }  // namespace platform::gl

@@ -1,4 +1,4 @@
-// Shared pieces of the GLES 3.0 renderer: matrices, shader programs and the GL header, kept inside render/gl.
+// Shared pieces of the GLES 3.0 renderer: the GL header and matrices, kept inside render/gl.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -26,9 +26,5 @@ struct Mat4 {
     static Mat4 Perspective(float verticalFovDegrees, float aspect, float nearPlane, float farPlane);
     static Mat4 Ortho(float left, float right, float bottom, float top, float nearPlane, float farPlane);
 };
-
-// Compiles and links a program; 0 with the compiler's log in `error` on failure. Attribute locations come
-// from layout qualifiers in the sources.
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error);
 
 }  // namespace platform::gl

@@ -232,7 +232,7 @@ GLFWwindow* TryCreate(const WindowOptions& o, int contextApi) {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RESIZABLE, o.resizable ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_VISIBLE, o.visible ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the renderer draws into its own targets
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);  // without multisampling the renderer draws straight into the window
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_SAMPLES, 0);
     return glfwCreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);

@@ -1,5 +1,5 @@
 // The UI batch: quads are expanded to vertices on the CPU (frames may rotate and scale them) and shaded by
-// distance functions in one fragment shader, so corners, circles and glyph edges stay smooth at any size.
+// distance functions in one fragment shader (ui.frag), so corners, circles and glyph edges stay smooth at any size.
 #include "platform/render/gl/UiBatch.h"
 
 #include <algorithm>
@@ -10,89 +10,22 @@ namespace {
 constexpr int kFloatsPerVertex = 20;  // position, local, centre, half size, uv, colour, params, style
 constexpr int kMaxQuads = 8192;  // per draw call; 16-bit indices
 
-const char* kVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in vec2 aCentre;
-layout(location = 3) in vec2 aHalf;
-layout(location = 4) in vec2 aUv;
-layout(location = 5) in vec4 aColor;
-layout(location = 6) in vec4 aParams;
-layout(location = 7) in vec2 aStyle;
-uniform vec2 uScreen;
-out vec2 vLocal;
-out vec2 vCentre;
-out vec2 vHalf;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vParams;
-out vec2 vStyle;
-void main() {
-    vLocal = aLocal; vCentre = aCentre; vHalf = aHalf; vUv = aUv; vColor = aColor; vParams = aParams; vStyle = aStyle;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kFragment = R"(#version 300 es
-precision highp float;
-in vec2 vLocal;
-in vec2 vCentre;
-in vec2 vHalf;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vParams;
-in vec2 vStyle;
-uniform sampler2D uAtlas;
-out vec4 fragColor;
-
-float coverage(float d, float softness) {
-    if (softness > 0.0) return 1.0 - smoothstep(-softness, softness, d);
-    float w = max(fwidth(d), 1e-4);
-    return clamp(0.5 - d / w, 0.0, 1.0);
-}
-
-void main() {
-    if (vLocal.x > vParams.z || vLocal.y < vStyle.y) discard;
-    int kind = int(vParams.x + 0.5);
-    vec2 p = vLocal - vCentre;
-    float a = 1.0;
-    if (kind == 2) {
-        float dist = texture(uAtlas, vUv).r;
-        float w = max(fwidth(dist) * 0.75, 0.004);
-        a = smoothstep(vParams.w - w, vParams.w + w, dist);
-    } else if (kind == 1 || kind == 3 || kind == 4) {
-        vec2 h = max(vHalf, vec2(1e-4));
-        float r = min(h.x, h.y);
-        float d = (length(p / h) - 1.0) * r;
-        if (kind == 3) a = pow(clamp(1.0 - length(p / h), 0.0, 1.0), 1.2);
-        else if (kind == 4) a = coverage(abs(d + vParams.y * 0.5) - vParams.y * 0.5, 0.0);
-        else a = coverage(d, vParams.w);
-    } else {
-        float r = min(vParams.y, min(vHalf.x, vHalf.y));
-        vec2 q = abs(p) - vHalf + vec2(r);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        a = coverage(d, vParams.w);
-    }
-    vec3 rgb = vColor.rgb;
-    if (vStyle.x != 0.0 && vHalf.y > 0.0) rgb *= 1.0 + vStyle.x * clamp(p.y / vHalf.y, -1.0, 1.0);
-    float alpha = vColor.a * a;
-    if (alpha <= 0.002) discard;
-    fragColor = vec4(rgb * alpha, alpha);
-}
-)";
-
 }  // namespace
 
 bool UiBatch::Init(std::string& error) {
-    program_ = BuildProgram("UI", kVertex, kFragment, error);
-    if (!program_) return false;
-    uScreen_ = glGetUniformLocation(program_, "uScreen");
-    uAtlas_ = glGetUniformLocation(program_, "uAtlas");
+    if (!programs_[kShapes].Build("UI shapes", "ui.vert", "ui.frag", error, "#define SHAPES\n")) return false;
+    if (!programs_[kGlyphs].Build("UI glyphs", "ui.vert", "ui.frag", error, "#define GLYPHS\n")) return false;
+    if (!programs_[kPictures].Build("UI pictures", "ui.vert", "ui.frag", error, "#define PICTURES\n")) return false;
+    uPictures_ = programs_[kPictures].Uniform("uPictures");
+    for (int p = 0; p < kPrograms; ++p) {
+        uScreen_[p] = programs_[p].Uniform("uScreen");
+        uAtlas_[p] = programs_[p].Uniform("uAtlas");
+    }
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
+    vbo_.Init();
     glGenBuffers(1, &ibo_);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
     const GLsizei stride = kFloatsPerVertex * sizeof(float);
     const int sizes[] = {2, 2, 2, 2, 2, 4, 4, 2};
     size_t offset = 0;
@@ -117,12 +50,12 @@ bool UiBatch::Init(std::string& error) {
 }
 
 void UiBatch::Release() {
-    if (program_) glDeleteProgram(program_);
+    for (Program& p : programs_) p.Release();
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
+    vbo_.Release();
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (atlas_) glDeleteTextures(1, &atlas_);
-    program_ = vao_ = vbo_ = ibo_ = atlas_ = 0;
+    vao_ = ibo_ = atlas_ = 0;
 }
 
 void UiBatch::SetAtlas(const std::vector<uint8_t>& pixels, int width, int height) {
@@ -139,6 +72,7 @@ void UiBatch::Begin(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     vertices_.clear();
+    runs_.clear();
     quadsThisFrame_ = 0;
     drawCalls_ = 0;
 }
@@ -147,7 +81,7 @@ void UiBatch::Add(const Affine2& frame, const UiQuad& q) {
     if (q.color.a <= 0.002f) return;
     if (vertices_.size() / (kFloatsPerVertex * 4) >= static_cast<size_t>(kMaxQuads)) Flush();
     // Rounded and soft shapes reach a little past their rectangle for the soft edge; glyphs stay exact.
-    const float pad = q.kind == UiKind::Glyph ? 0.0f : q.softness;
+    const float pad = q.kind == UiKind::Glyph || q.kind == UiKind::Picture ? 0.0f : q.softness;
     const Vector2 lo{q.min.x - pad, q.min.y - pad}, hi{q.max.x + pad, q.max.y + pad};
     const Vector2 centre = (q.min + q.max) * 0.5f;
     const Vector2 half = (q.max - q.min) * 0.5f;
@@ -162,25 +96,34 @@ void UiBatch::Add(const Affine2& frame, const UiQuad& q) {
                                            kind,      q.radius,  q.fillEdge,   edge,         q.gradient, q.clipBelow};
         vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
     }
+    const int program = q.kind == UiKind::Glyph ? kGlyphs : q.kind == UiKind::Picture ? kPictures : kShapes;
+    if (runs_.empty() || runs_.back().program != program)
+        runs_.push_back({program, static_cast<int>(vertices_.size() / (kFloatsPerVertex * 4)) - 1, 0});
+    ++runs_.back().quads;
     ++quadsThisFrame_;
 }
 
 void UiBatch::Flush() {
     if (vertices_.empty()) return;
-    const auto quads = static_cast<GLsizei>(vertices_.size() / (kFloatsPerVertex * 4));
-    glUseProgram(program_);
-    glUniform2f(uScreen_, static_cast<float>(width_), static_cast<float>(height_));
+    glBindVertexArray(vao_);
+    vbo_.Upload(vertices_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, pictures_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glUniform1i(uAtlas_, 0);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    for (const Run& run : runs_) {
+        if (run.program == kPictures && !pictures_) continue;
+        programs_[run.program].Use();
+        glUniform2f(uScreen_[run.program], static_cast<float>(width_), static_cast<float>(height_));
+        glUniform1i(uAtlas_[run.program], 0);
+        if (run.program == kPictures) glUniform1i(uPictures_, 1);
+        glDrawElements(GL_TRIANGLES, run.quads * 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(run.first) * 6 * sizeof(uint16_t)));
+        ++drawCalls_;
+    }
     glBindVertexArray(0);
-    ++drawCalls_;
     vertices_.clear();
+    runs_.clear();
 }
 
 void UiBatch::End() {

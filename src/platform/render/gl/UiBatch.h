@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/render/CanvasLayout.h"
-#include "platform/render/gl/GlCommon.h"
+#include "platform/render/gl/Buffers.h"
+#include "platform/render/gl/Programs.h"
 
 namespace platform::gl {
 
-enum class UiKind { Rect = 0, Ellipse = 1, Glyph = 2, Disc = 3, Ring = 4 };
+enum class UiKind { Rect = 0, Ellipse = 1, Glyph = 2, Disc = 3, Ring = 4, Picture = 5 };
 
 // How one quad is drawn. Coordinates are in the frame's own units; the frame maps them to window pixels.
 struct UiQuad {
@@ -22,7 +23,7 @@ struct UiQuad {
     float gradient = 0;         // Rect, Ellipse: the top is this much lighter and the bottom this much darker
     float fillEdge = 1e30f;     // nothing right of this x is drawn (a horizontally filled image)
     float clipBelow = -1e30f;   // nothing below this y is drawn
-    Vector2 uvMin{}, uvMax{};   // Glyph: atlas coordinates at min and max
+    Vector2 uvMin{}, uvMax{};   // Glyph, Picture: atlas coordinates at min and max
     float threshold = 0.5f;     // Glyph: the distance value of the edge (lower is bolder)
 };
 
@@ -31,6 +32,7 @@ public:
     bool Init(std::string& error);
     void Release();
     void SetAtlas(const std::vector<uint8_t>& pixels, int width, int height);  // one byte per texel
+    void SetPictures(GLuint texture) { pictures_ = texture; }  // the picture atlas; premultiplied RGBA
 
     void Begin(int width, int height);  // window pixels
     void Add(const Affine2& frame, const UiQuad& quad);
@@ -42,8 +44,19 @@ public:
 private:
     void Flush();
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
-    GLint uScreen_ = -1, uAtlas_ = -1;
+    // Glyphs and shapes have programs of their own; the quads are drawn in order, a run per program change.
+    enum { kShapes = 0, kGlyphs = 1, kPictures = 2, kPrograms = 3 };
+    struct Run {
+        int program = kShapes;
+        int first = 0;  // quad index in the buffer
+        int quads = 0;
+    };
+    Program programs_[kPrograms];
+    std::vector<Run> runs_;
+    GLint uScreen_[kPrograms] = {-1, -1, -1}, uAtlas_[kPrograms] = {-1, -1, -1}, uPictures_ = -1;
+    GLuint pictures_ = 0;
+    GLuint vao_ = 0, ibo_ = 0, atlas_ = 0;
+    StreamBuffer vbo_;
     std::vector<float> vertices_;
     int width_ = 1, height_ = 1;
     int quadsThisFrame_ = 0, drawCalls_ = 0;

@@ -103,6 +103,21 @@ void UiPainter::DrawSprite(const Affine2& frame, Vector2 min, Vector2 max, const
         return;
     }
     const Color base = Mul(sprite->color, tint);
+    if (const PictureEntry* picture = pictures_ && (!sprite->model.empty() || !sprite->image.empty())
+                                          ? pictures_->Find(sprite->name)
+                                          : nullptr) {
+        // Fitted into the rectangle at the picture's own aspect.
+        const float fitW = std::min(w, h * picture->aspect), fitH = fitW / picture->aspect;
+        const Vector2 centre = (min + max) * 0.5f;
+        q.kind = UiKind::Picture;
+        q.min = {centre.x - fitW * 0.5f, centre.y - fitH * 0.5f};
+        q.max = {centre.x + fitW * 0.5f, centre.y + fitH * 0.5f};
+        q.uvMin = picture->uvMin;
+        q.uvMax = picture->uvMax;
+        q.color = base;
+        batch_.Add(frame, q);
+        return;
+    }
     const float radius = sprite->shape == "icon" ? 0.22f * m : std::min(12.0f, 0.25f * m);
     if (shadow && base.a > 0.5f) {
         UiQuad s = q;

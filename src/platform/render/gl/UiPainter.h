@@ -11,6 +11,7 @@
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/RichText.h"
 #include "platform/render/gl/Font.h"
+#include "platform/render/gl/Pictures.h"
 #include "platform/render/gl/UiBatch.h"
 
 namespace platform {
@@ -28,12 +29,14 @@ public:
     UiPainter(UiBatch& batch, const Font& font) : batch_(batch), font_(font) {}
 
     void SetAssets(AssetDatabase* assets);  // resolves sprite names in rich text; null draws none
+    void SetPictures(const PictureAtlas* pictures) { pictures_ = pictures; }  // model and image sprites; may be null
 
     // The element's image or label, and its particles when the object carries an effect.
     void DrawElement(const CanvasElement& element, const CanvasMetrics& metrics, Vector3 canvasOrigin);
 
     // A sprite filling [min, max] of the frame, tinted; nullptr draws a plain rectangle. `fill` cuts it
-    // horizontally at that fraction. `shadow` lays a soft drop shadow under it.
+    // horizontally at that fraction. `shadow` lays a soft drop shadow under it. A sprite with a picture (a
+    // model or an image) shows it at its own aspect, centred, once the picture atlas holds it.
     void DrawSprite(const Affine2& frame, Vector2 min, Vector2 max, const Sprite* sprite, Color tint, float fill = 1,
                     bool shadow = false);
 
@@ -67,6 +70,7 @@ private:
     UiBatch& batch_;
     const Font& font_;
     AssetDatabase* assets_ = nullptr;
+    const PictureAtlas* pictures_ = nullptr;
     std::unordered_map<std::string, std::shared_ptr<Sprite>> sprites_;  // by name; null for unknown names
     std::vector<Atom> atoms_;  // reused between labels
     std::vector<Line> lines_;

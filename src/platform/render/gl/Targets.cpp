@@ -1,0 +1,140 @@
+// The scene target, its resolve and present, and the shadow map.
+#include "platform/render/gl/Targets.h"
+
+namespace platform::gl {
+
+bool ResolvedTarget::Create(int w, int h, int samples) {
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glGenFramebuffers(1, &resolveFbo);
+    glGenRenderbuffers(1, &resolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+    const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return sceneOk && resolveOk;
+}
+
+void ResolvedTarget::Release() {
+    for (GLuint* f : {&fbo, &resolveFbo})
+        if (*f) glDeleteFramebuffers(1, f), *f = 0;
+    for (GLuint* r : {&color, &depth, &resolveColor})
+        if (*r) glDeleteRenderbuffers(1, r), *r = 0;
+}
+
+void ResolvedTarget::Resolve(int w, int h) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void SceneTarget::Release() {
+    target_.Release();
+    width_ = height_ = 0;
+}
+
+bool SceneTarget::Ensure(int w, int h) {
+    if (w == width_ && h == height_) return true;
+    Release();
+    width_ = w;
+    height_ = h;
+    resolveChecked_ = false;  // a new size may change what the window's framebuffer accepts
+    directResolve_ = true;
+    return !multisampled() || target_.Create(w, h, samples_);
+}
+
+void SceneTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0);
+}
+
+void SceneTarget::Resolve() {
+    if (resolved_) return;
+    target_.Resolve(width_, height_);
+    resolved_ = true;
+}
+
+void SceneTarget::Present() {
+    resolved_ = false;
+    if (!multisampled()) return;  // drawn in place
+    // One blit resolves straight into the window when its framebuffer takes it (the formats must match to
+    // resolve samples); otherwise through the resolve target.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (directResolve_) {
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (!resolveChecked_) {
+            resolveChecked_ = true;
+            directResolve_ = glGetError() == GL_NO_ERROR;
+        }
+    }
+    if (!directResolve_) {
+        Resolve();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneTarget::Read(std::vector<uint8_t>& rgba) {
+    rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    if (multisampled()) {
+        Resolve();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+bool ShadowMap::Ensure(int size) {
+    if (size == size_ && fbo_) return true;
+    Release();
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    // 16 bits resolve a light frustum a few metres deep finely enough, in half the memory of 24 (stored as 32).
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, size, size);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    size_ = size;
+    return ok;
+}
+
+void ShadowMap::Release() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (texture_) glDeleteTextures(1, &texture_);
+    fbo_ = texture_ = 0;
+    size_ = 0;
+}
+
+void ShadowMap::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, size_, size_);
+}
+
+}  // namespace platform::gl

@@ -1,0 +1,3 @@
+// Shadow casters write depth only.
+precision mediump float;
+void main() {}
