@@ -2,12 +2,14 @@
 models' animator controllers. Poses are Euler angles (degrees) per bone, applied Z, then X, then Y, as the
 engine does; a bone left out keeps its rest pose.
 
-The poses are built on the rig of generate_content.BONES with a little forward kinematics: legs are placed by
+The poses are built on the rig of skeleton.BONES with a little forward kinematics: legs are placed by
 two-bone IK so that the feet stay on the floor, and each attack aims the straight sword arm at points on the
 other fighter as it stands in its fighting idle FIGHT_DISTANCE away. On a downward bone (arms, legs) X = -90
 points it straight ahead, more negative raises it, less lowers it; Y turns it to the fighter's right (+) or
 left (-). On the upward spine, positive X leans forward. torvane-pose --sweep shows what each attack touches."""
 import math
+
+import skeleton
 
 FIGHT_DISTANCE = 1.5
 
@@ -41,6 +43,30 @@ def euler(e):
     return q_mul(q_mul(q_axis(e[1], (0, 1, 0)), q_axis(e[0], (1, 0, 0))), q_axis(e[2], (0, 0, 1)))
 
 
+def to_euler(q):
+    """The Euler degrees [x, y, z] of a rotation, in the engine's order (Z, then X, then Y: q = Ry Rx Rz)."""
+    x, y, z, w = q
+    m02 = 2 * (x * z + w * y)
+    m22 = 1 - 2 * (x * x + y * y)
+    m12 = 2 * (y * z - w * x)
+    m10 = 2 * (x * y + w * z)
+    m11 = 1 - 2 * (x * x + z * z)
+    ax = math.degrees(math.asin(max(-1.0, min(1.0, -m12))))
+    return [round(ax, 2), round(math.degrees(math.atan2(m02, m22)), 2), round(math.degrees(math.atan2(m10, m11)), 2)]
+
+
+def q_between(a, b):
+    """The shortest rotation that turns unit vector a onto unit vector b."""
+    c = (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+    d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+    if d < -0.999999:  # opposite: half a turn about any axis across a
+        axis = (1, 0, 0) if abs(a[0]) < 0.9 else (0, 0, 1)
+        return q_axis(180, axis)
+    q = (c[0], c[1], c[2], 1 + d)
+    n = math.sqrt(sum(v * v for v in q))
+    return tuple(v / n for v in q)
+
+
 def add(a, b):
     return tuple(x + y for x, y in zip(a, b))
 
@@ -62,11 +88,10 @@ _RIG = None
 
 
 def rig():
-    """{bone: (parent, local position)} from generate_content.BONES (imported late: it imports this module)."""
+    """{bone: (parent, local position)} from the skeleton's BONES."""
     global _RIG
     if _RIG is None:
-        import generate_content
-        _RIG = {name: (parent, pos) for name, parent, pos, *_ in generate_content.BONES}
+        _RIG = {name: (parent, pos) for name, parent, pos, *_ in skeleton.BONES}
     return _RIG
 
 
@@ -123,6 +148,20 @@ def arm_toward(pose, point, side="Right"):
     return [round(x, 2), round(y, 2), 0]
 
 
+def aim_arm(pose, upper, blade, side="Right"):
+    """Upper- and lower-arm Eulers that point the upper arm along `upper` and the forearm (and so the blade,
+    which runs on from it) along `blade`, both directions in the fighter's space, through the pose's chest."""
+    down = (0, -1, 0)
+    chest_rot = frames(pose)["Chest"][1]
+    u = scale(upper, 1 / length(upper))
+    b = scale(blade, 1 / length(blade))
+    upper_world = q_between(down, u)
+    upper_local = q_mul(q_inv(chest_rot), upper_world)
+    lower_world = q_between(u, b)
+    lower_local = q_mul(q_inv(upper_world), q_mul(lower_world, upper_world))
+    return {side + "UpperArm": to_euler(upper_local), side + "LowerArm": to_euler(lower_local)}
+
+
 def leg_ik(hip, ankle):
     """Thigh and shin X rotations that put the ankle at `ankle` (y, z) from the hip joint (y, z), knee forward."""
     dy, dz = ankle[0] - hip[0], ankle[1] - hip[1]
@@ -163,9 +202,12 @@ FIGHT_STANCE = stance(left_z=-0.18, right_z=0.16)
 GUARD = merged(FIGHT_STANCE, Spine=[6, 0, 0], Chest=[0, 8, 0], Head=[-6, -6, 0],
                RightUpperArm=[-30, -15, 5], RightLowerArm=[-105, 0, 0],
                LeftUpperArm=[-20, -10, -18], LeftLowerArm=[-95, 20, 0])
-SWORD_IDLE = merged(stance(left_z=-0.04, right_z=0.06, bend=0.99), RightUpperArm=[-10, 0, 12],
-                    RightLowerArm=[-35, 0, 0], LeftUpperArm=[-4, 0, -8], LeftLowerArm=[-15, 0, 0])
-PREVIEW_IDLE = merged(SWORD_IDLE, RightUpperArm=[-25, 10, 14], RightLowerArm=[-70, 0, 0], Head=[0, -10, 0])
+SWORD_IDLE = merged(stance(left_z=-0.04, right_z=0.06, bend=0.99), RightUpperArm=[-10, 0, 16],
+                    RightLowerArm=[-35, 0, 0], LeftUpperArm=[-4, 0, -14], LeftLowerArm=[-15, 0, 0])
+# The shop's pose: at ease, the blade resting on the sword shoulder and the free hand on the hip, so
+# that figure and weapon stand inside the preview's frame together.
+PREVIEW_IDLE = merged(SWORD_IDLE, aim_arm(SWORD_IDLE, (0.35, -0.45, 0.8), (0.12, 0.55, -0.85)),
+                      aim_arm(SWORD_IDLE, (-0.75, -0.6, -0.15), (0.55, -0.65, 0.35), side="Left"), Head=[0, -10, 0])
 
 
 def opponent_point(bone, offset=(0, 0, 0)):
@@ -240,6 +282,56 @@ def attack_body(height, style, phase):
     return merged(body, Spine=[34 if low else 8, 0, 0])
 
 
+# Each height has its own wind-up, so that a player reads high, middle and low from the shape before the blade
+# goes live: high raises the blade over the head, tall on the back foot; middle draws it back flat at the waist
+# with the torso turned far away; low sinks into a crouch with the blade down by the knee. Directions of the
+# upper arm and of the blade in the fighter's space, for a blow from the right and from the left.
+# The third direction is the blade's half way in, on a path that keeps it clear of both fighters and of the
+# attacker's own head: from the right the blade rises first, then goes back; from the left it goes out to the
+# left side and down from there. A fourth, where given, is the upper arm's half way (else midway between the
+# guard's and the wind-up's): an elbow that drops on its way would bring the blade back through the head.
+WIND_ARM = {
+    ("High", True): ((0.35, 0.9, -0.15), (0.25, 0.5, -1.0), (0.3, 0.85, -0.45)),
+    ("High", False): ((-0.2, 0.95, 0.05), (-0.7, 0.55, -0.6), (-0.3, 0.9, 0.2)),
+    ("Mid", True): ((0.7, -0.65, -0.3), (0.5, -0.05, -1.0), (0.5, 0.7, -0.5), (0.8, 0.1, 0.0)),
+    ("Mid", False): ((-0.2, -0.55, 0.8), (-0.95, -0.05, -0.15), (-0.5, 0.75, 0.35)),
+    ("Low", True): ((0.4, -0.85, -0.3), (0.55, -0.45, -0.7), (0.6, 0.5, -0.6), (0.8, -0.2, -0.1)),
+    ("Low", False): ((-0.5, -0.8, 0.35), (-0.8, -0.3, -0.45), (-0.8, 0.3, 0.45)),
+}
+
+
+def windup(height, right, style):
+    side = 1 if right else -1
+    turn = 1.2 if style == "spin" else 1.0
+    if height == "High":
+        body = merged(stance(-0.24, 0.1, hips_z=-0.06, bend=0.97), Spine=[-6, 0, 0], Chest=[0, side * 25 * turn, 0],
+                      Head=[-8, -side * 18 * turn, 0], LeftUpperArm=[-75, 10, -10], LeftLowerArm=[-30, 0, 0])
+    elif height == "Mid":
+        body = merged(stance(-0.22, 0.12, hips_z=-0.05, bend=0.92), Spine=[4, 0, 0], Chest=[0, side * 45 * turn, 0],
+                      Head=[0, -side * 32 * turn, 0], LeftUpperArm=[-80, -20 if right else 30, -15],
+                      LeftLowerArm=[-25, 0, 0])
+    else:
+        body = merged(stance(-0.3, 0.2, hips_z=-0.04, bend=0.82, drop=0.08), Spine=[28, 0, 0],
+                      Chest=[0, side * 28 * turn, 0], Head=[-22, -side * 20 * turn, 0],
+                      LeftUpperArm=[-40, -60, -30], LeftLowerArm=[-20, 0, 0])
+    pose = merged(GUARD, body)
+    upper, blade = WIND_ARM[(height, right)][:2]
+    return merged(pose, aim_arm(pose, upper, blade))
+
+
+def gather(wind, height, right):
+    """Half way into the wind-up, with the blade on its clear path (WIND_ARM's third direction)."""
+    f_guard, f_wind = frames(GUARD), frames(wind)
+    direction = lambda f: sub(f["RightLowerArm"][0], f["RightUpperArm"][0])  # noqa: E731
+    upper = add(scale(direction(f_guard), 1 / THIGH), scale(direction(f_wind), 1 / THIGH))
+    pose = {b: [(a + c) / 2 for a, c in zip(GUARD.get(b, [0, 0, 0]), wind.get(b, [0, 0, 0]))]
+            for b in set(GUARD) | set(wind) if not b.startswith("_")}
+    pose["_hips"] = [(a + c) / 2 for a, c in zip(GUARD["_hips"], wind["_hips"])]
+    pose = merged({k: v for k, v in pose.items() if not k.startswith("Right") or "Arm" not in k})
+    table = WIND_ARM[(height, right)]
+    return merged(pose, aim_arm(pose, table[3] if len(table) > 3 else upper, table[2]))
+
+
 def attack_clip(height, right, length, style):
     side = 1 if right else -1
     y = TARGET_HEIGHT[height]
@@ -268,19 +360,15 @@ def attack_clip(height, right, length, style):
         "exit": (-side * 0.42, y - rise * 0.2, d - 0.1),
         "follow": (-side * 0.9, y - rise * 0.6 - 0.05, d - 0.4),
     }
-    # The wind-up draws the blade back over the shoulder of the attack's side, elbow bent, pointing away.
-    wind = merged(GUARD, attack_body(height, style, "wind"), Chest=[0, side * twist["wind"], 0],
-                  Head=[0, -side * twist["wind"] * 0.7, 0],
-                  RightUpperArm=[-95 if height != "Low" else -70, side * 70 if right else -20, 0],
-                  RightLowerArm=[-70 if right else -100, 0, 0],
-                  LeftUpperArm=[-40, -20, -20], LeftLowerArm=[-80, 0, 0])
+    wind = windup(height, right, style)
     follow = strike("follow", keys["follow"])
     # The recovery folds the blade up on the far side before the arm comes back, so it never crosses the other
     # fighter on its way home.
     recover = merged(GUARD, attack_body(height, style, "wind"), RightUpperArm=follow["RightUpperArm"],
                      RightLowerArm=[-110, 0, 0], Chest=[0, side * twist["exit"], 0])
     t = lambda f: f * length
-    poses = [(t(0), GUARD), (t(WIND), wind), (t(COCKED), strike("cocked", keys["cocked"])),
+    poses = [(t(0), GUARD), (t(WIND / 2), gather(wind, height, right)), (t(WIND), wind),
+             (t(COCKED), strike("cocked", keys["cocked"])),
              (t(ENTER), strike("enter", keys["enter"])), (t(THROUGH), strike("through", keys["through"])),
              (t(EXIT), strike("exit", keys["exit"])), (t(FOLLOW), follow), (t(RECOVER), recover),
              (t(1.0), GUARD)]
@@ -313,18 +401,33 @@ def dodge_clip(height):
     return clip(DODGE_LENGTH, poses, events=[SHEATHE, (DODGE_EVENT, "IOCharacterDodge", "IsParrying")])
 
 
+def mirrored(pose):
+    """The pose reflected through the fighter's middle: left and right bones swap, turns about Y and Z reverse."""
+    out = {}
+    for bone, value in pose.items():
+        if bone == "_hips":
+            out[bone] = [-value[0], value[1], value[2]]
+            continue
+        other = bone.replace("Left", "\0").replace("Right", "Left").replace("\0", "Right")
+        out[other] = [value[0], -value[1], -value[2]]
+    return out
+
+
+# The hit reactions: each the same strength (the head thrown 20 to 25 cm, the chest 13 to 15), away from the
+# blow, and the two sides of a height exact mirror images. A blow from the attacker's right lands on this
+# fighter's left. The feet stand square while the body takes it, so that neither side is the stronger.
+HIT_FEET = stance(-0.14, -0.02, hips_z=-0.1)
+_TORSO_HIT = merged(HIT_FEET, Spine=[-6, 0, -12], Chest=[-4, -26, -6], Neck=[0, 0, -8], Head=[-10, 16, -10],
+                    LeftUpperArm=[-45, -35, -35], LeftLowerArm=[-80, 0, 0])
+_LEGS_HIT = merged(stance(-0.14, -0.02, hips_z=-0.04, bend=0.88, drop=0.07), Spine=[18, 0, -13], Chest=[4, 8, -4],
+                   Head=[6, 0, 6], LeftUpperLeg=[-58, 0, 0], LeftLowerLeg=[104, 0, 0])
 HITS = {  # name: how the body takes the blow
-    "Sword1h_Hit_Head_Front": merged(stance(-0.3, 0.1, hips_z=-0.1), Spine=[-12, 0, 0], Chest=[-8, 0, 0],
-                                     Neck=[-20, 0, 0], Head=[-28, 0, 0],
-                                     LeftUpperArm=[-40, -30, -30], LeftLowerArm=[-90, 0, 0]),
-    "Sword1h_Hit_Torso_Right": merged(stance(-0.25, 0.12, hips_z=-0.06), Spine=[12, 0, 12], Chest=[5, -28, 10],
-                                      Head=[10, 10, 0]),
-    "Sword1h_Hit_Torso_Left": merged(stance(-0.25, 0.12, hips_z=-0.06), Spine=[12, 0, -12], Chest=[5, 28, -10],
-                                     Head=[10, -10, 0]),
-    "Sword1h_Hit_Legs_Right": merged(stance(-0.18, 0.1, bend=0.88, drop=0.06), Spine=[22, 0, -8],
-                                     LeftUpperLeg=[-62, 0, 0], LeftLowerLeg=[110, 0, 0], Head=[12, 0, 0]),
-    "Sword1h_Hit_Legs_Left": merged(stance(-0.18, 0.1, bend=0.88, drop=0.06), Spine=[22, 0, 8],
-                                    RightUpperLeg=[-62, 0, 0], RightLowerLeg=[110, 0, 0], Head=[12, 0, 0]),
+    "Sword1h_Hit_Head_Front": merged(HIT_FEET, Spine=[-8, 0, 0], Chest=[-5, 0, 0], Neck=[-10, 0, 0],
+                                     Head=[-14, 0, 0], LeftUpperArm=[-40, -30, -30], LeftLowerArm=[-90, 0, 0]),
+    "Sword1h_Hit_Torso_Right": _TORSO_HIT,
+    "Sword1h_Hit_Torso_Left": mirrored(_TORSO_HIT),
+    "Sword1h_Hit_Legs_Right": _LEGS_HIT,
+    "Sword1h_Hit_Legs_Left": mirrored(_LEGS_HIT),
 }
 STANDING = stance(-0.08, 0.1, bend=0.98)
 VICTORIES = {  # held once reached
@@ -345,8 +448,28 @@ VICTORIES = {  # held once reached
 
 def hit_clip(reaction):
     length = 0.5
-    return clip(length, [(0, GUARD), (0.1, merged(GUARD, reaction)), (0.22, merged(GUARD, reaction)),
+    # A snap into the blow, a short hold, the recovery to the guard.
+    return clip(length, [(0, GUARD), (0.08, merged(GUARD, reaction)), (0.2, merged(GUARD, reaction)),
                          (length, GUARD)], events=[SHEATHE])
+
+
+def inhaled(pose):
+    """A breath in: the chest lifts and opens, the shoulders rise, the hips come up a little."""
+    hips = pose.get("_hips", HIPS)
+    add_to = lambda bone, d: [a + b for a, b in zip(pose.get(bone, [0, 0, 0]), d)]  # noqa: E731
+    return merged(pose, _hips=[hips[0], round(hips[1] + 0.008, 4), hips[2]], Spine=add_to("Spine", [-2, 0, 0]),
+                  Chest=add_to("Chest", [-4, 0, 0]), Head=add_to("Head", [3, 0, 0]),
+                  RightUpperArm=add_to("RightUpperArm", [0, 0, 3]), LeftUpperArm=add_to("LeftUpperArm", [0, 0, -3]))
+
+
+def settled(pose):
+    """The low of the guard's bounce: knees give 2.5 cm, the chest sinks with the breath out; the sword hand
+    rises a touch to keep the blade clear of the other fighter."""
+    add_to = lambda bone, d: [a + b for a, b in zip(pose.get(bone, [0, 0, 0]), d)]  # noqa: E731
+    return merged(pose, stance(-0.18, 0.16, drop=0.025), Spine=add_to("Spine", [4, 0, 0]),
+                  Chest=add_to("Chest", [3, 0, 0]), Head=add_to("Head", [-6, 0, 0]),
+                  RightUpperArm=add_to("RightUpperArm", [-4, 0, 0]),
+                  RightLowerArm=add_to("RightLowerArm", [-4, 0, 0]), LeftUpperArm=add_to("LeftUpperArm", [4, 0, 2]))
 
 
 def victory_clip(pose):
@@ -355,11 +478,11 @@ def victory_clip(pose):
 
 def clips():
     out = {
-        "Sword Idle": clip(2.0, [(0, SWORD_IDLE), (1.0, merged(SWORD_IDLE, Chest=[3, 0, 0], Head=[3, 0, 0])),
-                                 (2.0, SWORD_IDLE)], loop=True),
-        "Fight Idle": clip(1.0, [(0, GUARD), (0.5, merged(GUARD, Spine=[9, 0, 0], RightUpperArm=[-34, -15, 5])),
-                                 (1.0, GUARD)], loop=True),
-        "Preview Idle": clip(2.0, [(0, PREVIEW_IDLE), (1.0, merged(PREVIEW_IDLE, Chest=[3, 0, 0])),
+        "Sword Idle": clip(2.0, [(0, SWORD_IDLE), (1.0, inhaled(SWORD_IDLE)), (2.0, SWORD_IDLE)], loop=True),
+        # The fighting idle keeps its one second (the opponent's attacks are timed on it): a bounce in the knees
+        # with a breath, the guard held.
+        "Fight Idle": clip(1.0, [(0, GUARD), (0.5, settled(GUARD)), (1.0, GUARD)], loop=True),
+        "Preview Idle": clip(2.0, [(0, PREVIEW_IDLE), (1.0, merged(inhaled(PREVIEW_IDLE), Head=[-3, 8, 0])),
                                    (2.0, PREVIEW_IDLE)], loop=True),
     }
     for name, (height, right, length, style) in ATTACKS.items():
@@ -372,6 +495,40 @@ def clips():
         out[name] = victory_clip(pose)
     return out
 
+
+
+def q_slerp(a, b, t):
+    d = sum(x * y for x, y in zip(a, b))
+    if d < 0:
+        b, d = tuple(-x for x in b), -d
+    if d > 0.9995:
+        q = tuple(x + (y - x) * t for x, y in zip(a, b))
+    else:
+        th = math.acos(d)
+        q = tuple((math.sin((1 - t) * th) * x + math.sin(t * th) * y) / math.sin(th) for x, y in zip(a, b))
+    n = math.sqrt(sum(x * x for x in q))
+    return tuple(x / n for x in q)
+
+
+def pose_at(data, seconds):
+    """The pose a clip (as clips() makes it) holds at a time, blended between its keys as the engine blends:
+    rotations by slerp, the hips' position linearly. For previews."""
+    def between(keys, value_of, blend):
+        if seconds <= keys[0]["time"]:
+            return value_of(keys[0])
+        for a, b in zip(keys, keys[1:]):
+            if seconds <= b["time"]:
+                return blend(value_of(a), value_of(b), (seconds - a["time"]) / max(b["time"] - a["time"], 1e-9))
+        return value_of(keys[-1])
+
+    pose = {}
+    for curve in data["bones"]:
+        if "rotation" in curve:
+            pose[curve["bone"]] = to_euler(between(curve["rotation"], lambda k: euler(k["value"]), q_slerp))
+        if "position" in curve:
+            pose["_hips"] = list(between(curve["position"], lambda k: k["value"],
+                                         lambda a, b, t: [x + (y - x) * t for x, y in zip(a, b)]))
+    return pose
 
 
 def clip_path(name):

@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import animation_content  # noqa: E402
 import ui_content  # noqa: E402
+from skeleton import BODY_PARTS, BONES  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -65,32 +66,7 @@ LEVELS = [  # (name, floor colour, scenery colour)
     ("Volcano", "#3A2A26", "#B8441E"),
 ]
 
-# --- the humanoid rig ---------------------------------------------------------------------------------------
-# (name, parent, local position, shape kind, shape size, part of the body colour or accent)
-BONES = [  # +X is the fighter's right, +Z its front, +Y up
-    ("Hips", None, [0, 0.95, 0], "Box", [0.30, 0.16, 0.18], "accent"),
-    ("Spine", "Hips", [0, 0.12, 0], "Box", [0.28, 0.18, 0.16], "body"),
-    ("Chest", "Spine", [0, 0.18, 0], "Box", [0.36, 0.24, 0.20], "body"),
-    ("Neck", "Chest", [0, 0.18, 0], "Capsule", [0.08, 0.08, 0], "body"),
-    ("Head", "Neck", [0, 0.08, 0], "Sphere", [0.22, 0.22, 0.22], "body"),
-    ("LeftUpperArm", "Chest", [-0.22, 0.10, 0], "Capsule", [0.09, 0.28, 0], "body"),
-    ("LeftLowerArm", "LeftUpperArm", [0, -0.28, 0], "Capsule", [0.08, 0.26, 0], "body"),
-    ("LeftHand", "LeftLowerArm", [0, -0.26, 0], "Sphere", [0.09, 0.09, 0.09], "accent"),
-    ("RightUpperArm", "Chest", [0.22, 0.10, 0], "Capsule", [0.09, 0.28, 0], "body"),
-    ("RightLowerArm", "RightUpperArm", [0, -0.28, 0], "Capsule", [0.08, 0.26, 0], "body"),
-    ("RightHand", "RightLowerArm", [0, -0.26, 0], "Sphere", [0.09, 0.09, 0.09], "accent"),
-    ("LeftUpperLeg", "Hips", [-0.10, -0.06, 0], "Capsule", [0.12, 0.42, 0], "accent"),
-    ("LeftLowerLeg", "LeftUpperLeg", [0, -0.42, 0], "Capsule", [0.10, 0.40, 0], "body"),
-    ("LeftFoot", "LeftLowerLeg", [0, -0.40, 0], "Box", [0.10, 0.06, 0.22], "accent"),
-    ("RightUpperLeg", "Hips", [0.10, -0.06, 0], "Capsule", [0.12, 0.42, 0], "accent"),
-    ("RightLowerLeg", "RightUpperLeg", [0, -0.42, 0], "Capsule", [0.10, 0.40, 0], "body"),
-    ("RightFoot", "RightLowerLeg", [0, -0.40, 0], "Box", [0.10, 0.06, 0.22], "accent"),
-]
-# Bones that carry a body part of the ragdoll (hands and feet ride on their limbs).
-BODY_PARTS = {"Hips", "Spine", "Chest", "Head", "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm",
-              "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"}
-
-
+# --- the fighters: the skeleton's bones with their colliders, the modelled mesh on the root ---------------------
 def shape_offset(kind, size, name):
     # Limbs hang down from their joint; the torso parts and the head sit above it.
     if name.endswith("Foot"):
@@ -112,17 +88,15 @@ def collider(kind, size, offset):
                                                   "height": size[1] + size[0], "direction": 1}}
 
 
-def skeleton(body, accent, physical):
+def skeleton(physical):
+    """The bones; the mesh draws the body, so a bone carries only its ragdoll collider, where it has one."""
     nodes = {}
     roots = []
-    for name, parent, pos, kind, size, part in BONES:
-        colour = body if part == "body" else accent
-        offset = shape_offset(kind, size, name)
-        components = [shape(kind, size, colour, offset)]
-        node = {"name": name, "position": pos, "components": components}
+    for name, parent, pos, kind, size, _ in BONES:
+        node = {"name": name, "position": pos}
         if physical and name in BODY_PARTS:
             node["tag"] = "Ragdoll"
-            components.append(collider(kind, size, offset))
+            node["components"] = [collider(kind, size, shape_offset(kind, size, name))]
         nodes[name] = node
         if parent:
             nodes[parent].setdefault("children", []).append(node)
@@ -131,38 +105,42 @@ def skeleton(body, accent, physical):
     return roots
 
 
-def character(name, body, accent, controller):
+def mesh(model):
+    """The modelled mesh of content/models (made by make_models.py), skinned to the bones when it has a skin."""
+    return {"type": "MeshRenderer", "fields": {"mesh": f"models/{model}.glb"}}
+
+
+def character(name, model, controller):
     """A fighter model: animator and event relay on the root, one ragdoll body part per major bone."""
     return {"object": {"name": name, "components": [
         {"type": "Animator", "fields": {"controller": controller}},
         {"type": "CharacterAnimEventReciever"},
         {"type": "Puppet", "fields": {"totalMass": 70}},
-    ], "children": skeleton(body, accent, True)}}
+        mesh(model),
+    ], "children": skeleton(True)}}
 
 
-def preview(name, body, accent):
+def preview(name, model):
     """A shop preview: the same model without physics, posed by its animator."""
     return {"object": {"name": name, "components": [
         {"type": "Animator", "fields": {"controller": "animation/Preview.controller.json"}},
         {"type": "DummyAnimEventReciever"},
-    ], "children": skeleton(body, accent, False)}}
+        mesh(model),
+    ], "children": skeleton(False)}}
 
 
-def weapon(name, blade, hilt, length, with_weapon):
-    blade_centre = [0, 0.12 + length / 2, 0]
-    components = [shape("Box", [0.05, length, 0.012], blade, blade_centre)]
+def weapon(name, model, length, with_weapon):
+    components = [mesh(model)]
     if with_weapon:
         # The blade's collider stays off until the first strike; the body follows the hand kinematically.
+        blade_centre = [0, animation_content.BLADE_START + length / 2, 0]
         components = [{"type": "Weapon", "fields": {"col": ".", "hitInterval": 0.35}},
                       {"type": "CapsuleCollider", "enabled": False,
                        "fields": {"center": blade_centre, "radius": 0.03, "height": length}},
                       {"type": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
                       # A ribbon along the blade's path while its collider is live.
                       {"type": "BladeTrail"}] + components
-    return {"object": {"name": name, "components": components, "children": [
-        {"name": "Hilt", "components": [shape("Cylinder", [0.035, 0.16, 0], hilt, [0, 0.02, 0])]},
-        {"name": "Guard", "position": [0, 0.11, 0], "components": [shape("Box", [0.18, 0.03, 0.04], hilt)]},
-    ]}}
+    return {"object": {"name": name, "components": components}}
 
 
 def level(name, floor, scenery):
@@ -180,16 +158,16 @@ def level(name, floor, scenery):
 
 
 def write_templates():
-    for i, (name, body, accent, _) in enumerate(SKINS):
+    for i, (name, *_) in enumerate(SKINS):
         write(f"templates/characters/Skin_{i}.json",
-              character(f"Skin_{i}_{name}", body, accent, "animation/Player.controller.json"))
-        write(f"templates/shop/Preview_Skin_{i}.json", preview(f"Preview_Skin_{i}", body, accent))
-    for i, (name, body, accent, _) in enumerate(AGENTS):
+              character(f"Skin_{i}_{name}", f"Skin_{i}", "animation/Player.controller.json"))
+        write(f"templates/shop/Preview_Skin_{i}.json", preview(f"Preview_Skin_{i}", f"Skin_{i}"))
+    for i, (name, *_) in enumerate(AGENTS):
         write(f"templates/characters/Agent_{i}.json",
-              character(f"Agent_{i}_{name}", body, accent, "animation/Agent.controller.json"))
-    for i, (name, blade, hilt, length) in enumerate(WEAPONS):
-        write(f"templates/weapons/Weapon_{i}.json", weapon(f"Weapon_{i}_{name}", blade, hilt, length, True))
-        write(f"templates/shop/Preview_Weapon_{i}.json", weapon(f"Preview_Weapon_{i}", blade, hilt, length, False))
+              character(f"Agent_{i}_{name}", f"Agent_{i}", "animation/Agent.controller.json"))
+    for i, (name, _, _, length) in enumerate(WEAPONS):
+        write(f"templates/weapons/Weapon_{i}.json", weapon(f"Weapon_{i}_{name}", f"Weapon_{i}", length, True))
+        write(f"templates/shop/Preview_Weapon_{i}.json", weapon(f"Preview_Weapon_{i}", f"Weapon_{i}", length, False))
     for i, (name, floor, scenery) in enumerate(LEVELS):
         write(f"templates/levels/Level_{i}.json", level(f"Level_{i}_{name}", floor, scenery))
     write_sprites()
@@ -223,6 +201,25 @@ def write_shop_entry():
 # --- the match scene ----------------------------------------------------------------------------------------
 def voice_source():
     return {"type": "AudioSource", "fields": {"playOnAwake": False, "outputGroup": "Sfx"}}
+
+
+def blade_source(name):
+    """The blade's own source: its swoosh and clash never re-pitch the fighter's voice on the voice's source."""
+    return {"name": name, "components": [voice_source()]}
+
+
+def music():
+    """The menu's and the match's loops, cross-faded by screen; the player survives the match scene's reloads."""
+    def track(name, clip):
+        return {"name": name, "components": [{"type": "AudioSource", "fields": {
+            "clip": clip, "loop": True, "playOnAwake": False, "volume": 0, "outputGroup": "Music"}}]}
+
+    cues = [("StartMatch", "Match"), ("PlayerRevive", "Match"), ("GameOverWin", "Menu"), ("GameOverLose", "Menu")]
+    return {"name": "Music", "components": [{"type": "MusicPlayer", "fields": {
+        "tracks": [{"name": "Menu", "source": "Music/Menu", "volume": 0.55},
+                   {"name": "Match", "source": "Music/Match", "volume": 0.45}],
+        "cues": [{"event": e, "track": t} for e, t in cues], "startTrack": "Menu", "fadeSeconds": 1.5}}],
+        "children": [track("Menu", "audio/music_menu.ogg"), track("Match", "audio/music_match.ogg")]}
 
 
 def effect(name, colour, burst, speed, size, lifetime, children=(), **look):
@@ -260,6 +257,9 @@ def write_match_scene():
             {"id": "Victory Voice", "clip": ["audio/victory_0.wav"]},
             {"id": "Upgrade", "clip": ["audio/upgrade_0.wav", "audio/upgrade_1.wav"]},
             {"id": "Coin", "clip": ["audio/coin_0.wav", "audio/coin_1.wav"]},
+            # A blade going live, one variant per attack height (high, middle, low), and an evaded blow.
+            {"id": "Swoosh", "clip": ["audio/swoosh_high.ogg", "audio/swoosh_mid.ogg", "audio/swoosh_low.ogg"]},
+            {"id": "Clash", "clip": ["audio/clash_0.ogg"]},
         ],
         "shopPreviewContentHolder": "ShopPreview",
     })
@@ -269,7 +269,8 @@ def write_match_scene():
         {"name": "GameManager", "components": [
             {"type": "GameManager", "fields": gm_fields},
             {"type": "AudioSource", "fields": {"playOnAwake": False, "outputGroup": "Sfx"}},
-            {"type": "MixerSetup", "fields": {"exposed": [{"parameter": "Sfx Volume", "group": "Sfx"}]}},
+            {"type": "MixerSetup", "fields": {"exposed": [{"parameter": "Sfx Volume", "group": "Sfx"},
+                                                          {"parameter": "Music Volume", "group": "Music"}]}},
             {"type": "SwipeRouter", "fields": {"routes": [
                 {"direction": d, "target": "Fighters/Player", "operation": "Swipe" + n} for d, n in [
                     ("N", "North"), ("NE", "NorthEast"), ("E", "East"), ("SE", "SouthEast"), ("S", "South"),
@@ -292,11 +293,16 @@ def write_match_scene():
         {"name": "Environment"},
         {"name": "Fighters", "children": [
             {"name": "Player", "components": [
-                {"type": "Player", "fields": dict(ui_content.fighter_fields("PlayerPanel", "Player"), **ui_content.player_fields())},
+                {"type": "Player", "fields": dict(ui_content.fighter_fields("PlayerPanel", "Player"),
+                                                  bladeSfxSource="Fighters/PlayerBlade", **ui_content.player_fields())},
                 voice_source()]},
             {"name": "Agent", "position": [0, 0, animation_content.FIGHT_DISTANCE], "rotation": [0, 180, 0],
-             "components": [{"type": "Agent", "fields": ui_content.fighter_fields("AgentPanel", "Agent")}, voice_source()]},
+             "components": [{"type": "Agent", "fields": dict(ui_content.fighter_fields("AgentPanel", "Agent"),
+                                                              bladeSfxSource="Fighters/AgentBlade")}, voice_source()]},
+            blade_source("PlayerBlade"),
+            blade_source("AgentBlade"),
         ]},
+        music(),
         {"name": "Cameras", "children": [
             {"name": "Focus", "position": [0, 1.2, 0.85]},
             {"name": "Main", "position": [3.2, 1.9, -0.6],

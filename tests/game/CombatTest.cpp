@@ -9,6 +9,7 @@
 #include "game/combat/Player.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/input/Swipe.h"
 #include "platform/input/Vibration.h"
 #include "platform/physics/Collision.h"
@@ -264,6 +265,64 @@ TEST_F(CombatTest, WeaponContactsFollowTheirRules) {
     blade.OnCollisionEnter(ContactOn(agent()));
     EXPECT_EQ(agent().Health(), 68);
     Torvane::GameManager::onEffect = nullptr;
+}
+
+TEST_F(CombatTest, ABladeSwooshesByHeightWhenItGoesLiveAndClashesOnlyWhenADodgeTurnsItAside) {
+    struct Sound {
+        int32_t index, variant;
+        std::string source;
+    };
+    std::vector<Sound> heard;
+    Torvane::GameManager::onSound = [&](int32_t index, int32_t variant, float, platform::AudioSource& s) {
+        heard.push_back({index, variant, s.name()});
+    };
+    gm().StartGame(true);
+    for (Torvane::Character* f :
+         {static_cast<Torvane::Character*>(&player()), static_cast<Torvane::Character*>(&agent())})
+        f->Anim()->SetEnabled(false);  // the fighters attack only as the test says
+
+    const struct {
+        int32_t height;
+        int32_t variant;
+    } heights[] = {{StaticStrings::IsHighAttack_Anim_State, 0},
+                   {StaticStrings::IsMidAttack_Anim_State, 1},
+                   {StaticStrings::IsLowAttack_Anim_State, 2}};
+    for (const auto& h : heights) {
+        heard.clear();
+        agent().Anim()->SetBool(h.height, true);
+        agent().IOnActivateWeapon();
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[0].index, 3);  // the voice first, on the fighter's own source
+        EXPECT_EQ(heard[1].index, 8);
+        EXPECT_EQ(heard[1].variant, h.variant);
+        EXPECT_EQ(heard[1].source, "AgentBlade");
+        agent().IOnDeactivateWeapon();
+        agent().Anim()->SetBool(h.height, false);
+    }
+    // The blade's sounds go through the sound effects' group, so the settings' toggle silences them too.
+    auto* recorder = app->world().GetSystem<platform::AudioSystem>().recorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->records().back().group, "Sfx");
+
+    const struct {
+        const char* what;
+        bool attacking, live, clash;
+    } dodges[] = {
+        {"a live blade turned aside", true, true, true},
+        {"a dodge during the wind-up", true, false, false},
+        {"a dodge with no attack coming", false, false, false},
+    };
+    for (const auto& d : dodges) {
+        heard.clear();
+        agent().Anim()->SetBool(StaticStrings::IsHighAttack_Anim_State, d.attacking);
+        agent().Weapon()->Activate(d.live);
+        player().IOCharacterDodge();
+        EXPECT_FALSE(agent().Weapon()->IsLive()) << d.what;
+        const bool clashed = std::any_of(heard.begin(), heard.end(),
+                                         [](const Sound& s) { return s.index == 9 && s.source == "PlayerBlade"; });
+        EXPECT_EQ(clashed, d.clash) << d.what;
+        agent().Anim()->SetBool(StaticStrings::IsHighAttack_Anim_State, false);
+    }
 }
 
 TEST_F(CombatTest, AContactBeforeTheStartDealsNothingButStillShowsTheHit) {

@@ -96,6 +96,27 @@ TEST_F(EffectsTest, PlaySFXDrawsVariantsEvenlyAndFallsBackToTheControllersSource
     Torvane::GameManager::onSound = nullptr;
 }
 
+TEST_F(EffectsTest, MusicFollowsTheScreensOnItsOwnGroupWhichTheSfxToggleLeavesAlone) {
+    auto& audio = app->world().GetSystem<platform::AudioSystem>();
+    auto playing = [&](const char* clip) {
+        for (const platform::PlayRecord& r : audio.recorder()->records())
+            if (r.clip == clip) return r.group;
+        return std::string("not played");
+    };
+    EXPECT_EQ(playing("music_menu"), "Music");
+    EXPECT_EQ(playing("music_match"), "not played");
+    platform::UIEvents::Broadcast("StartMatch");
+    Steps(1);
+    EXPECT_EQ(playing("music_match"), "Music");
+
+    platform::AudioMixer& mixer = audio.mixer();
+    ASSERT_TRUE(mixer.GetFloat("Music Volume").has_value());
+    gm().SetSfxSettings();  // sound effects off
+    EXPECT_EQ(mixer.GetFloat("Sfx Volume"), -80);
+    EXPECT_FLOAT_EQ(mixer.GroupGain(mixer.FindGroup("Music")), 1);
+    gm().SetSfxSettings();
+}
+
 TEST_F(EffectsTest, NeitherTheArrowNorTheEvasionMessageShowsBeforeTheFirstSwipe) {
     // Both were hidden while the HUD was: the fade-out of the new player's Init must not play when it shows.
     platform::UIEvents::Broadcast("StartMatch");

@@ -16,6 +16,16 @@ namespace {
 constexpr platform::Color kHitFlash{1.0f, 0.9f, 0.75f, 0.4f};
 constexpr float kHitFlashSeconds = 0.14f;
 
+// The blades' entries of the match's sound table, after the ones the fighters' voices and hits use.
+constexpr int32_t kSwooshSound = 8;  // variants: a high, a middle and a low blow
+constexpr int32_t kClashSound = 9;
+
+int32_t SwooshVariant(const platform::Animator& anim) {
+    if (anim.GetBool(StaticStrings::IsHighAttack_Anim_State)) return 0;
+    if (anim.GetBool(StaticStrings::IsLowAttack_Anim_State)) return 2;
+    return 1;
+}
+
 // Swipe handlers published by name, for the scene's swipe routes and for AnimBoolState's _event.
 template <class T, void (Character::*Handler)(const platform::SwipeFinger&)>
 void PublishSwipe(platform::TypeBuilder<T>& t, const char* name) {
@@ -34,6 +44,7 @@ void Character::Describe(platform::TypeBuilder<Character>& t) {
         .Field("health", &Character::health)
         .Field("power", &Character::power)
         .Field("sfxSource", &Character::sfxSource)
+        .Field("bladeSfxSource", &Character::bladeSfxSource)
         .Field("healthText", &Character::healthText)
         .Field("powerText", &Character::powerText)
         .Field("healthSlider", &Character::healthSlider)
@@ -127,6 +138,9 @@ void Character::IOnActivateWeapon() {
     weapon->Activate(true);
     enemy->CanParry();
     GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
+    // The blade's own sound, at a fixed pitch and a variant by height: it draws nothing from the shared random
+    // generator, so the fight's course is the same with it.
+    GameManager::instance->PlaySFX(kSwooshSound, 1, bladeSfxSource.Get(), SwooshVariant(*anim));
 }
 
 void Character::IOnDeactivateWeapon() { weapon->Activate(false); }
@@ -137,7 +151,10 @@ void Character::CutAttack() {
 }
 
 void Character::IOCharacterDodge() {
-    if (enemy->IsAttacking()) enemy->IOnDeactivateWeapon();
+    if (!enemy->IsAttacking()) return;
+    const bool evaded = enemy->Weapon() && enemy->Weapon()->IsLive();
+    enemy->IOnDeactivateWeapon();
+    if (evaded) GameManager::instance->PlaySFX(kClashSound, 1, bladeSfxSource.Get(), 0);
 }
 
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {

@@ -110,6 +110,7 @@ protected:
     int32_t power = 10;
     bool playerDead = false;
     platform::Ref<platform::AudioSource> sfxSource;
+    platform::Ref<platform::AudioSource> bladeSfxSource;  // the blade's swoosh and clash, apart from the voice
     HitInfo hitInfo;
     platform::Ref<platform::Text> healthText;
     platform::Ref<platform::Text> powerText;

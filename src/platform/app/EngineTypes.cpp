@@ -5,6 +5,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/MixerSetup.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
 #include "platform/fx/BladeTrail.h"
@@ -38,6 +39,7 @@ void RegisterEngineTypes() {
     RegisterTrailTypes();
     RegisterAudioTypes();
     RegisterMixerSetupTypes();
+    RegisterMusicTypes();
 }
 
 void RegisterEngineAssetLoaders(AssetDatabase& db) {

@@ -36,6 +36,7 @@ public:
     virtual void Start(uint32_t voice, const std::shared_ptr<const AudioClip>& clip, const PlayRecord& play) = 0;
     virtual void Update(uint32_t voice, float gain, float pitch) = 0;  // the mixer or the source changed
     virtual void Stop(uint32_t voice) = 0;                             // ended or stopped; unknown voices are ignored
+    virtual void SetPaused(bool paused) = 0;  // holds every voice where it is while the app is away, or resumes
 };
 
 // Plays nothing and records the most recent starts. The record is a fixed ring, so a run of any length (the
@@ -49,6 +50,7 @@ public:
     void Start(uint32_t voice, const std::shared_ptr<const AudioClip>& clip, const PlayRecord& play) override;
     void Update(uint32_t, float, float) override {}
     void Stop(uint32_t) override {}
+    void SetPaused(bool) override {}
 
     std::vector<PlayRecord> records() const;        // the last kKeptRecords starts at most, oldest first (a copy)
     int64_t startCount() const { return starts_; }  // every start since the backend was made or cleared

@@ -1,12 +1,19 @@
-// WAV decoding and the AudioClip asset loader.
+// WAV and Ogg Vorbis decoding and the AudioClip asset loader.
 #include "platform/audio/AudioClip.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/content/Assets.h"
 #include "platform/content/ContentError.h"
+#include "platform/core/Log.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_STDIO
+#include <stb/stb_vorbis.h>
 
 namespace platform {
 namespace {
@@ -29,7 +36,41 @@ AudioClip::AudioClip(std::string path, int channels, int sampleRate, std::vector
       path_(std::move(path)),
       channels_(channels < 1 ? 1 : channels),
       sampleRate_(sampleRate < 1 ? 1 : sampleRate),
+      frames_(static_cast<int64_t>(samples.size()) / channels_),
       samples_(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string path, int channels, int sampleRate, int64_t frames, std::vector<uint8_t> vorbis)
+    : name_(std::filesystem::path(path).stem().string()),
+      path_(std::move(path)),
+      channels_(channels < 1 ? 1 : channels),
+      sampleRate_(sampleRate < 1 ? 1 : sampleRate),
+      frames_(frames),
+      vorbis_(std::move(vorbis)) {}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (vorbis_.empty()) return samples_;
+    int error = 0;
+    stb_vorbis* stream = stb_vorbis_open_memory(vorbis_.data(), static_cast<int>(vorbis_.size()), &error, nullptr);
+    if (stream) {
+        samples_.reserve(static_cast<size_t>(frames_) * static_cast<size_t>(channels_));
+        std::vector<short> block(4096 * static_cast<size_t>(channels_));
+        for (;;) {
+            const int got = stb_vorbis_get_samples_short_interleaved(stream, channels_, block.data(),
+                                                                     static_cast<int>(block.size()));
+            if (got <= 0) break;
+            samples_.insert(samples_.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got) * channels_);
+        }
+        stb_vorbis_close(stream);
+    }
+    // A stream cut short plays what decoded; its length follows, so a loop wraps where the sound ends.
+    if (static_cast<int64_t>(samples_.size()) / channels_ != frames_) {
+        Log::Error("audio: '" + path_ + "' decodes to " + std::to_string(samples_.size() / channels_) + " of its " +
+                   std::to_string(frames_) + " frames");
+        frames_ = static_cast<int64_t>(samples_.size()) / channels_;
+    }
+    std::vector<uint8_t>().swap(vorbis_);
+    return samples_;
+}
 
 std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& path) {
     auto fail = [&path](const std::string& problem) { Fail(path, problem); };
@@ -77,12 +118,35 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::
     return std::make_shared<AudioClip>(path, channels, static_cast<int>(rate), std::move(samples));
 }
 
+std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) Fail(path, "not an Ogg file (no OggS header)");
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) Fail(path, "the Ogg file is too large");
+    int error = 0;
+    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!vorbis)
+        Fail(path, "not a Vorbis stream the decoder can read (stb_vorbis error " + std::to_string(error) + ")");
+    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+    const int channels = info.channels;
+    const int rate = static_cast<int>(info.sample_rate);
+    const unsigned frames = stb_vorbis_stream_length_in_samples(vorbis);
+    stb_vorbis_close(vorbis);
+    if (channels != 1 && channels != 2)
+        Fail(path, "the Ogg file has " + std::to_string(channels) + " channels; use mono or stereo");
+    if (frames == 0) Fail(path, "the Ogg file holds no sound (its stream has no length)");
+    return std::make_shared<AudioClip>(path, channels, rate, static_cast<int64_t>(frames),
+                                       std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 void RegisterAudioAssetLoaders(AssetDatabase& db) {
     db.RegisterLoader<AudioClip>([](AssetDatabase& assets, const std::string& path) {
         std::ifstream in(assets.contentDir() / path, std::ios::binary);
         if (!in) throw ContentError(path, "", "the file does not exist or cannot be read");
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return DecodeWav(bytes, path);
+        std::string extension = std::filesystem::path(path).extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".ogg") return DecodeOgg(bytes, path);
+        if (extension == ".wav") return DecodeWav(bytes, path);
+        throw ContentError(path, "", "not a sound file the game reads; use .wav (16-bit PCM) or .ogg (Vorbis)");
     });
 }
 

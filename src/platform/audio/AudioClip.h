@@ -1,4 +1,4 @@
-// Audio clips: decoded PCM sound, loaded from WAV files through the asset database.
+// Audio clips: decoded PCM sound, loaded from WAV or Ogg Vorbis files through the asset database.
 #pragma once
 
 #include <cstdint>
@@ -12,32 +12,43 @@ namespace platform {
 
 class AssetDatabase;
 
-// 16-bit PCM samples, interleaved by channel. Immutable once loaded and shared by every reference.
+// 16-bit PCM samples, interleaved by channel. Immutable once loaded and shared by every reference. A clip from
+// an Ogg file keeps the encoded stream and decodes it the first time its samples are asked for: the headless
+// programs, which only count a clip's length, never pay for decoding the music.
 class AudioClip {
 public:
     AudioClip(std::string path, int channels, int sampleRate, std::vector<int16_t> samples);
+    AudioClip(std::string path, int channels, int sampleRate, int64_t frames, std::vector<uint8_t> vorbis);
 
     const std::string& name() const { return name_; }  // the file name without folders or extension
     const std::string& path() const { return path_; }  // as the content names it ("audio/hit_01.wav")
     int channels() const { return channels_; }         // 1 mono, 2 stereo
     int sampleRate() const { return sampleRate_; }     // frames per second
-    int64_t frames() const { return static_cast<int64_t>(samples_.size()) / channels_; }
+    int64_t frames() const { return frames_; }
     double length() const { return static_cast<double>(frames()) / sampleRate_; }  // seconds at pitch 1
-    const std::vector<int16_t>& samples() const { return samples_; }
+    const std::vector<int16_t>& samples() const;  // main thread; valid while the clip lives
 
 private:
     std::string name_;
     std::string path_;
     int channels_;
     int sampleRate_;
-    std::vector<int16_t> samples_;
+    mutable int64_t frames_;  // from the stream's header until it decodes
+    mutable std::vector<int16_t> samples_;
+    mutable std::vector<uint8_t> vorbis_;  // the stream not decoded yet
 };
 
 // Decodes a RIFF WAVE file of 16-bit PCM, mono or stereo, any rate. Anything else throws a ContentError
 // naming `path` and what is wrong with the bytes.
 std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& path);
 
-// Registers the loader of AudioClip assets (WAV files) with the database.
+// Reads an Ogg Vorbis stream's headers and length, mono or stereo; the samples decode on first use (a stream
+// damaged after its headers decodes as far as it can). Anything else throws a ContentError naming `path`.
+std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path);
+
+// Registers the loader of AudioClip assets with the database: by extension, .wav or .ogg (any other is a
+// content error naming the file).
+void RegisterAudioAssetLoaders(AssetDatabase& db);
 void RegisterAudioAssetLoaders(AssetDatabase& db);
 
 }  // namespace platform

@@ -28,6 +28,9 @@ public:
     FramePhase Phase() const override { return FramePhase::Cameras; }
     int Order() const override { return 1000; }
     void Step() override;  // advances voices by the unscaled step, ends finished ones, pushes gain changes
+    // The app going to the background holds every sound, the music's loops too, until it comes back; the
+    // frames do not step meanwhile, so the voices' own clocks wait with them.
+    void OnApplicationPause(bool paused) override { backend_->SetPaused(paused); }
 
     AudioMixer& mixer() { return mixer_; }
 

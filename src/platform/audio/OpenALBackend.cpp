@@ -27,7 +27,7 @@ public:
             if (alGetError() != AL_NO_ERROR) break;
             alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);  // every sound plays at the listener
             alSource3f(source, AL_POSITION, 0, 0, 0);
-            slots_.push_back({source, 0, 0});
+            slots_.push_back({source, 0, 0, false});
         }
     }
 
@@ -57,6 +57,7 @@ public:
         alSourcePlay(slot.source);
         slot.voice = voice;
         slot.started = ++starts_;
+        slot.heldByPause = false;
         Check("starting a sound");
     }
 
@@ -83,11 +84,27 @@ public:
         }
     }
 
+    void SetPaused(bool paused) override {
+        for (Slot& s : slots_) {
+            if (s.voice == 0) continue;
+            ALint state = 0;
+            alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+            if (paused && state == AL_PLAYING) {
+                alSourcePause(s.source);
+                s.heldByPause = true;
+            } else if (!paused && s.heldByPause) {
+                if (state == AL_PAUSED) alSourcePlay(s.source);
+                s.heldByPause = false;
+            }
+        }
+    }
+
 private:
     struct Slot {
         ALuint source;
         uint32_t voice;    // 0 when free
         uint64_t started;  // start order, to find the oldest
+        bool heldByPause = false;  // paused with the app, to resume with it (a voice held at pitch 0 stays held)
     };
     struct BufferEntry {
         std::shared_ptr<const AudioClip> clip;  // keeps the address from being reused by another clip

@@ -544,6 +544,7 @@ void World::DestroyNow(GameObject& root) {
 }
 
 void World::SetApplicationPaused(bool paused) {
+    for (System* s : systemOrder_) s->OnApplicationPause(paused);
     const auto list = behaviours_;
     for (Component* c : list) {
         if (c->IsDestroying() || !c->isActiveAndEnabled()) continue;

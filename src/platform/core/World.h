@@ -31,6 +31,7 @@ public:
     virtual FramePhase Phase() const = 0;
     virtual int Order() const { return 0; }  // among the systems of one phase, lower first
     virtual void Step() = 0;
+    virtual void OnApplicationPause(bool) {}  // the app went to the background (true) or came back
 };
 
 class World {

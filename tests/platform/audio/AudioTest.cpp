@@ -1,5 +1,6 @@
-// Audio: WAV clips and the errors for files that are not 16-bit PCM WAV, sources with one-shots on top of what
-// plays, the mixer's decibel parameters, and the fall-back when no sound device opens.
+// Audio: WAV and Ogg Vorbis clips and the errors for files that are neither, sources with one-shots on top of
+// what plays, the mixer's decibel parameters, the fall-back when no sound device opens, and the music player's
+// cross-fades by UI event and across scene loads.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,13 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/MusicPlayer.h"
 #include "platform/content/Fields.h"
+#include "platform/content/Template.h"
 #include "platform/core/World.h"
+#include "platform/ui/UINavigation.h"
 
 namespace {
 
@@ -168,6 +173,43 @@ TEST_F(AudioTest, FilesThatAreNot16BitPcmWavAreRefusedWithTheReason) {
     EXPECT_NE(LoadError("audio/missing.wav").find("does not exist"), std::string::npos);
 }
 
+TEST_F(AudioTest, OggVorbisLoopsDecodeToTheirWholeLengthAndBrokenOnesAreRefused) {
+    // The game's own loops: whole bars at their tempo, so that they loop without a seam.
+    platform::AssetDatabase content(TORVANE_CONTENT_DIR);
+    platform::RegisterAudioAssetLoaders(content);
+    const struct {
+        const char* path;
+        double seconds;
+    } loops[] = {{"audio/music_menu.ogg", 8 * 4 * 60 / 90.0}, {"audio/music_match.ogg", 8 * 4 * 60 / 120.0}};
+    for (const auto& loop : loops) {
+        const auto clip = content.Load<AudioClip>(loop.path);
+        EXPECT_EQ(clip->sampleRate(), 44100) << loop.path;
+        EXPECT_EQ(clip->channels(), 1) << loop.path;
+        EXPECT_EQ(clip->frames(), std::llround(loop.seconds * 44100)) << loop.path;
+        int16_t peak = 0;
+        for (int16_t s : clip->samples()) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(s)));
+        EXPECT_GT(peak, 8000) << loop.path << " decodes to near silence";
+    }
+
+    std::ifstream in(fs::path(TORVANE_CONTENT_DIR) / "audio/clash_0.ogg", std::ios::binary);
+    const std::string real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* path;
+        std::string bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"audio/readme.ogg", "this is text, not sound", "not an Ogg file"},
+        {"audio/garbled.ogg", "OggS" + std::string(200, '\x5a'), "not a Vorbis stream"},
+        {"audio/headers.ogg", real.substr(0, 60), "not a Vorbis stream"},
+        {"audio/theme.mp3", real, "use .wav (16-bit PCM) or .ogg (Vorbis)"},
+    };
+    for (const Case& c : cases) {
+        Write(c.path, c.bytes);
+        EXPECT_NE(LoadError(c.path).find(c.problem), std::string::npos) << c.path << ": " << LoadError(c.path);
+    }
+}
+
 TEST_F(AudioTest, OneShotsPlayOnTopOfWhatPlaysAndAreRecordedWithPitchAndVolume) {
     auto& source = Source("Player");
     source.clip = Clip("audio/music.wav", {.rate = 8000, .frames = 800});  // 0.1 s, looping
@@ -241,8 +283,24 @@ public:
     }
     void Update(uint32_t voice, float gain, float) override { gains[voice] = gain; }
     void Stop(uint32_t voice) override { gains.erase(voice); }
+    void SetPaused(bool paused) override { pauses.push_back(paused); }
     std::map<uint32_t, float> gains;
+    std::vector<bool> pauses;
 };
+
+TEST_F(AudioTest, TheAppGoingAwayHoldsTheOutputAndComingBackResumesIt) {
+    auto spy = std::make_unique<SpyBackend>();
+    SpyBackend& out = *spy;
+    audio().SetBackend(std::move(spy));
+    auto& music = Source("Music");
+    music.clip = Clip("audio/loop.wav", {.frames = 8000});
+    music.loop = true;
+    music.Play();
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    EXPECT_EQ(out.pauses, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(music.isPlaying());  // held, not stopped
+}
 
 TEST_F(AudioTest, MixerDecibelsSetTheGainOfAGroupAndItsSounds) {
     struct Case {
@@ -339,6 +397,107 @@ TEST_F(AudioTest, SourceFieldsLoadFromContentWithTheClipAsAnAsset) {
         EXPECT_EQ(e.file(), "scenes/Match.json");
         EXPECT_NE(e.problem().find("not a WAV file"), std::string::npos) << e.what();
     }
+}
+
+// A scene with a music player over two looping tracks, cued by UI events.
+class MusicPlayerTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        platform::RegisterAudioTypes();
+        platform::RegisterMusicTypes();
+        platform::RegisterCoreAssetLoaders(*db);
+        fs::create_directories(dir / "scenes");
+        Write("audio/menu.wav", MakeWav({.rate = 8000, .frames = 16000}));
+        Write("audio/fight.wav", MakeWav({.rate = 8000, .frames = 8000}));
+        Write("scenes/S.json", R"({"name": "S", "objects": [
+            {"name": "Music", "components": [{"type": "MusicPlayer", "fields": {
+                "tracks": [{"name": "Menu", "source": "Music/Menu", "volume": 0.5},
+                           {"name": "Match", "source": "Music/Match"}],
+                "cues": [{"event": "StartMatch", "track": "Match"}, {"event": "GameOverWin", "track": "Menu"}],
+                "startTrack": "Menu", "fadeSeconds": 0.5}}],
+             "children": [
+                {"name": "Menu", "components": [{"type": "AudioSource", "fields": {"clip": "audio/menu.wav",
+                    "loop": true, "playOnAwake": false, "volume": 0, "outputGroup": "Music"}}]},
+                {"name": "Match", "components": [{"type": "AudioSource", "fields": {"clip": "audio/fight.wav",
+                    "loop": true, "playOnAwake": false, "volume": 0, "outputGroup": "Music"}}]}]}]})");
+        world.RegisterScene("S", [this](World& w) { platform::BuildScene(w, *db, "scenes/S.json"); });
+        world.LoadSceneNow("S");
+    }
+    AudioSource& Track(const char* name) {
+        return *world.Find(std::string("Music/") + name)->GetComponent<AudioSource>();
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < std::lround(s * 60); ++i) world.Step();
+    }
+    int MusicPlayers() {
+        int n = 0;
+        for (platform::GameObject* root : world.Roots())
+            if (root->GetComponentInChildren<platform::MusicPlayer>(true)) ++n;
+        return n;
+    }
+};
+
+TEST_F(MusicPlayerTest, TheStartTrackFadesInAndACueCrossFadesInRealTime) {
+    world.Step();
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].clip, "menu");
+    EXPECT_EQ(records()[0].group, "Music");
+    EXPECT_TRUE(records()[0].loop);
+    Seconds(0.25);
+    EXPECT_NEAR(Track("Menu").volume, 0.25f, 0.02f);  // half way to the track's own level
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(Track("Menu").volume, 0.5f);
+
+    world.clock().SetTimeScale(0);  // slow motion, or a stopped game clock, does not hold a fade
+    platform::UIEvents::Broadcast("StartMatch");
+    EXPECT_EQ(world.Find("Music")->GetComponent<platform::MusicPlayer>()->Current(), "Match");
+    Seconds(0.25);
+    EXPECT_TRUE(Track("Menu").isPlaying());
+    EXPECT_NEAR(Track("Match").volume, 0.5f, 0.04f);
+    Seconds(0.3);
+    EXPECT_FALSE(Track("Menu").isPlaying());  // silent, so stopped
+    EXPECT_FLOAT_EQ(Track("Match").volume, 1.0f);
+
+    // The same cue again changes nothing; a cue back before the fade ends resumes where the track is.
+    platform::UIEvents::Broadcast("StartMatch");
+    platform::UIEvents::Broadcast("GameOverWin");
+    Seconds(0.1);
+    platform::UIEvents::Broadcast("StartMatch");
+    Seconds(0.5);
+    EXPECT_EQ(records().size(), 3u);  // menu, match, menu again: the match track never restarted
+    EXPECT_FLOAT_EQ(Track("Match").volume, 1.0f);
+
+    platform::LogCapture log;
+    world.Find("Music")->GetComponent<platform::MusicPlayer>()->Play("Boss");
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("no track named 'Boss'"), std::string::npos);
+    EXPECT_EQ(world.Find("Music")->GetComponent<platform::MusicPlayer>()->Current(), "Match");
+}
+
+TEST_F(MusicPlayerTest, TheFirstPlayerOutlivesSceneLoadsAndTheNextOnesStartTrackIsCuedOnIt) {
+    world.Step();
+    platform::UIEvents::Broadcast("StartMatch");
+    Seconds(1);
+    const platform::ObjectHandle first = world.Find("Music")->GetComponent<platform::MusicPlayer>()->Handle();
+    const size_t played = records().size();
+
+    world.LoadScene("S");
+    world.Step();
+    world.Step();
+    EXPECT_EQ(MusicPlayers(), 1);
+    auto* player = world.Find("Music")->GetComponent<platform::MusicPlayer>();
+    EXPECT_EQ(player->Handle(), first);
+    EXPECT_EQ(player->Current(), "Menu");     // the new scene's start track
+    EXPECT_TRUE(Track("Match").isPlaying());  // fading out, not cut
+    Seconds(1);
+    EXPECT_FALSE(Track("Match").isPlaying());
+    EXPECT_EQ(records().size(), played + 1);  // only the menu track started again
+
+    // A cue after the reload still reaches the survivor, once.
+    platform::UIEvents::Broadcast("StartMatch");
+    EXPECT_EQ(player->Current(), "Match");
+    EXPECT_EQ(records().size(), played + 2);
 }
 
 }  // namespace
