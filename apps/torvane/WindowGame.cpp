@@ -39,6 +39,7 @@ std::string PathOf(const platform::GameObject& object) {
     return path;
 }
 
+// The UI's font: the first of these that loads. The browser's page packs only the first (web/Page.cmake).
 std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
     const std::filesystem::path content = std::filesystem::path(contentDir) / "fonts";
     const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";

@@ -10,7 +10,7 @@ import { gzipSync } from 'node:zlib';
 import { cpus, loadavg } from 'node:os';
 import { kRepo, openPhone } from '../../tools/web/browser.mjs';
 
-const options = { loads: 5, seconds: 10, matches: 100 };
+const options = { loads: 5, seconds: 10, matches: 300 };
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, '');
   if (!(key in options) || !(Number(process.argv[i + 1]) > 0)) {

@@ -9,7 +9,7 @@ set(page_source "${CMAKE_CURRENT_SOURCE_DIR}/web")
 set_target_properties(torvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${page_dir}")
 
 file(GLOB_RECURSE page_content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
-list(FILTER page_content EXCLUDE REGEX "/content/tools/|\\.py$|/__pycache__/")
+list(FILTER page_content EXCLUDE REGEX "/content/tools/|\\.py$|/__pycache__/|/fonts/DejaVuSans\\.ttf$")
 target_link_options(torvane PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1
@@ -18,10 +18,12 @@ target_link_options(torvane PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=[ccall]"
   "SHELL:--pre-js ${page_source}/page.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-  # The content's generators stay at home.
+  # The content's generators stay at home, and so does the regular font: the UI draws with the first font of
+  # the window's list that loads (WindowGame.cpp), the bold one, which is packed.
   "SHELL:--exclude-file */tools"
   "SHELL:--exclude-file *.py"
-  "SHELL:--exclude-file */__pycache__")
+  "SHELL:--exclude-file */__pycache__"
+  "SHELL:--exclude-file */fonts/DejaVuSans.ttf")
 set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS "${page_source}/page.js" ${page_content})
 
 add_custom_command(OUTPUT "${page_dir}/index.html"
