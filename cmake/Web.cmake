@@ -32,6 +32,10 @@ if(NOT EXISTS "${TORVANE_WEB_HEADERS}/nlohmann/json.hpp")
 endif()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${TORVANE_WEB_HEADERS}")
+if(EXISTS "${TORVANE_WEB_HEADERS}/CLI/CLI.hpp")  # CLI11, the programs' command lines
+  add_library(CLI11::CLI11 INTERFACE IMPORTED)
+  target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${TORVANE_WEB_HEADERS}")
+endif()
 # The folders the native build finds with find_path, which would look only inside emscripten's sysroot here.
 set(TORVANE_STB_INCLUDE_DIR "${TORVANE_WEB_HEADERS}")
 set(TORVANE_STB_VORBIS_INCLUDE_DIR "${TORVANE_WEB_HEADERS}")
