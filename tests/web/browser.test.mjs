@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ConsoleLines, kPhone, openPhone } from '../../tools/web/browser.mjs';
+import { ConsoleLines, kOtherHost, kPhone, openPhone } from '../../tools/web/browser.mjs';
 
 const profile = mkdtempSync(join(tmpdir(), 'torvane-web-profile-'));
 let phone;
@@ -154,4 +154,16 @@ test('the save outlives the page: coins written in one visit are there after the
   const files = await damaged.page.evaluate(() => FS.readdir('/save'));
   assert.equal(files.filter((f) => /^save\.db\.damaged-[0-9-]+$/.test(f)).length, 1, files.join(' '));
   await damaged.page.close();
+});
+
+test('a page served to others ignores the address\'s command line and script, which could write the save', async () => {
+  const page = await phone.context.newPage();
+  const log = new ConsoleLines(page);
+  const script = encodeURIComponent('save Coins_Key int 7\nstore Coins_Key');
+  await page.goto(`http://${kOtherHost}:${phone.port}/?args=--save%20/save/save.db%20--trace%20tap&script=${script}`);
+  await log.waitFor(/args= and script= are honoured only on a page served from this machine/, { seconds: 60 });
+  await log.waitFor('analytics-sdk: initialised', { seconds: 60 });  // the game itself plays on
+  await page.waitForTimeout(500);
+  assert.equal(log.count(/^store Coins_Key/), 0, 'the script did not run');
+  await page.close();
 });

@@ -8,6 +8,7 @@ import { startServer } from './serve.mjs';
 
 export const kRepo = resolve(fileURLToPath(import.meta.url), '../../..');
 export const kPhone = { width: 390, height: 844, deviceScaleFactor: 3 };
+export const kOtherHost = 'torvane.test';
 
 const kChromiumArgs = [
   '--headless=new',
@@ -16,6 +17,8 @@ const kChromiumArgs = [
   '--enable-unsafe-swiftshader',
   '--autoplay-policy=no-user-gesture-required',
   '--no-sandbox',  // the suite runs as root in CI
+  // A name for this machine that is not a loopback name, for the page's rules on pages served to others.
+  `--host-resolver-rules=MAP ${kOtherHost} 127.0.0.1`,
 ];
 
 export function chromiumPath() {

@@ -27,7 +27,14 @@
   // ?args=WORDS (URL-encoded, split on spaces) become the program's arguments; ?script=TEXT (URL-encoded
   // commands, one a line) becomes a script file given to --script. The built-in content is preloaded at
   // /content; an explicit --content in args comes later and wins.
+  // These hooks can write the player's save (--save /save/save.db with a script of `save` commands), so a
+  // page served to others honours them only from this machine: a crafted link cannot edit a visitor's game.
   var query = new URLSearchParams(window.location.search);
+  var local = /^(localhost|127(\.\d+){3}|\[::1\])$/.test(window.location.hostname);
+  if (!local && (query.has('args') || query.has('script'))) {
+    console.warn('torvane: the address\'s args= and script= are honoured only on a page served from this machine');
+    query = new URLSearchParams();
+  }
   var args = ['--content', '/content'];
   if (query.has('args')) {
     query.get('args').split(' ').forEach(function (word) { if (word) args.push(word); });
