@@ -1,6 +1,7 @@
 // torvane: the game in a window, with the mouse (or a touch screen) and the keyboard.
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "CommandLine.h"
@@ -43,6 +44,9 @@ static int Main(int argc, char** argv) {
                           "the save store file, created when missing (default: the player's save, "
                           "$XDG_DATA_HOME/torvane/save.db or TORVANE_SAVE; scripted runs with --script, --frames or "
                           "--screenshot use a fresh in-memory store unless given --save)");
+    sim::AddTraceOption(app, options.sim, {"sfx", "fx", "anim", "tap"})
+        ->description("also print these kinds of line, comma-separated: sfx, fx and anim as torvane-sim does, and tap "
+                      "(`tap: PATH` for each control a tap or click presses)");
     app.get_option("--script")
         ->description("play the commands of FILE first, as torvane-sim does (\"-\" for standard input), plus "
                       "`click PATH` (a tap on that control) and `screenshot FILE.png`");
@@ -93,8 +97,7 @@ static int Main(int argc, char** argv) {
         platform::Log::AddSink(platform::Log::FileSink(log.string()));
     }
     std::ios::sync_with_stdio(false);
-    torvane_window::WindowGame game(std::move(options));
-    return game.Run();
+    return torvane_window::WindowGame::Run(std::make_shared<torvane_window::WindowGame>(std::move(options)));
 }
 
 int main(int argc, char** argv) {
