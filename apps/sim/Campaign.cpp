@@ -57,12 +57,6 @@ struct Worker {
     int failureCode = 0;
 };
 
-uint64_t Mix(uint64_t z) {  // splitmix64's finaliser
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
 // Loads and checks every content file once, before any worker starts, so that a broken folder gives one clear
 // message instead of one per worker.
 void CheckContent(const std::string& dir) {
@@ -142,12 +136,6 @@ std::string Describe(const CampaignOptions& o, const Job& job) {
 }
 
 }  // namespace
-
-uint64_t PlayerSeed(uint64_t runSeed, const std::string& profile, long long player) {
-    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the profile's name
-    for (unsigned char c : profile) h = (h ^ c) * 0x100000001b3ull;
-    return Mix(Mix(runSeed) ^ h ^ Mix(static_cast<uint64_t>(player) * 0x9e3779b97f4a7c15ull));
-}
 
 int CoreCount() {
     cpu_set_t set;
