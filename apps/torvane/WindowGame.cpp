@@ -28,6 +28,7 @@ WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hoo
 #endif
 
 constexpr double kStep = 1.0 / 60.0;
+constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe rather than tap
 constexpr int kPlayOn = -1;  // RunScripted's answer when the game goes on interactively after the script
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
 
@@ -59,6 +60,9 @@ platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
     const platform::Vector2Int fb = window_.FramebufferSize();
     app.world().GetSystem<platform::CanvasSystem>().SetScreen(fb.x, fb.y);  // lays the canvas out when it changed
     app.world().GetSystem<platform::CameraBrain>().SetAspect(static_cast<float>(fb.x) / static_cast<float>(std::max(fb.y, 1)));
+    // A swipe is as long on a phone's dense screen as on a desktop's: measured in points, not pixels, so that
+    // a tap's small slip on a screen of three pixels a point still counts as a tap.
+    app.world().GetSystem<platform::SwipeInput>().minDistance = kSwipePoints * window_.PixelsPerPoint();
     return fb;
 }
 

@@ -78,8 +78,9 @@ test('a first visit on a phone: the menu draws, taps click once, a swipe attacks
   const close = await controlAt(page, 'Canvas/Tutorial/Close');
   await page.touchscreen.tap(close.x, close.y);
   await log.waitFor('tap: Canvas/Tutorial/Close');
+  // A finger slips a little while it taps: 20 CSS pixels are 60 of the canvas's, and still a tap.
   const fight = await controlAt(page, 'Canvas/Menu/StartButton');
-  await page.touchscreen.tap(fight.x, fight.y);
+  await swipe(page, fight, { x: fight.x + 16, y: fight.y + 12 });
   await log.waitFor('tap: Canvas/Menu/StartButton');
   await page.waitForTimeout(500);  // a tap that also clicked at an old spot, or twice, would show by now
   assert.deepEqual(log.lines.filter((line) => line.startsWith('tap: ')), ['tap: Canvas/Tutorial/Close', 'tap: Canvas/Menu/StartButton'],

@@ -51,6 +51,9 @@ public:
                                              // in a browser it does not wait: the page's frames pace the loop
     void SwapBuffers();
     Vector2Int FramebufferSize() const;  // pixels
+    // Framebuffer pixels per point of the screen (a CSS pixel in a browser): 1 on an ordinary desktop
+    // screen, 2 to 3 on a phone's. Distances a finger or mouse must travel are set in points through it.
+    float PixelsPerPoint() const;
     double Time() const;                 // seconds since Open, monotonic
     bool Focused() const;
 

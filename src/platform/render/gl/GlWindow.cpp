@@ -334,6 +334,18 @@ Vector2Int Window::FramebufferSize() const {
     return {w, h};
 }
 
+float Window::PixelsPerPoint() const {
+    if (!impl_->window) return 1.0f;
+#ifdef __EMSCRIPTEN__
+    return static_cast<float>(std::max(emscripten_get_device_pixel_ratio(), 1.0));
+#else
+    int ww = 0, wh = 0, fw = 0, fh = 0;
+    glfwGetWindowSize(impl_->window, &ww, &wh);
+    glfwGetFramebufferSize(impl_->window, &fw, &fh);
+    return ww > 0 && fw > 0 ? static_cast<float>(fw) / static_cast<float>(ww) : 1.0f;
+#endif
+}
+
 double Window::Time() const { return glfwGetTime() - impl_->startTime; }
 
 bool Window::Focused() const {
