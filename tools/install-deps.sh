@@ -12,9 +12,9 @@ root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev nlohmann-json3-dev libbullet-dev libopenal-dev
+    libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev libtinygltf-dev
-    xvfb xauth xdotool fonts-dejavu-core
+    xvfb xauth xdotool fonts-dejavu-core gnuplot-nox
     clang libclang-rt-dev time
 )
 web=false
