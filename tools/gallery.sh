@@ -28,15 +28,10 @@ out="$root/build/gallery"
 rm -rf "$out"
 mkdir -p "$out"
 
-# One server large enough for every size; -displayfd hands back the display it took.
-fifo="$(mktemp -u)"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 2600x2600x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
-display=""
-read -r -t 20 display <"$fifo" || true
-[[ -n "$display" ]] || { echo "gallery: Xvfb did not start" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+# One server large enough for every size.
+source "$root/tools/xvfb.sh"
+trap stop_xvfb EXIT
+start_xvfb 2600x2600x24 "$out/xvfb.log" || exit 1
 
 failed=0
 for size in "${sizes[@]}"; do

@@ -6,9 +6,11 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Cli.h"
 #include "game/GameTypes.h"
 #include "game/progression/ResourcesManager.h"
 #include "platform/app/App.h"
@@ -21,9 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using Torvane::ResourcesManager;
 
-constexpr const char* kUsage = R"(usage: torvane-author COMMAND [options]
-
-Runs one designers' command on the data asset and the save store, prints what it changed, and writes the
+constexpr const char* kDescription = R"(Runs one designers' command on the data asset and the save store, prints what it changed, and writes the
 asset back only with --write.
 
 Commands:
@@ -35,22 +35,13 @@ Commands:
   RAgents              opponent IDs "Agent_i"
   ResetUpgradableData  the growing numbers stored at their starting values
   SetUnlocked          store one item's authored unlock and claim flags (needs --item)
-  T                    capture a weapon's placement from --reference (needs --item weapon INDEX)
+  T                    capture a weapon's placement from --reference (needs --item weapon INDEX))";
 
-Options:
-  --asset FILE         the data asset (default: resources.json of the content folder)
-  --content DIR        the content folder (default: the built-in content)
-  --save PATH          the save store (default: the game's own save, see README)
-  --item skin|weapon INDEX   the record for SetUnlocked and T
-  --reference TEMPLATE#PATH  for T: the object in a template whose local placement the weapon takes
-  --write              write the asset back (stable formatting and key order)
-  --help               this text
-)";
+constexpr const char* kFooter =
+    "Exit codes: 0 done, 1 the asset could not be written, 2 bad usage, 3 a content error, 4 an unexpected error\n"
+    "(named in one line on standard error).";
 
-int Fail(const std::string& message) {
-    std::cerr << "torvane-author: " << message << '\n';
-    return 2;
-}
+int Fail(const std::string& message) { return cli::BadUsage("torvane-author", message); }
 
 // Flattens JSON into path -> value text, so that a change can be printed field by field.
 void Flatten(const nlohmann::ordered_json& j, const std::string& path, std::map<std::string, std::string>& out) {
@@ -77,40 +68,27 @@ static int Main(int argc, char** argv) {
     std::optional<std::string> contentDir, savePath;
     long itemIndex = -1;
     bool write = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--write") {
-            write = true;
-        } else if (arg == "--asset" || arg == "--content" || arg == "--save" || arg == "--reference") {
-            auto v = value();
-            if (!v) return Fail(arg + " needs a value");
-            if (arg == "--asset") assetPath = *v;
-            if (arg == "--content") contentDir = *v;
-            if (arg == "--save") savePath = *v;
-            if (arg == "--reference") reference = *v;
-        } else if (arg == "--item") {
-            if (i + 2 >= argc) return Fail("--item needs a kind (skin or weapon) and an index");
-            itemKind = argv[++i];
-            const std::string index = argv[++i];
-            char* end = nullptr;
-            itemIndex = std::strtol(index.c_str(), &end, 10);
-            if ((itemKind != "skin" && itemKind != "weapon") || index.empty() || *end || itemIndex < 0)
-                return Fail("--item takes skin or weapon and an index of 0 or more, found '" + itemKind + " " + index +
-                            "'");
-        } else if (!arg.empty() && arg[0] == '-') {
-            return Fail("unknown option '" + arg + "'");
-        } else if (command.empty()) {
-            command = arg;
-        } else {
-            return Fail("one command at a time; found '" + command + "' and '" + arg + "'");
-        }
+    std::vector<std::string> item;
+    auto parser = cli::MakeApp("torvane-author", "torvane-author COMMAND [options]", kDescription, kFooter);
+    CLI::App& app = *parser;
+    app.add_option("command", command, "the command to run (see Commands)")->type_name("COMMAND");
+    app.add_option("--asset", assetPath, "the data asset (default: resources.json of the content folder)")
+        ->type_name("FILE");
+    app.add_option("--content", contentDir, "the content folder (default: the built-in content)")->type_name("DIR");
+    app.add_option("--save", savePath, "the save store (default: the game's own save, see README)")->type_name("PATH");
+    app.add_option("--item", item, "the record for SetUnlocked and T")->option_text("skin|weapon INDEX")->expected(2);
+    app.add_option("--reference", reference, "for T: the object in a template whose local placement the weapon takes")
+        ->option_text("TEMPLATE#PATH");
+    app.add_flag("--write", write, "write the asset back (stable formatting and key order)");
+    if (auto exit = cli::Parse(app, argc, argv)) return *exit;
+    if (!item.empty()) {
+        itemKind = item[0];
+        const std::string& index = item[1];
+        char* end = nullptr;
+        itemIndex = std::strtol(index.c_str(), &end, 10);
+        if ((itemKind != "skin" && itemKind != "weapon") || index.empty() || *end || itemIndex < 0 ||
+            index.find_first_not_of("0123456789") != std::string::npos)
+            return Fail("--item takes skin or weapon and an index of 0 or more, found '" + itemKind + " " + index + "'");
     }
     static const std::map<std::string, std::function<void(ResourcesManager&)>> kAssetCommands = {
         {"ResetResources", [](ResourcesManager& r) { r.ResetResources(); }},
@@ -121,9 +99,9 @@ static int Main(int argc, char** argv) {
         {"RAgents", [](ResourcesManager& r) { r.RAgents(); }},
         {"ResetUpgradableData", [](ResourcesManager& r) { r.ResetUpgradableData(); }},
     };
-    if (command.empty()) return Fail("no command given (see --help)");
+    if (command.empty()) return Fail("no command given");
     const bool itemCommand = command == "SetUnlocked" || command == "T";
-    if (!itemCommand && !kAssetCommands.count(command)) return Fail("unknown command '" + command + "' (see --help)");
+    if (!itemCommand && !kAssetCommands.count(command)) return Fail("unknown command '" + command + "'");
     if (itemCommand && itemKind.empty()) return Fail(command + " needs --item skin|weapon INDEX");
     if (command == "T" && itemKind != "weapon") return Fail("T works on weapons: --item weapon INDEX");
 
@@ -193,7 +171,10 @@ static int Main(int argc, char** argv) {
             {
                 std::ofstream out(temp, std::ios::binary | std::ios::trunc);
                 out << platform::WriteFields(*type, resources.get()).dump(2) << '\n';
-                if (!out) return Fail("cannot write " + temp.string());
+                if (!out) {
+                    std::cerr << "torvane-author: cannot write " << temp.string() << '\n';
+                    return 1;
+                }
             }
             fs::rename(temp, file);  // the old asset stays whole until the new one is complete
             std::cout << "wrote " << file.string() << '\n';

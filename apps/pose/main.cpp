@@ -7,8 +7,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "Cli.h"
 #include "PoseGeometry.h"
 #include "Raster.h"
 #include "game/combat/Character.h"
@@ -22,25 +24,18 @@ namespace {
 
 using platform::Vector3;
 
-constexpr const char* kUsage =
-    "usage: torvane-pose [options]\n"
-    "  --fighter player|agent   the fighter to pose (default player); the other one stands in its fighting idle\n"
-    "  --state NAME             the state to play (an attack, dodge, hit reaction, idle or victory pose)\n"
-    "  --time T[,T...]          normalized time within the state, 0 to 1 (default 0); several make one row each\n"
-    "  --out FILE.png           draw the moment: side view (looking along -X) and top view (looking down -Y)\n"
-    "  --sweep                  sample the state's clip and print what the blade overlaps at each time; with no\n"
-    "                           --state, every state whose clip makes the weapon live\n"
-    "  --step S                 sweep step in seconds of clip time (default one frame, 1/60)\n"
-    "  --weapon INDEX           both fighters hold that weapon record instead of their own\n"
-    "  --other-state NAME       the other fighter's state (default \"Fight Idle\")\n"
-    "  --other-time T           the other fighter's normalized time (default 0)\n"
-    "  --list                   print the fighter's states with their clip lengths and live windows\n"
-    "  --content DIR            the content folder (default the built-in content)\n";
+constexpr const char* kDescription =
+    "Poses a fighter of the real match at a moment of a state and draws both fighters, or sweeps a state's clip and\n"
+    "prints what the blade overlaps while it is live.";
+
+constexpr const char* kFooter =
+    "Exit codes: 0 done, 1 the picture could not be written, 2 bad usage, 3 a content error, 4 an unexpected error\n"
+    "(named in one line on standard error).";
 
 struct Options {
     pose::Side side = pose::Side::Player;
     std::string state;
-    std::vector<float> times{0};
+    std::vector<float> times;  // none given: 0
     std::string out;
     bool sweep = false;
     float step = 1.0f / 60.0f;
@@ -51,73 +46,45 @@ struct Options {
     std::string content = TORVANE_CONTENT_DIR;
 };
 
-[[noreturn]] void Usage(const std::string& error) {
-    std::cerr << "torvane-pose: " << error << "\n" << kUsage;
-    std::exit(2);
-}
+[[noreturn]] void Usage(const std::string& error) { std::exit(cli::BadUsage("torvane-pose", error)); }
 
-float ParseFloat(const std::string& text, const char* what) {
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (text.empty() || *end || !std::isfinite(v)) Usage(std::string("bad ") + what + " \"" + text + "\"");
-    return v;
-}
-
-Options Parse(int argc, char** argv) {
+// The options, or the exit code to end with (after --help or a bad flag).
+std::variant<Options, int> Parse(int argc, char** argv) {
     Options o;
-    auto value = [&](int& i) -> std::string {
-        if (i + 1 >= argc) Usage(std::string(argv[i]) + " needs a value");
-        return argv[++i];
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help") {
-            std::cout << kUsage;
-            std::exit(0);
-        } else if (a == "--fighter") {
-            const std::string f = value(i);
-            if (f == "player")
-                o.side = pose::Side::Player;
-            else if (f == "agent")
-                o.side = pose::Side::Agent;
-            else
-                Usage("--fighter takes player or agent");
-        } else if (a == "--state") {
-            o.state = value(i);
-        } else if (a == "--time") {
-            o.times.clear();
-            std::stringstream list(value(i));
-            for (std::string item; std::getline(list, item, ',');) {
-                o.times.push_back(ParseFloat(item, "time"));
-                if (o.times.back() < 0 || o.times.back() > 1) Usage("--time takes normalized times from 0 to 1");
-            }
-            if (o.times.empty()) Usage("--time needs a time");
-        } else if (a == "--out") {
-            o.out = value(i);
-        } else if (a == "--sweep") {
-            o.sweep = true;
-        } else if (a == "--step") {
-            o.step = ParseFloat(value(i), "step");
-            if (o.step <= 0) Usage("--step must be above 0");
-        } else if (a == "--weapon") {
-            const std::string w = value(i);
-            char* end = nullptr;
-            o.weapon = static_cast<int>(std::strtol(w.c_str(), &end, 10));
-            if (w.empty() || *end || o.weapon < 0) Usage("bad weapon index \"" + w + "\"");
-        } else if (a == "--other-state") {
-            o.otherState = value(i);
-        } else if (a == "--other-time") {
-            o.otherTime = ParseFloat(value(i), "other time");
-        } else if (a == "--list") {
-            o.list = true;
-        } else if (a == "--content") {
-            o.content = value(i);
-        } else {
-            Usage("unknown option " + a);
-        }
-    }
-    if (!o.list && !o.sweep && o.out.empty()) Usage("nothing to do: give --out, --sweep or --list");
-    if (!o.out.empty() && o.state.empty()) Usage("--out needs --state");
+    std::string fighter = "player";
+    auto parser = cli::MakeApp("torvane-pose", "torvane-pose [options]", kDescription, kFooter);
+    CLI::App& app = *parser;
+    app.add_option("--fighter", fighter, "the fighter to pose (default player); the other one stands in its fighting idle")
+        ->option_text("player|agent")
+        ->check(cli::OneOf({"player", "agent"}));
+    app.add_option("--state", o.state, "the state to play (an attack, dodge, hit reaction, idle or victory pose)")
+        ->type_name("NAME");
+    app.add_option("--time", o.times, "normalized time within the state, 0 to 1 (default 0); several make one row each")
+        ->option_text("T[,T...]")
+        ->delimiter(',')
+        ->check(cli::Number(0, 1));
+    app.add_option("--out", o.out, "draw the moment: side view (looking along -X) and top view (looking down -Y)")
+        ->type_name("FILE.png");
+    app.add_flag("--sweep", o.sweep,
+                 "sample the state's clip and print what the blade overlaps at each time; with no --state, every state "
+                 "whose clip makes the weapon live");
+    app.add_option("--step", o.step, "sweep step in seconds of clip time (default one frame, 1/60)")
+        ->type_name("S")
+        ->check(cli::PositiveNumber());
+    app.add_option("--weapon", o.weapon, "both fighters hold that weapon record instead of their own")
+        ->type_name("INDEX")
+        ->check(cli::WholeNumber());
+    app.add_option("--other-state", o.otherState, "the other fighter's state (default \"Fight Idle\")")->type_name("NAME");
+    app.add_option("--other-time", o.otherTime, "the other fighter's normalized time (default 0)")
+        ->type_name("T")
+        ->check(cli::Number());
+    app.add_flag("--list", o.list, "print the fighter's states with their clip lengths and live windows");
+    app.add_option("--content", o.content, "the content folder (default the built-in content)")->type_name("DIR");
+    if (auto exit = cli::Parse(app, argc, argv)) return *exit;
+    o.side = fighter == "agent" ? pose::Side::Agent : pose::Side::Player;
+    if (o.times.empty()) o.times = {0};
+    if (!o.list && !o.sweep && o.out.empty()) return cli::BadUsage(app, "nothing to do: give --out, --sweep or --list");
+    if (!o.out.empty() && o.state.empty()) return cli::BadUsage(app, "--out needs --state");
     return o;
 }
 
@@ -390,7 +357,9 @@ void PrintList(pose::PoseStage& stage, pose::Side side) {
 }  // namespace
 
 static int Main(int argc, char** argv) {
-    const Options o = Parse(argc, argv);
+    const auto parsed = Parse(argc, argv);
+    if (const int* exit = std::get_if<int>(&parsed)) return *exit;
+    const Options& o = std::get<Options>(parsed);
     // The game's own log would only clutter the report; errors still show.
     platform::Log::ClearSinks();
     const int sink = platform::Log::AddSink([](platform::LogLevel level, std::string_view line) {

@@ -1,6 +1,5 @@
 #include "CommandLine.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,33 +9,30 @@
 
 namespace sim {
 
-bool ParseWholeNumber(const char* text, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return *text != '\0' && *end == '\0' && out >= 0;
+void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& saveHelp) {
+    app.add_option("--script", options.script, "run the commands of FILE (\"-\" for standard input)")
+        ->type_name("FILE");
+    app.add_option_function<std::string>(
+           "--save", [&options](const std::string& path) { options.savePath = path; },
+           saveHelp)
+        ->type_name("PATH");
+    app.add_option("--content", options.contentDir, "the content folder (default: the built-in content)")
+        ->type_name("DIR");
+    app.add_option("--seed", options.seed, "seed of the shared random generator (default 1)")
+        ->type_name("N")
+        ->check(cli::WholeNumber());
 }
 
-bool ParseSharedOption(const std::string& arg, const std::function<const char*()>& value, SimOptions& options,
-                       std::string& problem) {
-    if (arg != "--script" && arg != "--save" && arg != "--content" && arg != "--seed") return false;
-    problem.clear();
-    const char* v = value();
-    if (!v) {
-        problem = arg + " needs a value";
-    } else if (arg == "--script") {
-        options.script = v;
-    } else if (arg == "--save") {
-        options.savePath = v;
-    } else if (arg == "--content") {
-        options.contentDir = v;
-    } else {
-        long long seed = 0;
-        if (ParseWholeNumber(v, seed))
-            options.seed = static_cast<uint64_t>(seed);
-        else
-            problem = "--seed needs a whole number, found '" + std::string(v) + "'";
-    }
-    return true;
+CLI::Option* AddTraceOption(CLI::App& app, SimOptions& options, const std::vector<std::string>& kinds) {
+    std::string names;
+    for (size_t i = 0; i < kinds.size(); ++i) names += (i ? ", " : "") + kinds[i];
+    return app
+        .add_option_function<std::vector<std::string>>(
+            "--trace", [&options](const std::vector<std::string>& given) { options.traces.insert(given.begin(), given.end()); },
+            "also print these kinds of line: " + names)
+        ->type_name("KINDS")
+        ->delimiter(',')
+        ->check(cli::OneOf(kinds));
 }
 
 std::optional<std::string> ReadScriptText(const std::string& path) {

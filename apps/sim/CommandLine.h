@@ -4,19 +4,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "Cli.h"
 #include "Simulator.h"
 
 namespace sim {
 
-// A whole number of 0 or more that is the whole text; false for anything else.
-bool ParseWholeNumber(const char* text, long long& out);
+// The options both programs take: --script, --save (described by `saveHelp`), --content and --seed.
+void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& saveHelp);
 
-// The options both programs take: --script, --save, --content and --seed. Returns false when `arg` is none
-// of them. Otherwise takes its value through `value` (nullptr when the command line ends) and leaves
-// `problem` empty, or names what is wrong with the value.
-bool ParseSharedOption(const std::string& arg, const std::function<const char*()>& value, SimOptions& options,
-                       std::string& problem);
+// --trace KINDS: the kinds of extra output line the program knows, comma-separated into options.traces.
+CLI::Option* AddTraceOption(CLI::App& app, SimOptions& options, const std::vector<std::string>& kinds);
 
 // The text of a script file, or of standard input for "-"; nullopt when the file cannot be read.
 std::optional<std::string> ReadScriptText(const std::string& path);

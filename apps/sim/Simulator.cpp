@@ -65,6 +65,25 @@ std::string FighterOf(const platform::Component& c) {
 
 int64_t Frames(double seconds) { return static_cast<int64_t>(std::ceil(seconds * 60.0 - 1e-9)); }
 
+// The record ID of the list entry whose template built `object`; the object's own name when none did.
+template <class Records>
+std::string RecordIdOf(const platform::GameObject* object, Records& records) {
+    if (!object) return {};
+    for (auto& r : records) {
+        const auto& t = r.ObjectTemplate();
+        if (t && t->object.is_object() && t->object.value("name", std::string()) == object->name()) return r.ID();
+    }
+    return object->name();
+}
+
+// Hits that took `before - after` health from a fighter struck by a weapon of power `power`: more than one
+// contact can land in a frame, and the last hit may take less than the full power.
+int HitsOf(int32_t before, int32_t after, int32_t power) {
+    if (after >= before) return 0;
+    if (power <= 0) return 1;
+    return static_cast<int>((before - after + power - 1) / power);
+}
+
 }  // namespace
 
 Simulator::Simulator(SimOptions options) : options_(std::move(options)) {}
@@ -81,6 +100,7 @@ Simulator::~Simulator() {
 }
 
 void Simulator::Print(const std::string& line) {
+    if (options_.quiet) return;
     if (options_.timestamps) std::cout << '[' << frame_ << "] ";
     std::cout << line << '\n';
 }
@@ -167,13 +187,21 @@ void Simulator::StepUntilEvent(const Command& c, const std::string& event, doubl
     throw ScriptError{c.line, "the UI event '" + event + "' did not come within " + Fixed3(seconds) + " seconds"};
 }
 
-bool Simulator::PlayBot(Bot& bot, double seconds) {
+bool Simulator::PlayBot(Bot& bot, double seconds, MatchRecord* hits) {
     const int64_t limit = Frames(seconds);
     for (int64_t i = 0; i < limit; ++i) {
         Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
         if (gm && gm->GameOver()) return true;
         bot.Tick();
+        const int32_t playerBefore = gm ? gm->PlayerFighter().Health() : 0;
+        const int32_t agentBefore = gm ? gm->Agent().Health() : 0;
         StepFrame();
+        if (hits && gm && Torvane::GameManager::instance.Get() == gm) {
+            const Torvane::Weapon* playerWeapon = gm->PlayerFighter().Weapon();
+            const Torvane::Weapon* agentWeapon = gm->Agent().Weapon();
+            hits->hitsGiven += HitsOf(agentBefore, gm->Agent().Health(), playerWeapon ? playerWeapon->Power() : 0);
+            hits->hitsTaken += HitsOf(playerBefore, gm->PlayerFighter().Health(), agentWeapon ? agentWeapon->Power() : 0);
+        }
     }
     Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
     return gm && gm->GameOver();
@@ -332,8 +360,9 @@ void Simulator::Execute(const Command& c) {
     } else if (c.name == "shop") {
         Shop(c);
     } else if (c.name == "bot") {
-        auto bot = MakeBot(c.args[0], options_.seed);
-        if (!bot) throw ScriptError{c.line, "bot: unknown bot '" + c.args[0] + "' (idle, basic)"};
+        auto spec = ParseBotSpec(c.args[0]);
+        if (auto* problem = std::get_if<std::string>(&spec)) throw ScriptError{c.line, "bot: " + *problem};
+        auto bot = MakeBot(std::get<BotSpec>(spec), options_.seed);
         PlayBot(*bot, c.args.size() > 1 ? ParseSeconds(c, 1, "the time limit") : 120.0);
     } else if (c.name == "pause") {
         app_->world().SetApplicationPaused(true);
@@ -356,50 +385,83 @@ void Simulator::RunScript(const std::string& text) {
     for (const auto& c : ParseScript(text)) Execute(c);
 }
 
+MatchRecord Simulator::PlayMatch(Bot& bot) {
+    MatchRecord record;
+    Torvane::GameManager* gm = &Controller(0);
+    auto& rm = gm->ResourcesManager();
+    const int32_t coinsOnMenu = rm.Coins();
+    const Purchases bought = bot.BeforeMatch();
+    healthLevel_ += bought.health;
+    powerLevel_ += bought.power;
+    record.healthBought = bought.health;
+    record.powerBought = bought.power;
+    record.healthLevel = healthLevel_;
+    record.powerLevel = powerLevel_;
+    record.coinsBefore = rm.Coins();
+    record.coinsSpent = coinsOnMenu - record.coinsBefore;
+    record.level = rm.SelectedLevel() + 1;
+    record.phase = platform::At(rm.Levels(), rm.SelectedLevel(), "the levels").PhaseNo();
+    const Torvane::Player& player = gm->PlayerFighter();
+    const Torvane::Agent& agent = gm->Agent();
+    record.playerHealth = player.Health();
+    record.playerPower = player.Weapon() ? player.Weapon()->Power() : 0;
+    record.opponent = RecordIdOf(agent.Model(), rm.Agents());
+    record.opponentWeapon = RecordIdOf(agent.Weapon() ? &agent.Weapon()->gameObject() : nullptr, rm.Weapons());
+    record.opponentHealth = agent.Health();
+    record.opponentPower = agent.Weapon() ? agent.Weapon()->Power() : 0;
+
+    // A fresh match scene runs (after the boot or the previous reload): start it as the menu's control does.
+    app_->world().CallOperation(*gm, "StartGame");
+    const double started = app_->world().clock().time();
+    while (true) {
+        const bool over = PlayBot(bot, 600.0, &record);
+        gm = &Controller(0);
+        record.won = over && lastEvent_ == "GameOverWin";
+        record.timedOut = !over;
+        if (over && !record.won && bot.TakesRevive() && !gm->HasRevived()) {
+            StepFrames(60);  // a second to look at the loss, then the scene's one revive
+            app_->world().CallOperation(*gm, "OnPlayerRevive", "Match");
+            record.revived = true;
+            continue;
+        }
+        break;
+    }
+    record.seconds = app_->world().clock().time() - started;
+    record.coinsAfter = gm->ResourcesManager().Coins();
+    return record;
+}
+
+void Simulator::LoadNextMatch() {
+    Torvane::GameManager& gm = Controller(0);
+    const platform::ObjectHandle old = gm.Handle();
+    app_->world().CallOperation(gm, "LoadLevel", "Match");
+    for (int i = 0; i < 10; ++i) {
+        StepFrame();
+        Torvane::GameManager* now = Torvane::GameManager::instance.Get();
+        if (now && !(now->Handle() == old)) break;
+    }
+}
+
 void Simulator::RunBotMatches() {
     auto bot = MakeBot(options_.bot, options_.seed);
     int wins = 0, losses = 0, cleared = 0;
     const int64_t firstFrame = frame_;
     const auto started = std::chrono::steady_clock::now();
     for (long long k = 1; k <= options_.matches; ++k) {
-        // A fresh match scene runs (after the boot or the previous reload): start it as the menu's control does.
-        Torvane::GameManager* gm = &Controller(0);
-        const int32_t levelBefore = gm->ResourcesManager().SelectedLevel();
-        gm->StartGame(true);
-        const double started = app_->world().clock().time();
-        bool won = false;
-        while (true) {
-            const bool over = PlayBot(*bot, 600.0);
-            gm = &Controller(0);
-            won = over && lastEvent_ == "GameOverWin";
-            if (over && !won && bot->TakesRevive() && !gm->HasRevived()) {
-                StepFrames(60);  // a second to look at the loss, then the scene's one revive
-                gm->OnPlayerRevive("Match");
-                continue;
-            }
-            break;
-        }
-        const double seconds = app_->world().clock().time() - started;
-        auto& rm = gm->ResourcesManager();
+        const MatchRecord match = PlayMatch(*bot);
+        auto& rm = Controller(0).ResourcesManager();
         const int32_t level = rm.SelectedLevel();
-        const int32_t phase = rm.Levels().at(static_cast<size_t>(level)).PhaseNo();
-        won ? ++wins : ++losses;
-        if (won && level != levelBefore) ++cleared;
-        Print("match " + std::to_string(k) + ": " + (won ? "win" : "loss") + " level=" + std::to_string(level + 1) +
-              " phase=" + std::to_string(phase) + " coins=" + std::to_string(rm.Coins()) +
-              " seconds=" + Fixed3(seconds));
+        const int32_t phase = platform::At(rm.Levels(), level, "the levels").PhaseNo();
+        match.won ? ++wins : ++losses;
+        if (match.won && level + 1 != match.level) ++cleared;
+        Print("match " + std::to_string(k) + ": " + (match.won ? "win" : "loss") + " level=" +
+              std::to_string(level + 1) + " phase=" + std::to_string(phase) + " coins=" + std::to_string(rm.Coins()) +
+              " seconds=" + Fixed3(match.seconds));
         if (options_.progress)
             std::cerr << "\r[" << std::string(static_cast<size_t>(40 * k / options_.matches), '#')
                       << std::string(static_cast<size_t>(40 - 40 * k / options_.matches), ' ') << "] " << k << "/"
                       << options_.matches << std::flush;
-        // The next match: the game-over screen's control reloads the scene.
-        gm->LoadLevel("Match");
-        const platform::ObjectHandle old = gm->Handle();
-        for (int i = 0; i < 10; ++i) {
-            StepFrame();
-            Torvane::GameManager* now = Torvane::GameManager::instance.Get();
-            if (now && !(now->Handle() == old)) break;
-        }
+        LoadNextMatch();
     }
     if (options_.progress) std::cerr << '\n';
     Print("summary: wins=" + std::to_string(wins) + " losses=" + std::to_string(losses) +

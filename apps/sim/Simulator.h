@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Bot.h"
+#include "MatchRecord.h"
 #include "Script.h"
 #include "platform/app/App.h"
 
@@ -25,6 +26,7 @@ struct SimOptions {
     std::set<std::string> traces;         // sfx, fx, anim
     bool timestamps = false;
     bool progress = false;                // a progress bar on standard error during bot runs
+    bool quiet = false;                   // print no output lines (the balance lab's players)
 };
 
 class Simulator {
@@ -43,6 +45,13 @@ public:
     void Execute(const Command& c);
     void StepFrame();
 
+    // Plays one match with the bot on the match scene that has just loaded, as a player does: the menu's
+    // upgrades, the start control, the fight, the one revive after a loss. Fills everything but the player,
+    // profile and match number. Leaves the game-over screen up.
+    MatchRecord PlayMatch(Bot& bot);
+    // The game-over screen's control that loads the next match; returns once the new scene has started.
+    void LoadNextMatch();
+
 private:
     void StartApp(std::unique_ptr<platform::SaveStore> keptStore);
     void Restart();
@@ -52,7 +61,8 @@ private:
     void RunBotMatches();
     void PrintSpeed(int64_t frames, double wallSeconds);  // the bot run's speed line, on standard error
     void StepUntilEvent(const Command& c, const std::string& event, double seconds);
-    bool PlayBot(Bot& bot, double seconds);  // true when the match ended (GameOver) within the time
+    // true when the match ended (GameOver) within the time; counts the hits into the record when given one.
+    bool PlayBot(Bot& bot, double seconds, MatchRecord* hits = nullptr);
     void Ui(const Command& c);
     void Swipe(const Command& c);
     void Shop(const Command& c);
@@ -71,6 +81,8 @@ private:
     int64_t eventCount_ = 0;
     int64_t frame_ = 0;  // frames stepped since the run started, restarts included
     std::unique_ptr<Bot> scriptBot_;
+    int healthLevel_ = 0;  // upgrades the bots bought in this run
+    int powerLevel_ = 0;
 };
 
 }  // namespace sim

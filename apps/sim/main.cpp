@@ -1,38 +1,37 @@
 // torvane-sim: the game without a window, for end-to-end tests, checks by hand and balance runs.
-#include <cstdlib>
 #include <unistd.h>
-#include <cstring>
-#include <iostream>
-#include <sstream>
 
+#include <iostream>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Campaign.h"
 #include "CommandLine.h"
+#include "Compare.h"
 #include "Simulator.h"
 #include "platform/app/ProgramMain.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: torvane-sim [--script FILE | --bot NAME --matches N] [options]
+constexpr const char* kUsage = R"(torvane-sim [--script FILE | --bot NAME --matches N] [options]
+       torvane-sim --campaign MATCHES --players P --profile NAME[,NAME...] --report DIR [--workers W]
+                   [--content DIR] [--seed S]
+       torvane-sim --compare DIR_A DIR_B)";
 
-Runs the game headless at 60 frame steps per game-clock second, as fast as the machine allows.
-With neither --script nor --bot it plays the built-in demo.
+constexpr const char* kDescription =
+    R"(Runs the game headless at 60 frame steps per game-clock second, as fast as the machine allows.
+With neither --script nor --bot it plays the built-in demo: the basic bot plays three matches.)";
 
-  --script FILE        run the commands of FILE ("-" for standard input)
-  --bot NAME           a bot (idle, basic) plays the player's side ...
-  --matches N          ... for N matches
-  --save PATH          the save store file, created when missing (default: a fresh in-memory store)
-  --seed N             seed of the shared random generator (default 1)
-  --content DIR        the content folder (default: the built-in content)
-  --trace KINDS        also print these kinds of line, comma-separated: sfx, fx, anim
-  --timestamps         start every output line with [F], F the frame number since the run started
-  --help               this text
-
-Exit codes: 0 the run ended normally, 2 bad usage or a script error, 3 a content error,
-4 an unexpected error (named in one line on standard error).
-)";
-
-int Usage(const std::string& problem) {
-    std::cerr << "torvane-sim: " << problem << "\n\n" << kUsage;
-    return 2;
+std::string Footer() {
+    return "Bots: idle, basic, or a profile; basic and the profiles take parameters after a colon,\n"
+           "NAME:reaction=SECONDS,answer=SHARE,attack=PER_SECOND,buy=none|cheapest|health|power.\n"
+           "Profiles:\n" +
+           sim::ProfileTable() +
+           "\nExit codes: 0 the run ended normally, 1 a campaign's report could not be written or a player failed,\n"
+           "2 bad usage or a script error, 3 a content error, 4 an unexpected error (named in one line on standard\n"
+           "error), 130 a campaign stopped by Ctrl-C (partial report).";
 }
 
 }  // namespace
@@ -40,44 +39,71 @@ int Usage(const std::string& problem) {
 static int Main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     sim::SimOptions options;
-    bool matchesGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--timestamps") {
-            options.timestamps = true;
-        } else if (std::string problem; sim::ParseSharedOption(arg, value, options, problem)) {
-            if (!problem.empty()) return Usage(problem);
-        } else if (arg == "--bot" || arg == "--matches" || arg == "--trace") {
-            const char* v = value();
-            if (!v) return Usage(arg + " needs a value");
-            if (arg == "--bot") {
-                options.bot = v;
-            } else if (arg == "--matches") {
-                if (!sim::ParseWholeNumber(v, options.matches) || options.matches < 1)
-                    return Usage("--matches needs a whole number of 1 or more, found '" + std::string(v) + "'");
-                matchesGiven = true;
-            } else {
-                std::stringstream kinds(v);
-                std::string kind;
-                while (std::getline(kinds, kind, ',')) {
-                    if (kind != "sfx" && kind != "fx" && kind != "anim")
-                        return Usage("--trace takes sfx, fx and anim, found '" + kind + "'");
-                    options.traces.insert(kind);
-                }
-            }
-        } else {
-            return Usage("unknown option '" + arg + "'");
+    sim::CampaignOptions campaign;
+    std::string profiles;
+    std::vector<std::string> compare;
+
+    auto parser = cli::MakeApp("torvane-sim", kUsage, kDescription, Footer());
+    CLI::App& app = *parser;
+    sim::AddSharedOptions(app, options, "the save store file, created when missing (default: a fresh in-memory store)");
+    auto* bot = app.add_option("--bot", options.bot, "a bot plays the player's side (see Bots below) ...")
+                    ->type_name("NAME");
+    auto* matches = app.add_option("--matches", options.matches, "... for N matches")
+                        ->type_name("N")
+                        ->check(cli::WholeNumber(1));
+    auto* trace = sim::AddTraceOption(app, options, {"sfx", "fx", "anim"});
+    auto* timestamps = app.add_flag("--timestamps", options.timestamps,
+                                    "start every output line with [F], F the frame number since the run started");
+    auto* campaignFlag = app.add_option("--campaign", campaign.matches,
+                                        "the balance lab: every player plays MATCHES matches from a fresh save")
+                             ->type_name("MATCHES")
+                             ->check(cli::WholeNumber(1));
+    auto* players = app.add_option("--players", campaign.players, "players per profile")
+                        ->type_name("P")
+                        ->check(cli::WholeNumber(1));
+    auto* profile = app.add_option("--profile", profiles, "the bots that play the campaign, comma-separated")
+                        ->type_name("NAMES");
+    auto* report = app.add_option("--report", campaign.report,
+                                  "the report folder: matches.csv, levels.csv, plots/, index.html")
+                       ->type_name("DIR");
+    auto* workers = app.add_option("--workers", campaign.workers, "worker processes (default: one per core)")
+                        ->type_name("W")
+                        ->check(cli::WholeNumber(1, 4096));
+    auto* compareFlag = app.add_option("--compare", compare, "print the changes from report A to report B")
+                            ->option_text("A B")
+                            ->expected(2);
+    bot->needs(matches);
+    matches->needs(bot);
+    bot->excludes(app.get_option("--script"));
+    for (auto* o : {players, profile, report, workers}) o->needs(campaignFlag);
+    for (auto* o : {players, profile, report}) campaignFlag->needs(o);
+    for (auto* o : {bot, matches, trace, timestamps, app.get_option("--script"), app.get_option("--save")})
+        campaignFlag->excludes(o);
+    for (auto* o : {campaignFlag, bot, matches, trace, timestamps, app.get_option("--script"),
+                    app.get_option("--save"), app.get_option("--content"), app.get_option("--seed")})
+        compareFlag->excludes(o);
+    if (auto exit = cli::Parse(app, argc, argv)) return *exit;
+
+    if (!compare.empty()) return sim::CompareReports(compare[0], compare[1]);
+    if (*campaignFlag) {
+        auto specs = sim::SplitBotSpecs(profiles);
+        if (auto* problem = std::get_if<std::string>(&specs)) return cli::BadUsage(app, "--profile: " + *problem);
+        for (const auto& text : std::get<0>(specs)) {
+            auto spec = sim::ParseBotSpec(text);
+            if (auto* problem = std::get_if<std::string>(&spec)) return cli::BadUsage(app, "--profile: " + *problem);
+            for (const auto& earlier : campaign.profiles)
+                if (earlier.text == text) return cli::BadUsage(app, "--profile names '" + text + "' twice");
+            campaign.profiles.push_back(std::get<sim::BotSpec>(spec));
         }
+        campaign.contentDir = options.contentDir;
+        campaign.seed = options.seed;
+        campaign.progress = isatty(STDERR_FILENO);
+        return sim::RunCampaign(campaign);
     }
-    if (!options.script.empty() && !options.bot.empty()) return Usage("--script and --bot cannot be used together");
-    if (!options.bot.empty() && !matchesGiven) return Usage("--bot needs --matches N");
-    if (options.bot.empty() && matchesGiven) return Usage("--matches goes with --bot");
-    if (!options.bot.empty() && options.bot != "idle" && options.bot != "basic")
-        return Usage("unknown bot '" + options.bot + "' (idle, basic)");
+    if (*bot) {
+        if (auto spec = sim::ParseBotSpec(options.bot); auto* problem = std::get_if<std::string>(&spec))
+            return cli::BadUsage(app, "--bot: " + *problem);
+    }
     options.progress = !options.bot.empty() && isatty(STDERR_FILENO);
     sim::Simulator simulator(std::move(options));
     return simulator.Run();

@@ -9,7 +9,12 @@
 #include <sstream>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "CommandLine.h"
+#include "FrameLoop.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/input/Swipe.h"
@@ -18,9 +23,24 @@
 namespace torvane_window {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hook below
+#endif
+
 constexpr double kStep = 1.0 / 60.0;
+constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe rather than tap
+constexpr int kPlayOn = -1;  // RunScripted's answer when the game goes on interactively after the script
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
 
+// "Canvas/Menu/StartButton": the object's names from its root down, as scripts name it.
+std::string PathOf(const platform::GameObject& object) {
+    std::string path = object.name();
+    for (const platform::Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+// The UI's font: the first of these that loads. The browser's page packs only the first (web/Page.cmake).
 std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
     const std::filesystem::path content = std::filesystem::path(contentDir) / "fonts";
     const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu";
@@ -40,6 +60,9 @@ platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
     const platform::Vector2Int fb = window_.FramebufferSize();
     app.world().GetSystem<platform::CanvasSystem>().SetScreen(fb.x, fb.y);  // lays the canvas out when it changed
     app.world().GetSystem<platform::CameraBrain>().SetAspect(static_cast<float>(fb.x) / static_cast<float>(std::max(fb.y, 1)));
+    // A swipe is as long on a phone's dense screen as on a desktop's: measured in points, not pixels, so that
+    // a tap's small slip on a screen of three pixels a point still counts as a tap.
+    app.world().GetSystem<platform::SwipeInput>().minDistance = kSwipePoints * window_.PixelsPerPoint();
     return fb;
 }
 
@@ -81,7 +104,9 @@ void WindowGame::OnPointer(const platform::PointerEvent& e) {
             if ((e.position - pressAt_).Length() >= swipes.minDistance) break;
             const auto& layout = Layout();
             platform::Button* down = platform::HitTestButton(layout, pressAt_);
-            if (down && down == platform::HitTestButton(layout, e.position)) down->Click();
+            if (!down || down != platform::HitTestButton(layout, e.position)) break;
+            if (options_.sim.traces.count("tap")) std::cout << "tap: " << PathOf(down->gameObject()) << '\n';
+            down->Click();
             break;
         }
     }
@@ -171,18 +196,31 @@ bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
     return platform::WritePng(file, pixels, w, h, error);
 }
 
+void WindowGame::PersistSaves() {
+    // Compared after every step, so a committed write leaves for the host's storage before the next frame.
+    platform::App* app = sim_ ? sim_->app() : nullptr;
+    if (!app || !app->store().IsPersistent()) return;
+    const platform::SaveStore* store = &app->store();
+    if (store == persistedStore_ && app->store().Commits() == persistedCommits_) return;
+    persistedStore_ = store;
+    persistedCommits_ = app->store().Commits();
+    PersistSavedFiles();
+}
+
 void WindowGame::AfterFrame() {
+    PersistSaves();
     if (!renderEachFrame_) return;
     // As fast as possible, a scripted run shows at most one picture per display refresh: the frames between
-    // are stepped but not drawn, so a long script is not held up by drawing what nobody can see.
+    // are stepped but not drawn, so a long script is not held up by drawing what nobody can see. Where a
+    // picture only shows once the script has returned to the host (a browser), none is drawn at all.
     const double now = window_.Time();
-    if (options_.realtime || now - lastPresent_ >= kStep) {
+    if (PresentsShowAtOnce() && (options_.realtime || now - lastPresent_ >= kStep)) {
         Present();
         lastPresent_ = now;
     }
     window_.PollEvents();
     if (window_.ShouldClose()) throw WindowClosed{};
-    if (options_.realtime) {
+    if (options_.realtime && PresentsShowAtOnce()) {
         const double now = window_.Time();
         nextTick_ = std::max(nextTick_ + kStep, now - kStep);
         if (nextTick_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextTick_ - now));
@@ -200,7 +238,11 @@ int WindowGame::Open() {
     wo.swapInterval = options_.vsync ? 1 : 0;
     std::string error;
     if (!window_.Open(wo, error)) {
+#ifdef __EMSCRIPTEN__
+        std::cerr << "torvane: this browser cannot show the game (it needs WebGL 2): " << error << '\n';
+#else
         std::cerr << kNoDisplay << '\n';
+#endif
         return 1;
     }
     platform::RendererOptions ro;
@@ -280,19 +322,33 @@ void WindowGame::RunCommand(const WindowCommand& c) {
         return;
     }
     // click PATH: a press and release at the middle of that control, through the same path as the mouse.
-    platform::App* app = sim_->app();
-    platform::GameObject* target = app->world().Find(c.args[0]);
-    if (!target) throw sim::ScriptError{c.line, "click: there is no object '" + c.args[0] + "'"};
+    std::string why;
+    const std::optional<platform::Vector2> at = ControlCentre(c.args[0], why);
+    if (!at) throw sim::ScriptError{c.line, "click: " + why};
+    OnPointer({platform::PointerEvent::Kind::Down, *at});
+    OnPointer({platform::PointerEvent::Kind::Up, *at});
+}
+
+std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& path, std::string& why) {
+    platform::App* app = sim_ ? sim_->app() : nullptr;
+    platform::GameObject* target = app ? app->world().Find(path) : nullptr;
+    if (!target) {
+        why = "there is no object '" + path + "'";
+        return std::nullopt;
+    }
     const auto& layout = Layout();
     auto it = std::find_if(layout.begin(), layout.end(), [&](const auto& e) { return e.object == target; });
-    if (it == layout.end() || !target->activeInHierarchy())
-        throw sim::ScriptError{c.line, "click: '" + c.args[0] + "' is not on the screen"};
+    if (it == layout.end() || !target->activeInHierarchy()) {
+        why = "'" + path + "' is not on the screen";
+        return std::nullopt;
+    }
     const platform::Vector2 at = platform::ElementCentre(*it);
     platform::Button* hit = platform::HitTestButton(layout, at);
-    if (!hit || &hit->gameObject() != target)
-        throw sim::ScriptError{c.line, "click: the middle of '" + c.args[0] + "' does not reach its button"};
-    OnPointer({platform::PointerEvent::Kind::Down, at});
-    OnPointer({platform::PointerEvent::Kind::Up, at});
+    if (!hit || &hit->gameObject() != target) {
+        why = "the middle of '" + path + "' does not reach its button";
+        return std::nullopt;
+    }
+    return at;
 }
 
 int WindowGame::RunScript() {
@@ -313,64 +369,85 @@ int WindowGame::RunScript() {
     return 0;
 }
 
-void WindowGame::Play() {
-    double last = window_.Time();
-    double pending = 0;  // real time not yet stepped
-    while (!window_.ShouldClose()) {
-        window_.PollEvents();
-        const double now = window_.Time();
-        const double elapsed = std::clamp(now - last, 0.0, 0.25);
-        last = now;
-        if (auto d = chords_.Poll(now)) Queue(*d);
-        if (!paused_) {
-            pending += elapsed;
-            int steps = 0;
-            while (pending >= kStep && steps < 5) {
-                sim_->StepFrame();
-                pending -= kStep;
-                ++steps;
-            }
-            if (steps == 5) pending = 0;  // a slow machine plays slower rather than spiralling
-            std::cout.flush();  // the game's lines appear as they happen, not when the buffer fills
+bool WindowGame::PlayPass() {
+    if (window_.ShouldClose()) return false;
+    window_.PollEvents();
+    const double now = window_.Time();
+    const double elapsed = std::clamp(now - lastPass_, 0.0, 0.25);
+    lastPass_ = now;
+    if (auto d = chords_.Poll(now)) Queue(*d);
+    if (!paused_) {
+        pending_ += elapsed;
+        int steps = 0;
+        while (pending_ >= kStep && steps < 5) {
+            sim_->StepFrame();
+            pending_ -= kStep;
+            ++steps;
         }
-        Present();
-        double wait = paused_ ? 0.25 : kStep - pending;
-        if (chords_.Pending()) wait = std::min(wait, chords_.Deadline() - window_.Time());
-        window_.WaitEvents(std::max(0.0, wait - (window_.Time() - now)));
+        if (steps == 5) pending_ = 0;  // a slow machine plays slower rather than spiralling
+        std::cout.flush();  // the game's lines appear as they happen, not when the buffer fills
     }
+    Present();
+    double wait = paused_ ? 0.25 : kStep - pending_;
+    if (chords_.Pending()) wait = std::min(wait, chords_.Deadline() - window_.Time());
+    window_.WaitEvents(std::max(0.0, wait - (window_.Time() - now)));
+    return true;
 }
 
-int WindowGame::Run() {
-    if (int code = Open()) return code;
-    const int code = RunAfterOpen();
-    if (options_.timing) std::cerr << "torvane: " << frameTimes_.Summary() << '\n';
-    return code;
-}
-
-int WindowGame::RunAfterOpen() {
-    return sim::ExitCodeOf([&] {
-        try {
-            const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
-            if (scripted) {
-                RunScript();
-                if (!options_.screenshot.empty()) {
-                    std::string error;
-                    if (!SaveScreenshot(options_.screenshot, error)) {
-                        std::cerr << "torvane: " << error << '\n';
-                        return 1;
-                    }
-                }
-                if (options_.frames || !options_.screenshot.empty()) {
-                    std::cout.flush();
-                    return 0;
-                }
-            }
-            Play();
-        } catch (const WindowClosed&) {
-        }
-        std::cout.flush();
+int WindowGame::RunScripted() {
+    const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
+    if (!scripted) return kPlayOn;
+    try {
+        RunScript();
+    } catch (const WindowClosed&) {
         return 0;
-    });
+    }
+    if (!options_.screenshot.empty()) {
+        std::string error;
+        if (!SaveScreenshot(options_.screenshot, error)) {
+            std::cerr << "torvane: " << error << '\n';
+            return 1;
+        }
+    }
+    if (options_.frames || !options_.screenshot.empty()) return 0;
+    return kPlayOn;
+}
+
+int WindowGame::Run(std::shared_ptr<WindowGame> game) {
+    if (int code = game->Open()) return code;
+#ifdef __EMSCRIPTEN__
+    pageGame = game.get();  // the loop keeps the game for the page's whole life
+#endif
+    const int code = sim::ExitCodeOf([&] { return game->RunScripted(); });
+    std::cout.flush();
+    if (code != kPlayOn) {
+        game->PrintFrameTimes();
+        return code;
+    }
+    game->lastPass_ = game->window_.Time();
+    if (RunFrameLoop([game] { return game->PlayPass(); })) game->PrintFrameTimes();
+    std::cout.flush();
+    return 0;
+}
+
+void WindowGame::PrintFrameTimes() const {
+    if (options_.timing) std::cerr << "torvane: " << frameTimes_.Summary() << '\n';
 }
 
 }  // namespace torvane_window
+
+#ifdef __EMSCRIPTEN__
+// The page's test hook (Module.torvaneControlAt in web/page.js): the middle of an on-screen control in
+// framebuffer pixels from the bottom-left, "X Y", or "" with the reason on standard error.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* torvane_control_centre(const char* path) {
+    static std::string answer;
+    answer.clear();
+    if (!torvane_window::pageGame) return answer.c_str();
+    std::string why;
+    if (const auto at = torvane_window::pageGame->ControlCentre(path, why))
+        answer = std::to_string(at->x) + " " + std::to_string(at->y);
+    else
+        std::cerr << "torvane: " << why << '\n';
+    return answer.c_str();
+}
+#endif

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +40,10 @@ public:
     explicit WindowGame(WindowGameOptions options);
     ~WindowGame();
 
-    int Run();  // the process exit code: 0 done, 1 no display or renderer, 2 script error, 3 content error
+    // Opens the window, plays the script, then the game in the host's frame loop (FrameLoop.h), which shares
+    // the game. The process exit code: 0 done, 1 no display or renderer, 2 script error, 3 content error. In a
+    // browser it returns once the page's frames have taken over, and the game lives on in them.
+    static int Run(std::shared_ptr<WindowGame> game);
 
     // The steps of Run for callers that drive frames themselves (benchmarks): open the window, start the
     // renderer, boot the app and show its first frame. Returns 0, or the exit code of the failure.
@@ -50,6 +55,9 @@ public:
     platform::Renderer& renderer() { return renderer_; }
     platform::Window& window() { return window_; }
     void SetRenderEachFrame(bool on) { renderEachFrame_ = on; }  // draw after every scripted frame step
+    // The middle of an on-screen control (an object path such as "Canvas/Menu/StartButton") in framebuffer
+    // pixels, y up, where a tap reaches its button; nullopt with the reason when it is not there.
+    std::optional<platform::Vector2> ControlCentre(const std::string& path, std::string& why);
 
 private:
     struct WindowCommand {
@@ -59,11 +67,13 @@ private:
     };
     struct WindowClosed {};
 
-    int RunAfterOpen();
+    int RunScripted();  // the exit code when the run ends with the script, kPlayOn when the game plays on
     int RunScript();
     void RunCommand(const WindowCommand& c);
-    void Play();
+    bool PlayPass();  // one pass of the interactive loop: events, the due fixed steps, a picture; false at the end
+    void PrintFrameTimes() const;  // with --timing, the frames' intervals at the end of the run
     void AfterFrame();
+    void PersistSaves();
     void OnPointer(const platform::PointerEvent& e);
     void OnKey(platform::Key key, bool pressed);
     void OnFocus(bool focused);
@@ -91,6 +101,10 @@ private:
     bool renderEachFrame_ = false;
     double nextTick_ = 0;
     double lastPresent_ = -1;
+    double lastPass_ = 0;
+    double pending_ = 0;  // real time not yet stepped
+    const platform::SaveStore* persistedStore_ = nullptr;
+    uint64_t persistedCommits_ = 0;
     double firstFrameSeconds_ = 0;
     double lastShown_ = -1;  // window time of the last frame shown
     FrameTimes frameTimes_;

@@ -13,15 +13,10 @@ cmake --build --preset default --target torvane_window_bench torvane >&2
 bench="$root/build/default/apps/torvane/torvane_window_bench"
 game="$root/build/default/apps/torvane/torvane"
 
-fifo="$(mktemp -u)"
 script="$(mktemp)"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -noreset -screen 0 2600x2600x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$fifo" "$script"' EXIT
-display=""
-read -r -t 20 display <"$fifo" || true
-[[ -n "$display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+source "$root/tools/xvfb.sh"
+trap 'stop_xvfb; rm -f "$script"' EXIT
+start_xvfb 2600x2600x24 /dev/null || exit 1
 echo "machine load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 DISPLAY=":$display" "$bench" "$@" 2>&1 | grep -v '^\(log\|ui-event\|analytics\|analytics-sdk\|attribution\|scene\|error\):'
 

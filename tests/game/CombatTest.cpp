@@ -11,6 +11,7 @@
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Swipe.h"
+#include "platform/input/Vibration.h"
 #include "platform/physics/Collision.h"
 #include "platform/ui/UINavigation.h"
 
@@ -385,3 +386,23 @@ TEST_F(CombatTest, InitThreeTimesSubscribesThreeTimesAndTheStartFiresTheTriggerE
 }
 
 }  // namespace
+
+TEST_F(CombatTest, AHitThePlayerTakesBuzzesThePhoneOnlyWhileTheStoredSettingIsOn) {
+    auto& vibration = app->world().GetSystem<platform::Vibration>();
+    auto& settings = rm().SettingsData();
+    settings.ViberateOn(true);
+    player().OnCollision(10, ContactOn(player()));  // before the start: no hit is taken
+    EXPECT_EQ(vibration.pulses(), 0);
+
+    gm().StartGame(true);
+    player().OnCollision(10, ContactOn(player()));
+    EXPECT_EQ(vibration.pulses(), 1);
+    EXPECT_EQ(vibration.lastMilliseconds(), 40);
+    agent().OnCollision(10, ContactOn(agent()));  // the opponent's hits are not felt
+    EXPECT_EQ(vibration.pulses(), 1);
+
+    gm().SetVibrateSettings();  // the settings screen's toggle turns it off, and the store keeps that
+    EXPECT_EQ(store().LoadBool(StaticStrings::vibrateOn_Key), false);
+    player().OnCollision(10, ContactOn(player()));
+    EXPECT_EQ(vibration.pulses(), 1);
+}

@@ -19,21 +19,15 @@ work="$out/real_input"
 rm -rf "$work"
 mkdir -p "$work"
 
-fifo="$(mktemp -u)"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" 2>"$work/xvfb.log" &
-xvfb=$!
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 game=""
 cleanup() {
     [[ -n "$game" ]] && kill "$game" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    stop_xvfb
     wait 2>/dev/null || true
-    rm -f "$fifo"
 }
 trap cleanup EXIT
-display=""
-read -r -t 20 display <"$fifo" || true
-[[ -n "$display" ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+start_xvfb 1280x720x24 "$work/xvfb.log" 2>&1 || exit 1
 export DISPLAY=":$display"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # Mesa's exit leaks, as in run_screen.sh
 

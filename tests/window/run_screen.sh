@@ -19,20 +19,10 @@ shot="$out/$name.png"
 log="$out/$name.log"
 rm -f "$shot"
 
-# A server of our own on a free display: -displayfd hands back the number it took, so parallel tests never race.
-fifo="$(mktemp -u)"
-mkfifo "$fifo"
-# Large enough for a portrait window (the script's args may ask for one).
-Xvfb -displayfd 3 -screen 0 2600x2600x24 -nolisten tcp 3>"$fifo" 2>"$out/$name.xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
-display=""
-read -r -t 20 display <"$fifo" || true
-if [[ -z "$display" ]]; then
-    echo "Xvfb did not start:"
-    cat "$out/$name.xvfb.log"
-    exit 1
-fi
+# A server of our own, large enough for a portrait window (the script's args may ask for one).
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
+trap stop_xvfb EXIT
+start_xvfb 2600x2600x24 "$out/$name.xvfb.log" 2>&1 || exit 1
 
 args=()
 header="$(head -n 1 "$base.txt")"

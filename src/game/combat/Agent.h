@@ -21,8 +21,9 @@ public:
     void OnCharacterDead() override;
 
 private:
+    using Character::Init;  // the base form alone would leave the opponent unarmed: only the one above is offered
     platform::SwipeFinger emptyFingerData;
-    bool parrying = false;
+    [[maybe_unused]] bool parrying = false;  // kept as authored data; nothing in the game reads or writes it
 };
 
 }  // namespace Torvane

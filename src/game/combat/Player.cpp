@@ -5,6 +5,7 @@
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
 #include "platform/core/World.h"
+#include "platform/input/Vibration.h"
 #include "platform/tween/Tween.h"
 
 namespace Torvane {
@@ -103,7 +104,13 @@ void Player::AnimateDodgeText() {
         .OnComplete([label] { label->CrossFadeAlpha(0, 1.0f, false); });
 }
 
-void Player::OnCollision(int32_t damage, const platform::Collision& c) { Character::OnCollision(damage, c); }
+void Player::OnCollision(int32_t damage, const platform::Collision& c) {
+    // A hit the player takes is felt on a phone, when the stored setting allows it.
+    constexpr int kHitBuzzMilliseconds = 40;
+    if (MatchRunning() && GameManager::instance->ResourcesManager().SettingsData().ViberateOn())
+        platform::World::Current().GetSystem<platform::Vibration>().Pulse(kHitBuzzMilliseconds);
+    Character::OnCollision(damage, c);
+}
 
 void Player::OnCharacterDead() { GameManager::instance->OnGameOver(false); }
 

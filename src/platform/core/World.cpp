@@ -614,8 +614,8 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::Attach(std::unique_ptr<Component> component, bool runHooks) {
     component->gameObject_ = this;
-    if (!component->type_) component->type_ = TypeRegistry::Get().Find(std::type_index(typeid(*component)));
     Component& ref = *component;
+    if (!ref.type_) ref.type_ = TypeRegistry::Get().Find(std::type_index(typeid(ref)));
     components_.push_back(std::move(component));
     ++componentsVersion_;
     world_->OnComponentAttached(ref, runHooks);

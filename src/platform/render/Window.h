@@ -1,5 +1,6 @@
-// The game's window: a desktop window with an OpenGL ES 3.0 context, and its pointer, key and focus events.
-// Callers see no window-system types; the implementation sits in render/gl.
+// The game's window: a desktop window with an OpenGL ES 3.0 context, and its pointer, key and focus events. In
+// a browser it is the page's canvas with a WebGL2 context: it fills the page, a finger is the pointer, and the
+// page being hidden is a loss of focus. Callers see no window-system types; the implementation sits in render/gl.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,7 @@
 namespace platform {
 
 struct WindowOptions {
-    int width = 1280;   // client size in screen coordinates
+    int width = 1280;   // client size in screen coordinates; a browser's canvas takes the page's size instead
     int height = 720;
     std::string title = "Torvane";
     bool resizable = true;
@@ -34,7 +35,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Whether the environment names a display ($DISPLAY or $WAYLAND_DISPLAY); no window system is touched.
+    // Whether the environment names a display ($DISPLAY or $WAYLAND_DISPLAY; always in a browser); no window
+    // system is touched.
     static bool DisplayAvailable();
 
     // Opens the window with its context current on this thread. False with a reason when the window system or
@@ -45,9 +47,13 @@ public:
     bool ShouldClose() const;  // the user asked the window to close
     void RequestClose();
     void PollEvents();                      // delivers the pending events to the handlers below
-    void WaitEvents(double timeoutSeconds);  // sleeps until an event comes or the time passes, then delivers
+    void WaitEvents(double timeoutSeconds);  // sleeps until an event comes or the time passes, then delivers;
+                                             // in a browser it does not wait: the page's frames pace the loop
     void SwapBuffers();
     Vector2Int FramebufferSize() const;  // pixels
+    // Framebuffer pixels per point of the screen (a CSS pixel in a browser): 1 on an ordinary desktop
+    // screen, 2 to 3 on a phone's. Distances a finger or mouse must travel are set in points through it.
+    float PixelsPerPoint() const;
     double Time() const;                 // seconds since Open, monotonic
     bool Focused() const;
 

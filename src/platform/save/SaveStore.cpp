@@ -203,6 +203,7 @@ struct SaveStore::Impl {
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* all = nullptr;
     fs::path path;  // empty in memory
+    std::uint64_t commits = 0;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -261,6 +262,11 @@ struct SaveStore::Impl {
 
         if ((rc = Query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, "PRAGMA synchronous = FULL")) != SQLITE_OK) return FaultOf(db, rc, why);
+        // A short log: where the game is never closed cleanly (a browser tab is simply dropped) nothing else
+        // would ever shrink it, and a browser copies the whole file to IndexedDB after each write. Sixteen
+        // pages between checkpoints keeps that copy under 70 KB; a checkpoint that often costs next to nothing.
+        if ((rc = Query(db, "PRAGMA wal_autocheckpoint = 16")) != SQLITE_OK) return FaultOf(db, rc, why);
+        if ((rc = Query(db, "PRAGMA journal_size_limit = 65536")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, kCreateTable)) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = PrepareStatements()) != SQLITE_OK) return FaultOf(db, rc, why);
         return OpenFault::None;
@@ -323,6 +329,7 @@ struct SaveStore::Impl {
             Log::Error("save: saving key " + Quote(key) + " failed: " + Error());
             return false;
         }
+        ++commits;
         return true;
     }
 };
@@ -412,6 +419,8 @@ std::optional<std::int32_t> SaveStore::LoadEnum(std::string_view key, std::strin
     }
     return Impl::Narrow(key, typeName, impl_->Find(key, typeName));
 }
+
+std::uint64_t SaveStore::Commits() const { return impl_->commits; }
 
 bool SaveStore::SaveInt(std::string_view key, std::int32_t value) { return impl_->Save(key, kIntType, value); }
 bool SaveStore::SaveBool(std::string_view key, bool value) { return impl_->Save(key, kBoolType, value ? 1 : 0); }

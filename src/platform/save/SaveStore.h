@@ -92,6 +92,10 @@ public:
 
     std::vector<SaveEntry> Entries() const;  // every entry, in byte order of key
 
+    // Writes committed since the store was opened: a host that copies the file elsewhere after each change
+    // (a browser's IndexedDB) compares it between frames.
+    std::uint64_t Commits() const;
+
 private:
     struct Impl;
     explicit SaveStore(std::unique_ptr<Impl> impl);

@@ -45,6 +45,12 @@ void ServicesJournal::SetFile(std::optional<std::filesystem::path> path) { Journ
 
 void ServicesJournal::Record(const ServiceCall& call) {
     if (const auto& file = JournalFile()) {
+        std::error_code ec;
+        if (std::filesystem::file_size(*file, ec) >= kFileLimit && !ec) {
+            auto old = *file;
+            old += ".old";
+            std::filesystem::rename(*file, old, ec);
+        }
         std::ofstream out(*file, std::ios::app);
         if (out) out << call.json << '\n';
     }

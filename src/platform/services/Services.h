@@ -30,7 +30,10 @@ class ServicesJournal {
 public:
     static int AddListener(std::function<void(const ServiceCall&)> listener);  // app-wide; returns an id
     static void RemoveListener(int id);
-    static void SetFile(std::optional<std::filesystem::path> path);  // where journal lines go; none by default
+    // Where journal lines go; none by default. A file that has grown past kFileLimit is moved to FILE.old (the
+    // one before replaced) before the next line, so a long-played save keeps two bounded journals.
+    static void SetFile(std::optional<std::filesystem::path> path);
+    static constexpr std::uintmax_t kFileLimit = 256 * 1024;  // bytes
     static void Record(const ServiceCall& call);
 };
 

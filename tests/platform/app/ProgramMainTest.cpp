@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/app/ProgramMain.h"
@@ -25,9 +26,13 @@ TEST(ProgramMainTest, WhatEscapesTheBodyIsNamedInOneLineWithItsExitCode) {
         {[]() -> int { throw 42; }, 4, "torvane-test: unexpected error: an exception of type int\n"},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
+        // The stream itself is captured, not file descriptor 2: under node (the web build's tests) standard
+        // error is no descriptor that can be redirected.
+        std::ostringstream captured;
+        std::streambuf* const cerr = std::cerr.rdbuf(captured.rdbuf());
         const int code = platform::RunProgram("torvane-test", c.body);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        std::cerr.rdbuf(cerr);
+        EXPECT_EQ(captured.str(), c.line);
         EXPECT_EQ(code, c.code);
     }
 }

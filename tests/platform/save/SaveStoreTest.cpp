@@ -312,6 +312,9 @@ TEST(SaveStoreFile, ReopenSeesEverySaveInKeyOrder) {
 
 // A process that dies right after a save returns, without closing anything, has still kept it.
 TEST(SaveStoreFile, SaveSurvivesAProcessDyingRightAfterIt) {
+#if !GTEST_HAS_DEATH_TEST
+    GTEST_SKIP() << "needs a child process (fork), which this host has not";
+#else
     TempDir dir;
     const fs::path file = dir / "save.db";
     ASSERT_TRUE(SaveStore::Open(file).SaveInt("level", 1));
@@ -325,6 +328,18 @@ TEST(SaveStoreFile, SaveSurvivesAProcessDyingRightAfterIt) {
     auto store = SaveStore::Open(file);
     EXPECT_EQ(store.LoadInt("level"), 2);
     EXPECT_EQ(store.LoadBool("seen"), true);
+#endif
+}
+
+// A store that is written all session and never closed (a browser tab is just dropped) keeps its log short:
+// the whole log is what a browser copies to IndexedDB after each write.
+TEST(SaveStoreFile, ManyWritesWithoutClosingKeepTheLogShort) {
+    TempDir dir;
+    const fs::path file = dir / "save.db";
+    auto store = SaveStore::Open(file);
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.SaveInt("coins" + std::to_string(i % 40), i));
+    EXPECT_LT(fs::file_size(fs::path(file.string() + "-wal")), 100u * 1024u);  // 200 pages' worth without checkpoints
+    EXPECT_EQ(store.LoadInt("coins19"), 179);
 }
 
 // A second game on the same save must not write under the first one, nor take the file for damaged.

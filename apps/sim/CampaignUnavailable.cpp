@@ -1,0 +1,15 @@
+// The browser build's simulator runs on node in one process: it has no worker processes to fork, so the
+// balance lab says so instead of running.
+#include <iostream>
+
+#include "Campaign.h"
+
+namespace sim {
+
+int RunCampaign(const CampaignOptions&) {
+    std::cerr << "torvane-sim: the balance lab plays its players in worker processes, which the web build cannot "
+                 "start; run the native torvane-sim for --campaign\n";
+    return kCampaignFailed;
+}
+
+}  // namespace sim

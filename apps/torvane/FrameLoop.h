@@ -1,0 +1,26 @@
+// The host's frame loop and the few things around it that differ between the desktop and a browser. The
+// desktop runs the loop itself; a browser calls one pass per animation frame and must get control back
+// between passes, or the tab hangs and nothing is drawn.
+#pragma once
+
+#include <functional>
+
+namespace torvane_window {
+
+// Runs `pass` until it returns false. On the desktop the loop runs here and this returns true when it has
+// ended. In a browser this returns false at once and the page's animation frames run the passes (at the
+// display's rate), so main returns to the browser while the game goes on: `pass` owns whatever it needs, and
+// is destroyed when it has returned false. An exception that escapes a pass there ends the loop with the line
+// RunProgram prints.
+bool RunFrameLoop(std::function<bool()> pass);
+
+// Whether a picture presented in the middle of a long call reaches the screen: true on the desktop; false in a
+// browser, which shows the canvas only once the call has returned to it.
+bool PresentsShowAtOnce();
+
+// Makes the files written so far outlast the page where the host keeps them in memory: in a browser, copies the
+// save folder to IndexedDB (asynchronously; the page copies it again when it is hidden or closed). Nothing on
+// the desktop, where a committed write is already on disk.
+void PersistSavedFiles();
+
+}  // namespace torvane_window

@@ -1,0 +1,13 @@
+# Scenario scripts: each tests/scenarios/NAME.txt runs through a simulator and its output is compared with
+# NAME.expected. Both builds add them: the native simulator, and the web build's simulator on node, which
+# must print the same bytes.
+function(torvane_add_scenarios prefix sim)
+  file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.txt)
+  foreach(script ${scripts})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME ${prefix}scenario.${name}
+      COMMAND ${CMAKE_COMMAND} -DSIM=${sim} -DSCRIPT=${script}
+              -DEXPECTED=${CMAKE_SOURCE_DIR}/tests/scenarios/${name}.expected
+              -P ${CMAKE_SOURCE_DIR}/tests/scenarios/run_scenario.cmake)
+  endforeach()
+endfunction()
