@@ -6,7 +6,7 @@
 // of one step, comes from that (see PhysicsSystem.h). But only a pair with a free body (a blade) or a simulated
 // one has anyone to answer its contacts; every other pair (a living puppet's parts against the floor or the other
 // puppet's) gets an algorithm that holds a manifold exactly when Bullet's own would and tests nothing. And while
-// nothing is simulated (both fighters alive) the step runs Bullet's collision detection alone, no dynamics.
+// nothing is simulated (both fighters alive), a lean step runs Bullet's collision detection alone, no dynamics.
 #include "platform/physics/detail/PhysicsWorld.h"
 
 #include <algorithm>
