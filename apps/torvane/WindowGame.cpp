@@ -330,12 +330,12 @@ std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& pa
         return std::nullopt;
     }
     const auto& layout = Layout();
-    auto it = std::find_if(layout.begin(), layout.end(), [&](const auto& e) { return e.object == target; });
-    if (it == layout.end() || !target->activeInHierarchy()) {
+    const platform::CanvasElement* element = platform::FindElement(layout, target);
+    if (!element || !target->activeInHierarchy()) {
         why = "'" + path + "' is not on the screen";
         return std::nullopt;
     }
-    const platform::Vector2 at = platform::ElementCentre(*it);
+    const platform::Vector2 at = platform::ElementCentre(*element);
     platform::Button* hit = platform::HitTestButton(layout, at);
     if (!hit || &hit->gameObject() != target) {
         why = "the middle of '" + path + "' does not reach its button";
