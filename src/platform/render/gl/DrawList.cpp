@@ -57,14 +57,6 @@ Mat4 WorldMatrix(const Transform& t) {
     return m;
 }
 
-GameObject* FindDescendant(const Transform& t, const std::string& name) {
-    for (Transform* child : t.children()) {
-        if (child->gameObject().name() == name) return &child->gameObject();
-        if (GameObject* found = FindDescendant(*child, name)) return found;
-    }
-    return nullptr;
-}
-
 // A point on the Catmull-Rom curve through b and c (a and d their neighbours), t from 0 at b to 1 at c.
 Vector3 CatmullRom(Vector3 a, Vector3 b, Vector3 c, Vector3 d, float t) {
     const float t2 = t * t, t3 = t2 * t;
@@ -204,7 +196,8 @@ const std::vector<GameObject*>& SkinBindings::Bones(const MeshRenderer& renderer
         e.missing.assign(model.jointNames.size(), false);
         std::string missing;
         for (size_t j = 0; j < model.jointNames.size(); ++j) {
-            GameObject* bone = FindDescendant(renderer.transform(), model.jointNames[j]);
+            Transform* found = renderer.transform().FindDescendant(model.jointNames[j]);
+            GameObject* bone = found ? &found->gameObject() : nullptr;
             e.bones[j] = bone;
             e.missing[j] = bone == nullptr;
             if (!bone) missing += (missing.empty() ? "" : ", ") + model.jointNames[j];
