@@ -32,14 +32,6 @@ constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe 
 constexpr int kPlayOn = -1;  // RunScripted's answer when the game goes on interactively after the script
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
 
-// "Canvas/Menu/StartButton": the object's names from its root down, as scripts name it.
-std::string PathOf(const platform::GameObject& object) {
-    std::string path = object.name();
-    for (const platform::Transform* t = object.transform().parent(); t; t = t->parent())
-        path = t->gameObject().name() + "/" + path;
-    return path;
-}
-
 // The UI's font: the first of these that loads. The browser's page packs only the first (web/Page.cmake).
 std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
     const std::filesystem::path content = std::filesystem::path(contentDir) / "fonts";
@@ -105,7 +97,8 @@ void WindowGame::OnPointer(const platform::PointerEvent& e) {
             const auto& layout = Layout();
             platform::Button* down = platform::HitTestButton(layout, pressAt_);
             if (!down || down != platform::HitTestButton(layout, e.position)) break;
-            if (options_.sim.traces.count("tap")) std::cout << "tap: " << PathOf(down->gameObject()) << '\n';
+            if (options_.sim.traces.count("tap"))
+                std::cout << "tap: " << platform::ObjectPathOf(down->gameObject()) << '\n';
             down->Click();
             break;
         }
@@ -337,12 +330,12 @@ std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& pa
         return std::nullopt;
     }
     const auto& layout = Layout();
-    auto it = std::find_if(layout.begin(), layout.end(), [&](const auto& e) { return e.object == target; });
-    if (it == layout.end() || !target->activeInHierarchy()) {
+    const platform::CanvasElement* element = platform::FindElement(layout, target);
+    if (!element || !target->activeInHierarchy()) {
         why = "'" + path + "' is not on the screen";
         return std::nullopt;
     }
-    const platform::Vector2 at = platform::ElementCentre(*it);
+    const platform::Vector2 at = platform::ElementCentre(*element);
     platform::Button* hit = platform::HitTestButton(layout, at);
     if (!hit || &hit->gameObject() != target) {
         why = "the middle of '" + path + "' does not reach its button";

@@ -11,7 +11,6 @@ namespace Torvane {
 
 namespace {
 constexpr int32_t kMaxLevelPhases = 10;  // GameManager::maxLevelPhases; the phase counter wraps here
-bool NotNegative(int32_t price) { return price >= 0; }
 }  // namespace
 
 // --- ShopItemRecord ---
@@ -146,11 +145,11 @@ void UpgradableData::Power_Agent(int32_t v) { WriteStored(StaticStrings::AgentPo
 int32_t UpgradableData::Health_Agent() { return ReadStored(StaticStrings::AgentHealth_Key, health_Agent); }
 void UpgradableData::Health_Agent(int32_t v) { WriteStored(StaticStrings::AgentHealth_Key, health_Agent, v); }
 int32_t UpgradableData::Power_Price() {
-    return powerPriceStore_.Read(StaticStrings::PowerPrice_Key, power_Price, NotNegative, 0);
+    return powerPriceStore_.Read(StaticStrings::PowerPrice_Key, power_Price, GuardedStoredInt::NotNegative, 0);
 }
 void UpgradableData::Power_Price(int32_t v) { powerPriceStore_.Write(StaticStrings::PowerPrice_Key, power_Price, v); }
 int32_t UpgradableData::Health_Price() {
-    return healthPriceStore_.Read(StaticStrings::HealthPrice_Key, health_Price, NotNegative, 0);
+    return healthPriceStore_.Read(StaticStrings::HealthPrice_Key, health_Price, GuardedStoredInt::NotNegative, 0);
 }
 void UpgradableData::Health_Price(int32_t v) {
     healthPriceStore_.Write(StaticStrings::HealthPrice_Key, health_Price, v);

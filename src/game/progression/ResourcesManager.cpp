@@ -45,11 +45,11 @@ bool NamesClaimed(std::vector<Record>& records, int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < records.size() && records[static_cast<size_t>(index)].IsClaimed();
 }
 
-bool NotNegative(int32_t value) { return value >= 0; }
-
 }  // namespace
 
-int32_t ResourcesManager::Coins() { return coinsStore_.Read(StaticStrings::Coins_Key, coins, NotNegative, 0); }
+int32_t ResourcesManager::Coins() {
+    return coinsStore_.Read(StaticStrings::Coins_Key, coins, GuardedStoredInt::NotNegative, 0);
+}
 void ResourcesManager::Coins(int32_t v) { coinsStore_.Write(StaticStrings::Coins_Key, coins, v); }
 int32_t ResourcesManager::SelectedSkin() {
     return selectedSkinStore_.Read(StaticStrings::SelectedSkin_Key, selectedSkin,

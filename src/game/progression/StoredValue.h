@@ -30,6 +30,7 @@ void WriteStored(const std::string& key, UnlockType& field, UnlockType value);
 class GuardedStoredInt {
 public:
     using Rule = std::function<bool(int32_t)>;
+    static bool NotNegative(int32_t value) { return value >= 0; }  // the rule of coins and prices
     int32_t Read(const std::string& key, int32_t& field, const Rule& accepts, std::optional<int32_t> safe = {});
     void Write(const std::string& key, int32_t& field, int32_t value);
 

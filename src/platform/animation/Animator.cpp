@@ -424,17 +424,7 @@ void Animator::BindHumanBones(Runtime& r) const {
     // Bones the map leaves out: the first descendant of that name, depth first.
     for (size_t i = 0; i < kBoneCount; ++i) {
         if (!r.humanBones[i].IsNull()) continue;
-        std::vector<Transform*> stack(transform().children().rbegin(), transform().children().rend());
-        while (!stack.empty()) {
-            Transform* t = stack.back();
-            stack.pop_back();
-            if (t->gameObject().name() == kBoneNames[i] && !t->gameObject().IsDestroying()) {
-                r.humanBones[i] = t->Handle();
-                break;
-            }
-            const auto& children = t->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-        }
+        if (Transform* t = transform().FindDescendant(kBoneNames[i])) r.humanBones[i] = t->Handle();
     }
 }
 

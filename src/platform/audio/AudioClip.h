@@ -49,6 +49,5 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::
 // Registers the loader of AudioClip assets with the database: by extension, .wav or .ogg (any other is a
 // content error naming the file).
 void RegisterAudioAssetLoaders(AssetDatabase& db);
-void RegisterAudioAssetLoaders(AssetDatabase& db);
 
 }  // namespace platform

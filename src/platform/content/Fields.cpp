@@ -123,12 +123,6 @@ void FieldCodec<Color>::Read(const nlohmann::ordered_json& v, Color& out, ReadCo
     out = {c[0], c[1], c[2], c[3]};
 }
 
-std::string ObjectPathOf(const GameObject& object) {
-    std::string path = object.name();
-    for (const Transform* t = object.transform().parent(); t; t = t->parent()) path = t->gameObject().name() + "/" + path;
-    return path;
-}
-
 GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot, World* world) {
     if (scopeRoot) {
         Transform* t = scopeRoot->Find(path);

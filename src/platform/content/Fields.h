@@ -222,7 +222,6 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
-std::string ObjectPathOf(const GameObject& object);  // names from the root down, for writing references
 GameObject* ResolveObjectPath(const std::string& path, Transform* scopeRoot, World* world);
 
 // The object reached by a path, as the game object, its transform or one of its components.

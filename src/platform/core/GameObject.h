@@ -112,6 +112,10 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// The object's names from its root down ("Canvas/Menu/StartButton"), the path World::Find takes: for references
+// written to content and for messages that name an object.
+std::string ObjectPathOf(const GameObject& object);
+
 // GetComponent<T> of one object for code that asks every frame: it looks again only when the object's
 // components changed. The result is valid as GetComponent's is, until the end of the frame.
 template <class T>

@@ -100,6 +100,14 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(current);
 }
 
+Transform* Transform::FindDescendant(std::string_view name) const {
+    for (Transform* child : children_) {
+        if (child->gameObject().name() == name && !child->gameObject().IsDestroying()) return child;
+        if (Transform* found = child->FindDescendant(name)) return found;
+    }
+    return nullptr;
+}
+
 bool Transform::IsChildOf(const Transform& other) const {
     for (const Transform* t = this; t; t = t->parent_)
         if (t == &other) return true;

@@ -22,6 +22,9 @@ public:
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     // Child by name path relative to this transform ("Hips/Spine/Head"); nullptr when there is none.
     Transform* Find(std::string_view path) const;
+    // The first descendant of that name, depth first in child order (itself not included, nor one being
+    // destroyed); nullptr when none.
+    Transform* FindDescendant(std::string_view name) const;
     bool IsChildOf(const Transform& other) const;  // true for itself too
 
     Vector3 localPosition() const { return localPosition_; }

@@ -621,6 +621,13 @@ void GameObject::Attach(std::unique_ptr<Component> component, bool runHooks) {
     world_->OnComponentAttached(ref, runHooks);
 }
 
+std::string ObjectPathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
 // --- Component ---
 
 Transform& Component::transform() const { return gameObject_->transform(); }

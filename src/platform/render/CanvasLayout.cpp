@@ -1,4 +1,4 @@
-// Canvas geometry: fitting the reference canvas into a window and laying out the UI hierarchy in pixels.
+// Canvas geometry: the laid-out UI hierarchy walked into window pixels, and which button a press reaches.
 #include "platform/render/CanvasLayout.h"
 
 #include <algorithm>

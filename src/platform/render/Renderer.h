@@ -1,6 +1,6 @@
-// Draws a world into the current OpenGL ES 3.0 context: the lit shapes seen by the camera brain's live pose,
-// shadows, particles as billboards, then the UI canvas on top. Callers see no GL types; the implementation
-// sits in render/gl.
+// Draws a world into the current OpenGL ES 3.0 context: the lit shapes and models seen by the camera brain's
+// live pose, shadows, the sky, particles and blade trails, then the UI canvas on top. Callers see no GL types;
+// the implementation sits in render/gl.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,9 @@ struct RendererOptions {
     int msaaSamples = kAutoSamples;
     std::string canvasRoot = "Canvas";             // the root object drawn as the UI canvas
     Vector2 canvasReference = {1280, 720};         // the canvas's authored size in canvas units
-    // A root object drawn on its own in an inset of the canvas while it is active (a shop's 3D preview):
-    // its shapes leave the main view and are seen by a fixed camera in front of the object, in the rectangle
-    // of the canvas object `insetFrame` (a path below the canvas root) while that object is on the screen.
+    // A root object drawn on its own in an inset of the canvas while it is active (a shop's 3D preview): its
+    // shapes and models leave the main view and are seen by a fixed camera in front of the object, in the
+    // rectangle of the canvas object `insetFrame` (a path below the canvas root) while that object is on the screen.
     std::string insetRoot;
     std::string insetFrame;
     Color insetBackdrop = {0.25f, 0.30f, 0.40f, 1};

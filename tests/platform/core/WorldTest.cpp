@@ -274,6 +274,12 @@ TEST_F(WorldTest, LookupsSearchInTheDocumentedOrder) {
     EXPECT_EQ(world.Find("Root/A/A1"), &a1);
     EXPECT_EQ(root.transform().Find("B"), &b.transform());
     EXPECT_EQ(world.Find("Root/Missing"), nullptr);
+    // By name at any depth, depth first in child order; neither the object itself nor one being destroyed counts.
+    auto& deepB = world.CreateObject("B", &a1.transform());
+    EXPECT_EQ(root.transform().FindDescendant("B"), &deepB.transform());
+    EXPECT_EQ(b.transform().FindDescendant("B"), nullptr);
+    world.Destroy(deepB);
+    EXPECT_EQ(root.transform().FindDescendant("B"), &b.transform());
 }
 
 TEST_F(WorldTest, ReparentingKeepsTheWorldPoseOrTheLocalPlacement) {

@@ -57,20 +57,6 @@ Mat4 WorldMatrix(const Transform& t) {
     return m;
 }
 
-GameObject* FindDescendant(const Transform& t, const std::string& name) {
-    for (Transform* child : t.children()) {
-        if (child->gameObject().name() == name) return &child->gameObject();
-        if (GameObject* found = FindDescendant(*child, name)) return found;
-    }
-    return nullptr;
-}
-
-std::string PathOf(const GameObject& object) {
-    std::string path = object.name();
-    for (const Transform* p = object.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
-    return path;
-}
-
 // A point on the Catmull-Rom curve through b and c (a and d their neighbours), t from 0 at b to 1 at c.
 Vector3 CatmullRom(Vector3 a, Vector3 b, Vector3 c, Vector3 d, float t) {
     const float t2 = t * t, t3 = t2 * t;
@@ -210,14 +196,15 @@ const std::vector<GameObject*>& SkinBindings::Bones(const MeshRenderer& renderer
         e.missing.assign(model.jointNames.size(), false);
         std::string missing;
         for (size_t j = 0; j < model.jointNames.size(); ++j) {
-            GameObject* bone = FindDescendant(renderer.transform(), model.jointNames[j]);
+            Transform* found = renderer.transform().FindDescendant(model.jointNames[j]);
+            GameObject* bone = found ? &found->gameObject() : nullptr;
             e.bones[j] = bone;
             e.missing[j] = bone == nullptr;
             if (!bone) missing += (missing.empty() ? "" : ", ") + model.jointNames[j];
         }
         if (!missing.empty())
-            Log::Error("renderer: " + PathOf(renderer.gameObject()) + " has no bone for the joints " + missing + " of " +
-                       renderer.mesh.path + "; they stay at rest");
+            Log::Error("renderer: " + ObjectPathOf(renderer.gameObject()) + " has no bone for the joints " + missing +
+                       " of " + renderer.mesh.path + "; they stay at rest");
     }
     frameBones_.resize(e.bones.size());
     for (size_t j = 0; j < e.bones.size(); ++j) frameBones_[j] = e.bones[j].Get();

@@ -61,13 +61,6 @@ Box BoundsOf(const ViewItems& view) {
     return box;
 }
 
-const GameObject* FindNamed(const GameObject& object, const std::string& name) {
-    if (object.name() == name) return &object;
-    for (const Transform* child : object.transform().children())
-        if (const GameObject* found = FindNamed(child->gameObject(), name)) return found;
-    return nullptr;
-}
-
 // The icon's camera. A figure with a head is a portrait of its head and shoulders, turned a little; anything
 // else is seen whole, a long thing (a blade) laid along the cell's diagonal.
 View IconView(const GameObject& root, const Box& box) {
@@ -82,10 +75,10 @@ View IconView(const GameObject& root, const Box& box) {
     float distance;
     Vector3 up = Vector3::Up();
     Vector3 toCamera;
-    if (const GameObject* head = FindNamed(root, "Head")) {
-        const float headY = head->transform().position().y;
+    if (const Transform* head = root.transform().FindDescendant("Head")) {
+        const float headY = head->position().y;
         const float top = box.max.y + 0.02f, bottom = headY - 0.34f;
-        target = {box.centre().x, (top + bottom) * 0.5f, head->transform().position().z};
+        target = {box.centre().x, (top + bottom) * 0.5f, head->position().z};
         distance = (top - bottom) * 0.5f / tanHalf;
         toCamera = Quaternion::Euler(-6, 22, 0) * Vector3::Forward();
     } else {
