@@ -374,6 +374,8 @@ TypeInfo& RegisterComponent(std::string name) {
     if (!info.fields.empty() || !info.operations.empty() || info.create) return info;  // registered before
     if constexpr (!std::is_same_v<Base, Component>) info.base = TypeRegistry::Get().Find<Base>();
     if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    // &T::Update names Component's own member unless T or a base between overrides it.
+    info.updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     TypeBuilder<T> builder(info);
     if constexpr (requires { T::Describe(builder); }) T::Describe(builder);
     return info;

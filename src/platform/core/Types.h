@@ -38,6 +38,7 @@ struct TypeInfo {
     std::type_index cppType = typeid(void);
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for records and abstract classes
+    bool updates = true;  // false for a component class that leaves Component::Update as it is
     std::vector<FieldInfo> fields;                        // this class's own fields, in declaration order
     std::vector<OperationInfo> operations;                // this class's own operations
 

@@ -158,8 +158,10 @@ void World::DeactivateComponent(Component& c) {
 
 // The components that may update, kept in creation order as behaviours_ is. RunUpdates walks it with a cursor:
 // one that joins or leaves behind the cursor shifts it, so each is visited as a walk over every component
-// checking its flags at its turn would visit it.
+// checking its flags at its turn would visit it. A registered class without an Update of its own (most of the
+// UI, colliders, sources) has nothing to run and stays out of the walk.
 void World::AddUpdating(Component& c) {
+    if (c.type_ && !c.type_->updates) return;
     const auto at = std::lower_bound(updating_.begin(), updating_.end(), c.order_,
                                      [](const Component* a, uint64_t order) { return a->order_ < order; });
     if (at != updating_.end() && *at == &c) return;

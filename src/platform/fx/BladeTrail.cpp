@@ -27,12 +27,7 @@ void BladeTrail::OnDisable() {
     glintStart_ = -1;
 }
 
-const CapsuleCollider* BladeTrail::Blade() const {
-    for (const auto& c : gameObject().components())
-        if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(c.get()); capsule && !capsule->IsDestroying())
-            return capsule;
-    return nullptr;
-}
+const CapsuleCollider* BladeTrail::Blade() { return blade_.Get(gameObject()); }
 
 void BladeTrail::Step(double now) {
     while (count_ > 0 && now - ring_[first_].time > lifetime) {
@@ -50,8 +45,13 @@ void BladeTrail::Step(double now) {
     Vector3 axis{};
     (s.direction == 0 ? axis.x : s.direction == 2 ? axis.z : axis.y) = 1;
     const Vector3 base = s.center - axis * half, tip = s.center + axis * half;
-    const Transform& t = transform();
-    const Sample sample{t.TransformPoint(base + (tip - base) * from), t.TransformPoint(tip), now};
+    // Both ends carried up the hierarchy in one walk, as TransformPoint carries each.
+    Vector3 start = base + (tip - base) * from, end = tip;
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        start = t->localRotation() * Vector3::Scale(t->localScale(), start) + t->localPosition();
+        end = t->localRotation() * Vector3::Scale(t->localScale(), end) + t->localPosition();
+    }
+    const Sample sample{start, end, now};
     if (count_ == kCapacity) {
         first_ = (first_ + 1) % kCapacity;
         --count_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
 
@@ -50,7 +51,8 @@ public:
     void OnDisable() override;
 
 private:
-    const CapsuleCollider* Blade() const;
+    const CapsuleCollider* Blade();
+    ComponentCache<const CapsuleCollider> blade_;  // asked every frame step
     std::array<Sample, kCapacity> ring_{};
     size_t first_ = 0, count_ = 0;
     bool live_ = false;

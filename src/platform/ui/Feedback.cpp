@@ -23,7 +23,7 @@ void SliderTrail::Describe(TypeBuilder<SliderTrail>& t) {
 
 void SliderTrail::Update() {
     const Slider* slider = slider_.Get();
-    Image* image = gameObject().GetComponent<Image>();
+    Image* image = image_.Get(gameObject());
     if (!slider || !image) return;
     const float target = slider->normalizedValue();
     const float dt = Time::unscaledDeltaTime();
@@ -119,7 +119,7 @@ void FloatingText::Update() {
 }
 
 void FloatingText::Apply() {
-    Text* label = gameObject().GetComponent<Text>();
+    Text* label = label_.Get(gameObject());
     if (!label) return;
     if (!playing()) {
         label->SetCrossFadeAlpha(0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
@@ -27,6 +28,7 @@ public:
 
 private:
     Ref<Slider> slider_;
+    ComponentCache<Image> image_;  // asked every frame
     float hold_ = 0.35f;      // seconds the lost chunk stays before it drains
     float drainRate_ = 7.0f;  // per second: the share of the chunk that drains, exponentially
     float shown_ = -1;        // below 0 until the first frame
@@ -67,6 +69,7 @@ private:
     float duration_ = 0.9f;  // seconds from the pop to gone
     float rise_ = 110;       // canvas units it climbs over its life
     float popScale_ = 1.6f;  // the scale it pops in at, settling to its own
+    ComponentCache<Text> label_;  // asked every frame
     float elapsed_ = 1e9f;
     Vector2 start_{};
     Vector3 scale_ = Vector3::One();
