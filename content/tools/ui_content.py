@@ -115,10 +115,12 @@ def img(sprite=None, color=None, fill=None, filled=False):
     return {"type": "Image", "fields": f}
 
 
-def txt(text="", size=32, align="center", color=None):
+def txt(text="", size=32, align="center", color=None, one_line=False):
     f = {"text": text, "fontSize": size, "alignment": align}
     if color:
         f["color"] = color
+    if one_line:
+        f["oneLine"] = True
     return {"type": "Text", "fields": f}
 
 
@@ -220,7 +222,8 @@ def top_bar():
     """The coins at the left, the level caption and phase row in the middle; always at the top."""
     return ui("TopBar", (0, 0), (0, BAR_TOP), [], [
         ui("CoinsBack", (SIDE, -6), (210, 56), [img("ui_pill")], anchor=(0, 1), pivot=(0, 1)),
-        ui("Coins", (SIDE + 105, -34), (210, 56), [txt("", 34)], anchor=(0, 1)),
+        # However many coins a player saves, the count stays on one line inside its pill.
+        ui("Coins", (SIDE + 105, -34), (196, 56), [txt("", 34, one_line=True)], anchor=(0, 1)),
         ui("LevelText", (0, -30), (300, 50), [txt("LEVEL 1", 36)], anchor=TOP),
         phase_row("PhaseRow", (0, -74), anchor=TOP),
     ], anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1))

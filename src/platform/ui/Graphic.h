@@ -63,11 +63,13 @@ public:
     void SetText(std::string t) { text_ = std::move(t); }
     float fontSize() const { return fontSize_; }
     const std::string& alignment() const { return alignment_; }  // left, center, right
+    bool oneLine() const { return oneLine_; }  // never wrapped: drawn smaller when wider than its rectangle
 
 private:
     std::string text_;
     float fontSize_ = 36;
     std::string alignment_ = "center";
+    bool oneLine_ = false;
 };
 
 // Formats "{0}" / "{1}" placeholders with the given arguments, as the game's labels do.

@@ -47,7 +47,10 @@ void Image::Describe(TypeBuilder<Image>& t) {
 void Image::SetFillAmount(float f) { fillAmount_ = math::Clamp01(f); }
 
 void Text::Describe(TypeBuilder<Text>& t) {
-    t.Field("text", &Text::text_).Field("fontSize", &Text::fontSize_).Field("alignment", &Text::alignment_);
+    t.Field("text", &Text::text_)
+        .Field("fontSize", &Text::fontSize_)
+        .Field("alignment", &Text::alignment_)
+        .Field("oneLine", &Text::oneLine_);
 }
 
 std::string Format(std::string_view pattern, std::string_view arg0, std::string_view arg1) {

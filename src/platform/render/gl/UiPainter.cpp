@@ -79,7 +79,8 @@ void UiPainter::DrawElement(const CanvasElement& e, const CanvasMetrics& metrics
         } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
             Color color = text->color();
             color.a = text->alpha() * e.alpha;
-            DrawText(e.frame, e.rectMin, e.rectMax, text->text(), text->fontSize(), AlignOf(text->alignment()), color);
+            DrawText(e.frame, e.rectMin, e.rectMax, text->text(), text->fontSize(), AlignOf(text->alignment()), color,
+                     text->oneLine());
         } else if (const auto* effect = dynamic_cast<const ParticleSystem*>(c.get())) {
             DrawParticles(*effect, metrics, canvasOrigin);
         }
@@ -199,14 +200,14 @@ void UiPainter::DrawPadlock(const Affine2& frame, Vector2 centre, float s, Color
 }
 
 void UiPainter::DrawText(const Affine2& frame, Vector2 min, Vector2 max, std::string_view text, float size,
-                         TextAlign align, Color color) {
+                         TextAlign align, Color color, bool oneLine) {
     if (text.empty() || color.a <= 0.002f || size <= 0) return;
     const std::vector<TextRun> runs = ParseRichText(text, size);
-    DrawGlyphs(frame, min, max, runs, size, align, color, true);
+    DrawGlyphs(frame, min, max, runs, size, align, color, true, oneLine);
 }
 
 void UiPainter::DrawGlyphs(const Affine2& frame, Vector2 min, Vector2 max, const std::vector<TextRun>& runs,
-                           float size, TextAlign align, Color color, bool shadow) {
+                           float size, TextAlign align, Color color, bool shadow, bool oneLine) {
     atoms_.clear();
     const GlyphInfo* previous = nullptr;
     for (const TextRun& run : runs) {
@@ -250,8 +251,24 @@ void UiPainter::DrawGlyphs(const Affine2& frame, Vector2 min, Vector2 max, const
     }
     if (atoms_.empty()) return;
 
+    // A one-line label (a number that can grow, such as the coin count) shrinks as a whole to its box's width
+    // rather than breaking between its icon and its digits.
+    const float boxWidth = max.x - min.x;
+    if (oneLine && boxWidth > 0) {
+        float width = 0;
+        for (const Atom& a : atoms_) width += a.advance;
+        if (width > boxWidth) {
+            const float k = boxWidth / width;
+            for (Atom& a : atoms_) {
+                a.size *= k;
+                a.advance *= k;
+                a.kern *= k;
+            }
+        }
+    }
+
     // Lines: hard breaks, then word wrap at the last blank when a line outgrows the box.
-    const float maxWidth = max.x - min.x;
+    const float maxWidth = oneLine ? 0 : boxWidth;
     lines_.clear();
     auto widthOf = [&](size_t begin, size_t end) {
         while (end > begin && atoms_[end - 1].blank) --end;  // trailing blanks take no room

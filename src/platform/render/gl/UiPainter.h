@@ -40,9 +40,10 @@ public:
     void DrawSprite(const Affine2& frame, Vector2 min, Vector2 max, const Sprite* sprite, Color tint, float fill = 1,
                     bool shadow = false);
 
-    // Rich text inside [min, max], centred vertically, wrapped at blanks when a line is wider than the box.
+    // Rich text inside [min, max], centred vertically, wrapped at blanks when a line is wider than the box; with
+    // oneLine, never wrapped but drawn smaller until it fits the box's width.
     void DrawText(const Affine2& frame, Vector2 min, Vector2 max, std::string_view text, float size, TextAlign align,
-                  Color color);
+                  Color color, bool oneLine = false);
 
 private:
     struct Atom {
@@ -63,7 +64,7 @@ private:
     };
     const Sprite* SpriteNamed(const std::string& name);
     void DrawGlyphs(const Affine2& frame, Vector2 min, Vector2 max, const std::vector<TextRun>& runs, float size,
-                    TextAlign align, Color color, bool shadow);
+                    TextAlign align, Color color, bool shadow, bool oneLine = false);
     void DrawPadlock(const Affine2& frame, Vector2 centre, float size, Color color, float fillEdge);
     void DrawParticles(const ParticleSystem& effect, const CanvasMetrics& metrics, Vector3 canvasOrigin);
 
