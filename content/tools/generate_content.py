@@ -315,11 +315,11 @@ def write_match_scene():
             {"name": "PlayerWin", "position": [2.4, 1.7, 2.8], "active": False,
              "components": [{"type": "VirtualCamera", "fields": {
                  "priority": 20, "lookAt": "Fighters/Player", "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
-                 "narrowScreenView": 0.6, "narrowScreenLookOffset": [0, -1.0, 0]}}]},
+                 "narrowScreenView": 0.7, "narrowScreenLookOffset": [0, -1.0, 0.45]}}]},
             {"name": "AgentWin", "position": [2.0, 1.7, -1.1], "active": False,
              "components": [{"type": "VirtualCamera", "fields": {
                  "priority": 20, "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
-                 "narrowScreenView": 0.6, "narrowScreenLookOffset": [0, -1.0, 0]}}]},
+                 "narrowScreenView": 0.7, "narrowScreenLookOffset": [0, -1.0, -0.45]}}]},
         ]},
         {"name": "ShopPreview", "position": [0, 0, -6], "rotation": [0, 200, 0]},
         ui_content.canvas(),
