@@ -196,7 +196,7 @@ void BotSkill::Attack(float perSecond) {
 
 float BotSkill::AttackRate() const { return 2.0f / (attackMin + attackMax); }
 
-std::string BotSpec::Describe() const {
+std::string BotConfig::Describe() const {
     if (idle) return "never swipes";
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, "reaction=%.3g,answer=%.3g,attack=%.3g,buy=%s", skill.MeanReaction(),
@@ -204,33 +204,33 @@ std::string BotSpec::Describe() const {
     return buffer;
 }
 
-std::variant<BotSpec, std::string> ParseBotSpec(const std::string& text) {
-    BotSpec spec;
-    spec.text = text;
+std::variant<BotConfig, std::string> ParseBotConfig(const std::string& text) {
+    BotConfig config;
+    config.text = text;
     const size_t colon = text.find(':');
     const std::string name = text.substr(0, colon);
     if (name == "idle") {
         if (colon != std::string::npos) return std::string("the idle bot takes no parameters");
-        spec.idle = true;
-        return spec;
+        config.idle = true;
+        return config;
     }
     const Profile* profile = nullptr;
     for (const auto& p : kProfiles)
         if (name == p.name) profile = &p;
     if (name != "basic" && !profile) return "unknown bot '" + name + "' (" + BotNames() + ")";
     if (profile) {
-        if (std::string problem = ApplyParameters(profile->parameters, spec.skill); !problem.empty())
+        if (std::string problem = ApplyParameters(profile->parameters, config.skill); !problem.empty())
             return problem;
     }
     if (colon != std::string::npos) {
-        if (std::string problem = ApplyParameters(text.substr(colon + 1), spec.skill); !problem.empty())
+        if (std::string problem = ApplyParameters(text.substr(colon + 1), config.skill); !problem.empty())
             return "bot '" + text + "': " + problem;
     }
-    return spec;
+    return config;
 }
 
-std::variant<std::vector<std::string>, std::string> SplitBotSpecs(const std::string& list) {
-    std::vector<std::string> specs;
+std::variant<std::vector<std::string>, std::string> SplitBotConfigs(const std::string& list) {
+    std::vector<std::string> configs;
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = list.find(',', start);
@@ -238,14 +238,14 @@ std::variant<std::vector<std::string>, std::string> SplitBotSpecs(const std::str
         start = comma == std::string::npos ? list.size() + 1 : comma + 1;
         const bool continues = word.find('=') != std::string::npos && word.find(':') == std::string::npos;
         if (continues) {
-            if (specs.empty() || specs.back().find(':') == std::string::npos)
+            if (configs.empty() || configs.back().find(':') == std::string::npos)
                 return "'" + word + "' is a parameter without a bot and ':' before it (write NAME:" + word + ")";
-            specs.back() += "," + word;
+            configs.back() += "," + word;
         } else {
-            specs.push_back(word);
+            configs.push_back(word);
         }
     }
-    return specs;
+    return configs;
 }
 
 std::string BotNames() {
@@ -263,14 +263,14 @@ std::string ProfileTable() {
     return table;
 }
 
-std::unique_ptr<Bot> MakeBot(const BotSpec& spec, uint64_t seed) {
-    if (spec.idle) return std::make_unique<IdleBot>();
-    return std::make_unique<BasicBot>(spec.skill, seed);
+std::unique_ptr<Bot> MakeBot(const BotConfig& config, uint64_t seed) {
+    if (config.idle) return std::make_unique<IdleBot>();
+    return std::make_unique<BasicBot>(config.skill, seed);
 }
 
 std::unique_ptr<Bot> MakeBot(const std::string& name, uint64_t seed) {
-    auto spec = ParseBotSpec(name);
-    if (auto* s = std::get_if<BotSpec>(&spec)) return MakeBot(*s, seed);
+    auto config = ParseBotConfig(name);
+    if (auto* s = std::get_if<BotConfig>(&config)) return MakeBot(*s, seed);
     return nullptr;
 }
 

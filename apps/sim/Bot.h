@@ -40,21 +40,21 @@ struct BotSkill {
 
 // A bot as named on the command line: "idle", "basic", a profile ("novice", "average", "expert"), or basic or a
 // profile with parameters: "basic:reaction=0.25,answer=0.8,attack=1.2,buy=cheapest".
-struct BotSpec {
+struct BotConfig {
     std::string text;  // as given
     bool idle = false;
     BotSkill skill;
 
-    std::string Describe() const;  // the parameters in the spec's form: "reaction=0.25,answer=0.8,..."
+    std::string Describe() const;  // the parameters in the config's form: "reaction=0.25,answer=0.8,..."
 };
 
-// The spec, or the message that says what is wrong with it.
-std::variant<BotSpec, std::string> ParseBotSpec(const std::string& text);
+// The config, or the message that says what is wrong with it.
+std::variant<BotConfig, std::string> ParseBotConfig(const std::string& text);
 
-// Splits a comma-separated list of specs; a word with '=' and no ':' continues the spec with parameters before
-// it, so that "novice,basic:reaction=0.2,answer=0.5,expert" is three specs. Returns the message for a
-// parameter that follows no such spec.
-std::variant<std::vector<std::string>, std::string> SplitBotSpecs(const std::string& list);
+// Splits a comma-separated list of configs; a word with '=' and no ':' continues the config with parameters before
+// it, so that "novice,basic:reaction=0.2,answer=0.5,expert" is three configs. Returns the message for a
+// parameter that follows no such config.
+std::variant<std::vector<std::string>, std::string> SplitBotConfigs(const std::string& list);
 
 // The names --bot accepts and the profiles with their values, for usage texts and errors.
 std::string BotNames();
@@ -77,8 +77,8 @@ public:
     virtual Purchases BeforeMatch() { return {}; }
 };
 
-std::unique_ptr<Bot> MakeBot(const BotSpec& spec, uint64_t seed);
-// nullptr for a name that is no bot spec.
+std::unique_ptr<Bot> MakeBot(const BotConfig& config, uint64_t seed);
+// nullptr for a name that is no bot config.
 std::unique_ptr<Bot> MakeBot(const std::string& name, uint64_t seed);
 
 }  // namespace sim

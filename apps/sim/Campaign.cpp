@@ -76,19 +76,19 @@ void Send(FILE* out, const std::string& line) {
 
 // The worker's side: plays one player and reports over `out`. Lines: "M <csv>" a match, "D" done,
 // "E <code> <message>" a failure.
-int PlayPlayer(const CampaignOptions& options, const BotSpec& spec, long long player, FILE* out) {
+int PlayPlayer(const CampaignOptions& options, const BotConfig& config, long long player, FILE* out) {
     try {
         SimOptions sim;
-        sim.seed = PlayerSeed(options.seed, spec.text, player);
+        sim.seed = PlayerSeed(options.seed, config.text, player);
         sim.contentDir = options.contentDir;
         sim.quiet = true;
         Simulator simulator(sim);
         simulator.Start();
-        auto bot = MakeBot(spec, sim.seed);
+        auto bot = MakeBot(config, sim.seed);
         for (long long m = 1; m <= options.matches; ++m) {
             MatchRecord record = simulator.PlayMatch(*bot);
             record.player = static_cast<int>(player);
-            record.profile = spec.text;
+            record.profile = config.text;
             record.match = static_cast<int>(m);
             Send(out, "M " + ToCsv(record));
             if (m < options.matches) simulator.LoadNextMatch();

@@ -14,7 +14,7 @@ namespace sim {
 struct CampaignOptions {
     long long matches = 0;              // per player
     long long players = 0;              // per profile
-    std::vector<BotSpec> profiles;
+    std::vector<BotConfig> profiles;
     std::string report;                 // the report folder
     int workers = 0;                    // 0: one per core this process may run on
     std::string contentDir = TORVANE_CONTENT_DIR;

@@ -9,7 +9,7 @@ namespace sim {
 
 struct MatchRecord {
     int player = 0;               // 1-based within its profile
-    std::string profile;          // the bot spec as given
+    std::string profile;          // the bot config as given
     int match = 0;                // 1-based within the player's campaign
     int level = 0;                // the level played, as shown to the player (1-based)
     int phase = 0;                // the phase played (the counter before the match)

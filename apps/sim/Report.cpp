@@ -248,10 +248,10 @@ std::string DrawPlots(const fs::path& plots, const std::vector<MatchRecord>& row
         "set tics nomirror\n"
         "set grid ytics lc rgb \"#dddddd\"\n";
     auto title = [&](size_t i) { return "lc rgb \"" + Colour(i) + "\" title " + Quoted(profiles[i]); };
-    auto plotEach = [&](const std::string& spec) {
+    auto plotEach = [&](const std::string& config) {
         std::string line = "plot ";
         for (size_t i = 0; i < profiles.size(); ++i) {
-            std::string s = spec;
+            std::string s = config;
             for (size_t at; (at = s.find("INDEX")) != std::string::npos;) s.replace(at, 5, std::to_string(i));
             line += (i ? ", \\\n     " : "") + s + " " + title(i);
         }

@@ -13,7 +13,7 @@
 namespace sim {
 
 struct RunInfo {
-    std::vector<BotSpec> profiles;
+    std::vector<BotConfig> profiles;
     long long matchesPerPlayer = 0;
     long long playersPerProfile = 0;
     uint64_t seed = 1;

@@ -360,9 +360,9 @@ void Simulator::Execute(const Command& c) {
     } else if (c.name == "shop") {
         Shop(c);
     } else if (c.name == "bot") {
-        auto spec = ParseBotSpec(c.args[0]);
-        if (auto* problem = std::get_if<std::string>(&spec)) throw ScriptError{c.line, "bot: " + *problem};
-        auto bot = MakeBot(std::get<BotSpec>(spec), options_.seed);
+        auto config = ParseBotConfig(c.args[0]);
+        if (auto* problem = std::get_if<std::string>(&config)) throw ScriptError{c.line, "bot: " + *problem};
+        auto bot = MakeBot(std::get<BotConfig>(config), options_.seed);
         PlayBot(*bot, c.args.size() > 1 ? ParseSeconds(c, 1, "the time limit") : 120.0);
     } else if (c.name == "pause") {
         app_->world().SetApplicationPaused(true);

@@ -86,14 +86,14 @@ static int Main(int argc, char** argv) {
 
     if (!compare.empty()) return sim::CompareReports(compare[0], compare[1]);
     if (*campaignFlag) {
-        auto specs = sim::SplitBotSpecs(profiles);
-        if (auto* problem = std::get_if<std::string>(&specs)) return cli::BadUsage(app, "--profile: " + *problem);
-        for (const auto& text : std::get<0>(specs)) {
-            auto spec = sim::ParseBotSpec(text);
-            if (auto* problem = std::get_if<std::string>(&spec)) return cli::BadUsage(app, "--profile: " + *problem);
+        auto configs = sim::SplitBotConfigs(profiles);
+        if (auto* problem = std::get_if<std::string>(&configs)) return cli::BadUsage(app, "--profile: " + *problem);
+        for (const auto& text : std::get<0>(configs)) {
+            auto config = sim::ParseBotConfig(text);
+            if (auto* problem = std::get_if<std::string>(&config)) return cli::BadUsage(app, "--profile: " + *problem);
             for (const auto& earlier : campaign.profiles)
                 if (earlier.text == text) return cli::BadUsage(app, "--profile names '" + text + "' twice");
-            campaign.profiles.push_back(std::get<sim::BotSpec>(spec));
+            campaign.profiles.push_back(std::get<sim::BotConfig>(config));
         }
         campaign.contentDir = options.contentDir;
         campaign.seed = options.seed;
@@ -101,7 +101,7 @@ static int Main(int argc, char** argv) {
         return sim::RunCampaign(campaign);
     }
     if (*bot) {
-        if (auto spec = sim::ParseBotSpec(options.bot); auto* problem = std::get_if<std::string>(&spec))
+        if (auto config = sim::ParseBotConfig(options.bot); auto* problem = std::get_if<std::string>(&config))
             return cli::BadUsage(app, "--bot: " + *problem);
     }
     options.progress = !options.bot.empty() && isatty(STDERR_FILENO);

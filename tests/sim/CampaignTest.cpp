@@ -1,4 +1,4 @@
-// The balance lab's pieces that the end-to-end runs cannot pin down: bot specs and their errors, the profile
+// The balance lab's pieces that the end-to-end runs cannot pin down: bot configs and their errors, the profile
 // list, the rows' CSV form, and the per-level figures computed from rows.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(BotSpec, NamesAndParametersGiveTheirSkill) {
+TEST(BotConfig, NamesAndParametersGiveTheirSkill) {
     struct Case {
         const char* text;
         const char* described;
@@ -25,14 +25,14 @@ TEST(BotSpec, NamesAndParametersGiveTheirSkill) {
         {"idle", "never swipes"},
     };
     for (const auto& c : cases) {
-        auto spec = sim::ParseBotSpec(c.text);
-        ASSERT_TRUE(std::holds_alternative<sim::BotSpec>(spec)) << c.text << ": " << std::get<std::string>(spec);
-        EXPECT_EQ(std::get<sim::BotSpec>(spec).Describe(), c.described) << c.text;
-        EXPECT_EQ(std::get<sim::BotSpec>(spec).text, c.text);
+        auto config = sim::ParseBotConfig(c.text);
+        ASSERT_TRUE(std::holds_alternative<sim::BotConfig>(config)) << c.text << ": " << std::get<std::string>(config);
+        EXPECT_EQ(std::get<sim::BotConfig>(config).Describe(), c.described) << c.text;
+        EXPECT_EQ(std::get<sim::BotConfig>(config).text, c.text);
     }
 }
 
-TEST(BotSpec, BadSpecsAreRefusedWithWhatIsWrong) {
+TEST(BotConfig, BadConfigsAreRefusedWithWhatIsWrong) {
     struct Case {
         const char* text;
         const char* message;
@@ -49,20 +49,20 @@ TEST(BotSpec, BadSpecsAreRefusedWithWhatIsWrong) {
         {"expert:buy=all", "buy is none, cheapest, health or power, found 'all'"},
     };
     for (const auto& c : cases) {
-        auto spec = sim::ParseBotSpec(c.text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(spec)) << c.text;
-        EXPECT_NE(std::get<std::string>(spec).find(c.message), std::string::npos)
-            << c.text << ": " << std::get<std::string>(spec);
+        auto config = sim::ParseBotConfig(c.text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(config)) << c.text;
+        EXPECT_NE(std::get<std::string>(config).find(c.message), std::string::npos)
+            << c.text << ": " << std::get<std::string>(config);
     }
 }
 
-TEST(BotSpec, AProfileListKeepsParametersWithTheirBot) {
-    auto split = sim::SplitBotSpecs("novice,basic:reaction=0.2,answer=0.5,expert:buy=power,attack=1");
+TEST(BotConfig, AProfileListKeepsParametersWithTheirBot) {
+    auto split = sim::SplitBotConfigs("novice,basic:reaction=0.2,answer=0.5,expert:buy=power,attack=1");
     ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(split));
     EXPECT_EQ(std::get<0>(split),
               (std::vector<std::string>{"novice", "basic:reaction=0.2,answer=0.5", "expert:buy=power,attack=1"}));
     for (const char* bad : {"answer=0.5,novice", "novice,answer=0.5"}) {
-        auto refused = sim::SplitBotSpecs(bad);
+        auto refused = sim::SplitBotConfigs(bad);
         ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << bad;
         EXPECT_NE(std::get<std::string>(refused).find("'answer=0.5' is a parameter"), std::string::npos);
     }
