@@ -204,9 +204,10 @@ GUARD = merged(FIGHT_STANCE, Spine=[6, 0, 0], Chest=[0, 8, 0], Head=[-6, -6, 0],
                LeftUpperArm=[-20, -10, -18], LeftLowerArm=[-95, 20, 0])
 SWORD_IDLE = merged(stance(left_z=-0.04, right_z=0.06, bend=0.99), RightUpperArm=[-10, 0, 16],
                     RightLowerArm=[-35, 0, 0], LeftUpperArm=[-4, 0, -14], LeftLowerArm=[-15, 0, 0])
-# The shop's pose: at ease, the blade resting on the sword shoulder and the free hand on the hip, so
-# that figure and weapon stand inside the preview's frame together.
-PREVIEW_IDLE = merged(SWORD_IDLE, aim_arm(SWORD_IDLE, (0.35, -0.45, 0.8), (0.12, 0.55, -0.85)),
+# The shop's pose: at ease, the blade lowered at the sword side with its point back by the feet and the free
+# hand on the hip, so that the whole blade shows beside the figure and even the longest stays inside the
+# preview's frame (resting on the shoulder, the blade hid behind the figure).
+PREVIEW_IDLE = merged(SWORD_IDLE, aim_arm(SWORD_IDLE, (0.12, -0.97, 0.15), (0.3, -0.82, -0.45)),
                       aim_arm(SWORD_IDLE, (-0.75, -0.6, -0.15), (0.55, -0.65, 0.35), side="Left"), Head=[0, -10, 0])
 
 
