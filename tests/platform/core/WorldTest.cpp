@@ -51,6 +51,13 @@ public:
     bool spawned = false;
 };
 
+// Registered classes: one that only starts, and one whose Update comes from its registered base.
+class Starter : public Component {
+public:
+    void Start() override { Note(*this, "Start"); }
+};
+class Heir : public Recorder {};
+
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,6 +76,20 @@ TEST_F(WorldTest, AwakeAndOnEnableAtCreationStartBeforeTheFirstUpdate) {
     world.Step();
     EXPECT_EQ(journal.back(), "A.Start");
     EXPECT_EQ(r.updates, 1);
+}
+
+TEST_F(WorldTest, OnlyClassesWithAnUpdateOfTheirOwnOrTheirBasesJoinTheUpdateWalk) {
+    const auto& starter = platform::RegisterComponent<Starter>("Starter");
+    const auto& heir = platform::RegisterComponent<Heir, Recorder>("Heir");
+    EXPECT_FALSE(starter.updates);
+    EXPECT_TRUE(heir.updates);
+    World world;
+    world.CreateObject("S").AddComponent<Starter>();
+    auto& h = world.CreateObject("H").AddComponent<Heir>();
+    world.Step();
+    world.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"H.Awake", "H.OnEnable", "S.Start", "H.Start"}));
+    EXPECT_EQ(h.updates, 2);  // through Recorder's Update
 }
 
 TEST_F(WorldTest, ABuildBatchRunsEveryAwakeBeforeAnyStart) {
