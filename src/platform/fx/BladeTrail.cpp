@@ -45,13 +45,8 @@ void BladeTrail::Step(double now) {
     Vector3 axis{};
     (s.direction == 0 ? axis.x : s.direction == 2 ? axis.z : axis.y) = 1;
     const Vector3 base = s.center - axis * half, tip = s.center + axis * half;
-    // Both ends carried up the hierarchy in one walk, as TransformPoint carries each.
-    Vector3 start = base + (tip - base) * from, end = tip;
-    for (const Transform* t = &transform(); t; t = t->parent()) {
-        start = t->localRotation() * Vector3::Scale(t->localScale(), start) + t->localPosition();
-        end = t->localRotation() * Vector3::Scale(t->localScale(), end) + t->localPosition();
-    }
-    const Sample sample{start, end, now};
+    const Transform& t = transform();
+    const Sample sample{t.TransformPoint(base + (tip - base) * from), t.TransformPoint(tip), now};
     if (count_ == kCapacity) {
         first_ = (first_ + 1) % kCapacity;
         --count_;
