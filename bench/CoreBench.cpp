@@ -37,9 +37,8 @@ void BM_RoutineResume(benchmark::State& state) {
     world.Step();
     for (auto _ : state) world.Step();
     state.SetItemsProcessed(state.iterations() * kRoutines);
-    state.counters["ns_per_resume"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kRoutines), benchmark::Counter::kIsRate |
-                                                                                   benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] = benchmark::Counter(static_cast<double>(state.iterations() * kRoutines),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume);
 

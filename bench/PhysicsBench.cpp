@@ -29,8 +29,8 @@ Transform& Bone(World& world, const char* name, Transform& parent, Vector3 local
 }
 
 // A capsule body part along one axis, its far end `length` metres from the bone origin in the given sense.
-Transform& Part(World& world, const char* name, Transform& parent, Vector3 local, int axis, float length,
-                float radius, float sense = 1) {
+Transform& Part(World& world, const char* name, Transform& parent, Vector3 local, int axis, float length, float radius,
+                float sense = 1) {
     Transform& bone = Bone(world, name, parent, local);
     bone.gameObject().SetTag("Ragdoll");
     auto& c = bone.gameObject().AddComponent<CapsuleCollider>();
@@ -78,7 +78,8 @@ Fighter MakeFighter(World& world, Vector3 at, float yaw) {
     edge.center = {0, 0, 0.5f};
     auto& counter = blade.AddComponent<BeginCounter>();
     for (float side : {-1.0f, 1.0f}) {
-        Transform& thigh = Part(world, side < 0 ? "ThighL" : "ThighR", hips, {0.1f * side, -0.05f, 0}, 1, 0.45f, 0.07f, -1);
+        Transform& thigh =
+            Part(world, side < 0 ? "ThighL" : "ThighR", hips, {0.1f * side, -0.05f, 0}, 1, 0.45f, 0.07f, -1);
         Part(world, side < 0 ? "ShinL" : "ShinR", thigh, {0, -0.45f, 0}, 1, 0.45f, 0.055f, -1);
     }
     model.AddComponent<platform::Puppet>();

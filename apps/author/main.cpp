@@ -5,10 +5,9 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "Cli.h"
 #include "game/GameTypes.h"
@@ -23,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using Torvane::ResourcesManager;
 
-constexpr const char* kDescription = R"(Runs one designers' command on the data asset and the save store, prints what it changed, and writes the
+constexpr const char* kDescription =
+    R"(Runs one designers' command on the data asset and the save store, prints what it changed, and writes the
 asset back only with --write.
 
 Commands:
@@ -88,7 +88,8 @@ static int Main(int argc, char** argv) {
         itemIndex = std::strtol(index.c_str(), &end, 10);
         if ((itemKind != "skin" && itemKind != "weapon") || index.empty() || *end || itemIndex < 0 ||
             index.find_first_not_of("0123456789") != std::string::npos)
-            return Fail("--item takes skin or weapon and an index of 0 or more, found '" + itemKind + " " + index + "'");
+            return Fail("--item takes skin or weapon and an index of 0 or more, found '" + itemKind + " " + index +
+                        "'");
     }
     static const std::map<std::string, std::function<void(ResourcesManager&)>> kAssetCommands = {
         {"ResetResources", [](ResourcesManager& r) { r.ResetResources(); }},
@@ -140,7 +141,8 @@ static int Main(int argc, char** argv) {
                     scratch.BeginBuild();
                     platform::GameObject& root = platform::Instantiate(*source);
                     platform::Transform* t = root.transform().Find(reference.substr(hash + 1));
-                    if (!t) return Fail("no object '" + reference.substr(hash + 1) + "' in " + reference.substr(0, hash));
+                    if (!t)
+                        return Fail("no object '" + reference.substr(hash + 1) + "' in " + reference.substr(0, hash));
                     placement = {{t->localPosition(), t->localEulerAngles(), t->localScale()}};
                     scratch.DiscardBuild();
                 }
@@ -166,7 +168,8 @@ static int Main(int argc, char** argv) {
                 std::cout << "store " << e.key << ": " << it->second << " -> " << now << '\n';
         }
         if (write) {
-            const fs::path file = assetPath.empty() ? app.assets().contentDir() / "resources.json" : fs::path(assetPath);
+            const fs::path file =
+                assetPath.empty() ? app.assets().contentDir() / "resources.json" : fs::path(assetPath);
             const fs::path temp = file.string() + ".tmp";
             {
                 std::ofstream out(temp, std::ios::binary | std::ios::trunc);

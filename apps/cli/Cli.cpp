@@ -63,8 +63,8 @@ private:
     std::string usage_;
 };
 
-std::unique_ptr<CLI::App> MakeApp(const std::string& program, const std::string& usage,
-                                  const std::string& description, const std::string& footer) {
+std::unique_ptr<CLI::App> MakeApp(const std::string& program, const std::string& usage, const std::string& description,
+                                  const std::string& footer) {
     auto app = std::make_unique<CLI::App>(description, program);
     app->footer(footer);
     app->formatter(std::make_shared<HelpFormatter>(usage));
@@ -98,13 +98,13 @@ int BadUsage(const std::string& program, const std::string& message) {
 CLI::Validator WholeNumber(long long min, long long max) {
     std::string want = min == 0 && max == LLONG_MAX ? "a whole number"
                        : max == LLONG_MAX           ? "a whole number of " + std::to_string(min) + " or more"
-                                                    : "a whole number from " + std::to_string(min) + " to " +
-                                                          std::to_string(max);
+                                          : "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     return CLI::Validator(
         [min, max, want](std::string& text) -> std::string {
             errno = 0;
             char* end = nullptr;
-            const long long v = text.empty() || text[0] < '0' || text[0] > '9' ? -1 : std::strtoll(text.c_str(), &end, 10);
+            const long long v =
+                text.empty() || text[0] < '0' || text[0] > '9' ? -1 : std::strtoll(text.c_str(), &end, 10);
             if (v < 0 || !end || *end != '\0' || errno == ERANGE || v < min || v > max)
                 return "needs " + want + ", found '" + text + "'";
             return {};

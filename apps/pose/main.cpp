@@ -54,7 +54,8 @@ std::variant<Options, int> Parse(int argc, char** argv) {
     std::string fighter = "player";
     auto parser = cli::MakeApp("torvane-pose", "torvane-pose [options]", kDescription, kFooter);
     CLI::App& app = *parser;
-    app.add_option("--fighter", fighter, "the fighter to pose (default player); the other one stands in its fighting idle")
+    app.add_option("--fighter", fighter,
+                   "the fighter to pose (default player); the other one stands in its fighting idle")
         ->option_text("player|agent")
         ->check(cli::OneOf({"player", "agent"}));
     app.add_option("--state", o.state, "the state to play (an attack, dodge, hit reaction, idle or victory pose)")
@@ -74,7 +75,8 @@ std::variant<Options, int> Parse(int argc, char** argv) {
     app.add_option("--weapon", o.weapon, "both fighters hold that weapon record instead of their own")
         ->type_name("INDEX")
         ->check(cli::WholeNumber());
-    app.add_option("--other-state", o.otherState, "the other fighter's state (default \"Fight Idle\")")->type_name("NAME");
+    app.add_option("--other-state", o.otherState, "the other fighter's state (default \"Fight Idle\")")
+        ->type_name("NAME");
     app.add_option("--other-time", o.otherTime, "the other fighter's normalized time (default 0)")
         ->type_name("T")
         ->check(cli::Number());

@@ -33,10 +33,14 @@ constexpr Profile kProfiles[] = {
 
 const char* PolicyName(BuyPolicy p) {
     switch (p) {
-        case BuyPolicy::None: return "none";
-        case BuyPolicy::Cheapest: return "cheapest";
-        case BuyPolicy::Health: return "health";
-        case BuyPolicy::Power: return "power";
+        case BuyPolicy::None:
+            return "none";
+        case BuyPolicy::Cheapest:
+            return "cheapest";
+        case BuyPolicy::Health:
+            return "health";
+        case BuyPolicy::Power:
+            return "power";
     }
     return "none";
 }
@@ -58,17 +62,23 @@ std::string ApplyParameters(const std::string& parameters, BotSkill& skill) {
     size_t start = 0;
     while (start <= parameters.size()) {
         const size_t comma = parameters.find(',', start);
-        const std::string item = parameters.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            parameters.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         start = comma == std::string::npos ? parameters.size() + 1 : comma + 1;
         const size_t eq = item.find('=');
         if (eq == std::string::npos) return "a parameter is NAME=VALUE, found '" + item + "'";
         const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
         if (key == "buy") {
-            if (value == "none") skill.buy = BuyPolicy::None;
-            else if (value == "cheapest") skill.buy = BuyPolicy::Cheapest;
-            else if (value == "health") skill.buy = BuyPolicy::Health;
-            else if (value == "power") skill.buy = BuyPolicy::Power;
-            else return "buy is none, cheapest, health or power, found '" + value + "'";
+            if (value == "none")
+                skill.buy = BuyPolicy::None;
+            else if (value == "cheapest")
+                skill.buy = BuyPolicy::Cheapest;
+            else if (value == "health")
+                skill.buy = BuyPolicy::Health;
+            else if (value == "power")
+                skill.buy = BuyPolicy::Power;
+            else
+                return "buy is none, cheapest, health or power, found '" + value + "'";
             continue;
         }
         struct Range {
@@ -76,9 +86,8 @@ std::string ApplyParameters(const std::string& parameters, BotSkill& skill) {
             double low, high;
             const char* unit;
         };
-        static constexpr Range kRanges[] = {{"reaction", 0, 5, "seconds"},
-                                            {"answer", 0, 1, "a share"},
-                                            {"attack", 0.05, 20, "attacks a second"}};
+        static constexpr Range kRanges[] = {
+            {"reaction", 0, 5, "seconds"}, {"answer", 0, 1, "a share"}, {"attack", 0.05, 20, "attacks a second"}};
         const Range* range = nullptr;
         for (const auto& r : kRanges)
             if (key == r.key) range = &r;
@@ -87,9 +96,12 @@ std::string ApplyParameters(const std::string& parameters, BotSkill& skill) {
         if (!ParseNumber(value, v) || v < range->low || v > range->high)
             return key + " takes a number from " + Number(range->low) + " to " + Number(range->high) + " (" +
                    range->unit + "), found '" + value + "'";
-        if (key == "reaction") skill.Reaction(static_cast<float>(v));
-        else if (key == "answer") skill.answer = static_cast<float>(v);
-        else skill.Attack(static_cast<float>(v));
+        if (key == "reaction")
+            skill.Reaction(static_cast<float>(v));
+        else if (key == "answer")
+            skill.answer = static_cast<float>(v);
+        else
+            skill.Attack(static_cast<float>(v));
     }
     return {};
 }
@@ -129,9 +141,9 @@ public:
         if (now >= nextAttack_) {
             nextAttack_ = now + rng_.Range(skill_.attackMin, skill_.attackMax);
             static constexpr platform::SwipeDirection kAttacks[] = {
-                platform::SwipeDirection::North,     platform::SwipeDirection::NorthEast,
-                platform::SwipeDirection::East,      platform::SwipeDirection::SouthEast,
-                platform::SwipeDirection::South,     platform::SwipeDirection::SouthWest,
+                platform::SwipeDirection::North,    platform::SwipeDirection::NorthEast,
+                platform::SwipeDirection::East,     platform::SwipeDirection::SouthEast,
+                platform::SwipeDirection::South,    platform::SwipeDirection::SouthWest,
                 platform::SwipeDirection::NorthWest};
             Swipe(kAttacks[rng_.Range(0, 7)]);
         }
@@ -150,8 +162,8 @@ public:
             auto& rm = gm->ResourcesManager();
             auto& ug = rm.UpgradableData();
             const int32_t coins = rm.Coins(), health = ug.Health_Price(), power = ug.Power_Price();
-            const bool healthFirst = skill_.buy == BuyPolicy::Health ||
-                                     (skill_.buy == BuyPolicy::Cheapest && health <= power);
+            const bool healthFirst =
+                skill_.buy == BuyPolicy::Health || (skill_.buy == BuyPolicy::Cheapest && health <= power);
             auto affords = [&](bool h) { return coins >= (h ? health : power); };
             bool buyHealth = healthFirst;
             if (!affords(buyHealth)) {
@@ -219,8 +231,7 @@ std::variant<BotConfig, std::string> ParseBotConfig(const std::string& text) {
         if (name == p.name) profile = &p;
     if (name != "basic" && !profile) return "unknown bot '" + name + "' (" + BotNames() + ")";
     if (profile) {
-        if (std::string problem = ApplyParameters(profile->parameters, config.skill); !problem.empty())
-            return problem;
+        if (std::string problem = ApplyParameters(profile->parameters, config.skill); !problem.empty()) return problem;
     }
     if (colon != std::string::npos) {
         if (std::string problem = ApplyParameters(text.substr(colon + 1), config.skill); !problem.empty())

@@ -24,10 +24,10 @@ enum class BuyPolicy {
 // The basic bot's skill. Times are seconds of the game clock; each delay is drawn uniformly from its range.
 // The defaults are the plain `basic` bot's.
 struct BotSkill {
-    float reactionMin = 0.06f, reactionMax = 0.14f;        // from the opponent's blade going live to the dodge
-    float answer = 0.8f;                                   // share of the opponent's live blades it dodges
-    float firstAttackMin = 0.4f, firstAttackMax = 1.2f;    // from the match start to its first attack
-    float attackMin = 0.6f, attackMax = 1.5f;              // between two attacks
+    float reactionMin = 0.06f, reactionMax = 0.14f;      // from the opponent's blade going live to the dodge
+    float answer = 0.8f;                                 // share of the opponent's live blades it dodges
+    float firstAttackMin = 0.4f, firstAttackMax = 1.2f;  // from the match start to its first attack
+    float attackMin = 0.6f, attackMax = 1.5f;            // between two attacks
     BuyPolicy buy = BuyPolicy::None;
 
     // Sets the mean reaction (seconds) with a spread of 40% either side.

@@ -40,8 +40,8 @@ void OnStopSignal(int) { stopRequested = 1; }
 
 // One player of the campaign.
 struct Job {
-    size_t profile;        // index into the options' profiles
-    long long player;      // 1-based within the profile
+    size_t profile;                  // index into the options' profiles
+    long long player;                // 1-based within the profile
     std::vector<std::string> lines;  // its matches.csv lines, as they came
     bool finished = false;
 };
@@ -51,9 +51,9 @@ struct Worker {
     pid_t pid = -1;
     int fd = -1;
     size_t job = 0;
-    std::string pending;   // bytes after the last complete line
-    bool done = false;     // the worker said its player is done
-    std::string failure;   // what the worker said went wrong
+    std::string pending;  // bytes after the last complete line
+    bool done = false;    // the worker said its player is done
+    std::string failure;  // what the worker said went wrong
     int failureCode = 0;
 };
 
@@ -151,8 +151,12 @@ namespace {
 class WorkerPool {
 public:
     WorkerPool(const CampaignOptions& options, std::vector<Job>& jobs, int size)
-        : options_(options), jobs_(jobs), size_(size), jobStarted_(jobs.size(), false),
-          profileSeconds_(options.profiles.size(), 0), profileTimed_(options.profiles.size(), 0) {}
+        : options_(options),
+          jobs_(jobs),
+          size_(size),
+          jobStarted_(jobs.size(), false),
+          profileSeconds_(options.profiles.size(), 0),
+          profileTimed_(options.profiles.size(), 0) {}
 
     // Plays until every player is done, a player fails or a stop is asked for; `progress` runs every tenth of
     // a second. Stops what still runs before it returns.
@@ -312,7 +316,8 @@ private:
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!clean || !w.done || static_cast<long long>(job.lines.size()) != options_.matches) return false;
         job.finished = true;
-        profileSeconds_[job.profile] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w.started).count();
+        profileSeconds_[job.profile] +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - w.started).count();
         ++profileTimed_[job.profile];
         return true;
     }
@@ -347,8 +352,8 @@ private:
 };
 
 // The report's rows from the finished players, in the fixed order: profile as given, then player, then match.
-std::variant<std::vector<MatchRecord>, std::string> RowsOf(const CampaignOptions& options,
-                                                           const std::vector<Job>& jobs, long long& players) {
+std::variant<std::vector<MatchRecord>, std::string> RowsOf(const CampaignOptions& options, const std::vector<Job>& jobs,
+                                                           long long& players) {
     std::vector<const Job*> order;
     for (const auto& job : jobs)
         if (job.finished) order.push_back(&job);
@@ -402,7 +407,8 @@ int RunCampaign(const CampaignOptions& options) {
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt {
+    }, oldTerm{};
     sigaction(SIGINT, &stop, &oldInt);
     sigaction(SIGTERM, &stop, &oldTerm);
     WorkerPool pool(options, jobs, workerCount);

@@ -12,20 +12,20 @@
 namespace sim {
 
 struct CampaignOptions {
-    long long matches = 0;              // per player
-    long long players = 0;              // per profile
+    long long matches = 0;  // per player
+    long long players = 0;  // per profile
     std::vector<BotConfig> profiles;
-    std::string report;                 // the report folder
-    int workers = 0;                    // 0: one per core this process may run on
+    std::string report;  // the report folder
+    int workers = 0;     // 0: one per core this process may run on
     std::string contentDir = TORVANE_CONTENT_DIR;
     uint64_t seed = 1;
-    bool progress = false;              // a progress bar on standard error (it is a terminal)
+    bool progress = false;  // a progress bar on standard error (it is a terminal)
 };
 
 // Exit codes of a campaign.
 enum CampaignExit {
     kCampaignDone = 0,
-    kCampaignFailed = 1,       // the report could not be written, or a player's run failed
+    kCampaignFailed = 1,  // the report could not be written, or a player's run failed
     kCampaignContentError = 3,
     kCampaignInterrupted = 130,  // stopped by Ctrl-C or SIGTERM; the report holds the players finished so far
 };

@@ -118,8 +118,10 @@ std::string LevelsCsv(const CampaignStats& stats) {
             if (l.phaseMatches[p] > 0) out += Fixed(static_cast<double>(l.phaseWins[p]) / l.phaseMatches[p], 4);
         }
         out += "," + std::to_string(l.cleared()) + ",";
-        if (l.cleared() > 0) out += Fixed(l.matchesToClear.mean, 2) + "," + Fixed(l.hoursToClear.mean, 4);
-        else out += ",";
+        if (l.cleared() > 0)
+            out += Fixed(l.matchesToClear.mean, 2) + "," + Fixed(l.hoursToClear.mean, 4);
+        else
+            out += ",";
         out += "," + Fixed(l.coinsEarned, 1) + "," + Fixed(l.coinsSpent, 1) + "\n";
     }
     return out;

@@ -20,7 +20,7 @@ struct PlayerLevel {
     double seconds = 0;
     long long coinsEarned = 0;
     long long coinsSpent = 0;
-    int matchesToClear = 0;      // matches up to and including the first clearing win; 0: not cleared
+    int matchesToClear = 0;  // matches up to and including the first clearing win; 0: not cleared
     double secondsToClear = 0;
 };
 
@@ -40,10 +40,10 @@ struct LevelStats {
     int wins = 0;
     std::vector<int> phaseMatches;  // index phase - 1
     std::vector<int> phaseWins;
-    Estimate winRate;               // of the players' own win rates on the level
-    Estimate matchesToClear;        // over the players that cleared it
-    Estimate hoursToClear;          // game hours of its matches, over the players that cleared it
-    double coinsEarned = 0;         // a player's mean on the level
+    Estimate winRate;         // of the players' own win rates on the level
+    Estimate matchesToClear;  // over the players that cleared it
+    Estimate hoursToClear;    // game hours of its matches, over the players that cleared it
+    double coinsEarned = 0;   // a player's mean on the level
     double coinsSpent = 0;
     int cleared() const { return matchesToClear.count; }
 };

@@ -13,8 +13,7 @@ void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& sav
     app.add_option("--script", options.script, "run the commands of FILE (\"-\" for standard input)")
         ->type_name("FILE");
     app.add_option_function<std::string>(
-           "--save", [&options](const std::string& path) { options.savePath = path; },
-           saveHelp)
+           "--save", [&options](const std::string& path) { options.savePath = path; }, saveHelp)
         ->type_name("PATH");
     app.add_option("--content", options.contentDir, "the content folder (default: the built-in content)")
         ->type_name("DIR");
@@ -28,7 +27,8 @@ CLI::Option* AddTraceOption(CLI::App& app, SimOptions& options, const std::vecto
     for (size_t i = 0; i < kinds.size(); ++i) names += (i ? ", " : "") + kinds[i];
     return app
         .add_option_function<std::vector<std::string>>(
-            "--trace", [&options](const std::vector<std::string>& given) { options.traces.insert(given.begin(), given.end()); },
+            "--trace",
+            [&options](const std::vector<std::string>& given) { options.traces.insert(given.begin(), given.end()); },
             "also print these kinds of line: " + names)
         ->type_name("KINDS")
         ->delimiter(',')

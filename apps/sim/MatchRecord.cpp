@@ -58,11 +58,14 @@ std::string ToCsv(const MatchRecord& r) {
     std::snprintf(seconds, sizeof seconds, "%.3f", r.seconds);
     auto n = [](int v) { return std::to_string(v); };
     return n(r.player) + "," + CsvField(r.profile) + "," + n(r.match) + "," + n(r.level) + "," + n(r.phase) + "," +
-           (r.won ? "win" : r.timedOut ? "timeout" : "loss") + "," + n(r.revived) + "," + n(r.coinsBefore) + "," + n(r.coinsAfter) + "," +
-           n(r.coinsSpent) + "," + n(r.healthBought) + "," + n(r.powerBought) + "," + n(r.healthLevel) + "," +
-           n(r.powerLevel) + "," + n(r.playerHealth) + "," + n(r.playerPower) + "," + CsvField(r.opponent) + "," +
-           CsvField(r.opponentWeapon) + "," + n(r.opponentHealth) + "," + n(r.opponentPower) + "," + seconds + "," +
-           n(r.hitsGiven) + "," + n(r.hitsTaken);
+           (r.won        ? "win"
+            : r.timedOut ? "timeout"
+                         : "loss") +
+           "," + n(r.revived) + "," + n(r.coinsBefore) + "," + n(r.coinsAfter) + "," + n(r.coinsSpent) + "," +
+           n(r.healthBought) + "," + n(r.powerBought) + "," + n(r.healthLevel) + "," + n(r.powerLevel) + "," +
+           n(r.playerHealth) + "," + n(r.playerPower) + "," + CsvField(r.opponent) + "," + CsvField(r.opponentWeapon) +
+           "," + n(r.opponentHealth) + "," + n(r.opponentPower) + "," + seconds + "," + n(r.hitsGiven) + "," +
+           n(r.hitsTaken);
 }
 
 std::string ParseMatchLine(const std::string& line, MatchRecord& r) {

@@ -8,28 +8,28 @@
 namespace sim {
 
 struct MatchRecord {
-    int player = 0;               // 1-based within its profile
-    std::string profile;          // the bot config as given
-    int match = 0;                // 1-based within the player's campaign
-    int level = 0;                // the level played, as shown to the player (1-based)
-    int phase = 0;                // the phase played (the counter before the match)
+    int player = 0;       // 1-based within its profile
+    std::string profile;  // the bot config as given
+    int match = 0;        // 1-based within the player's campaign
+    int level = 0;        // the level played, as shown to the player (1-based)
+    int phase = 0;        // the phase played (the counter before the match)
     bool won = false;
-    bool timedOut = false;        // neither fighter fell within the bot's time limit (not won)
-    bool revived = false;         // the loss was followed by the scene's one revive
-    int coinsBefore = 0;          // at the start of the match, after the upgrades bought before it
-    int coinsAfter = 0;           // after the match's payout
-    int coinsSpent = 0;           // on the upgrades bought before the match
-    int healthBought = 0;         // upgrades bought before this match
+    bool timedOut = false;  // neither fighter fell within the bot's time limit (not won)
+    bool revived = false;   // the loss was followed by the scene's one revive
+    int coinsBefore = 0;    // at the start of the match, after the upgrades bought before it
+    int coinsAfter = 0;     // after the match's payout
+    int coinsSpent = 0;     // on the upgrades bought before the match
+    int healthBought = 0;   // upgrades bought before this match
     int powerBought = 0;
-    int healthLevel = 0;          // upgrades bought so far, this match's included
+    int healthLevel = 0;  // upgrades bought so far, this match's included
     int powerLevel = 0;
-    int playerHealth = 0;         // the fighters as the match starts
+    int playerHealth = 0;  // the fighters as the match starts
     int playerPower = 0;
-    std::string opponent;         // the opponent's record ID
-    std::string opponentWeapon;   // the opponent's weapon's record ID
+    std::string opponent;        // the opponent's record ID
+    std::string opponentWeapon;  // the opponent's weapon's record ID
     int opponentHealth = 0;
     int opponentPower = 0;
-    double seconds = 0;           // the match's length on the game clock, the revived part included
+    double seconds = 0;  // the match's length on the game clock, the revived part included
     int hitsGiven = 0;
     int hitsTaken = 0;
 

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCampaignFileHeading = "# torvane-sim campaign";
-constexpr const char* kColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#e6ab02", "#a6761d",
-                                    "#666666"};
+constexpr const char* kColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a",
+                                    "#66a61e", "#e6ab02", "#a6761d", "#666666"};
 
 std::string Colour(size_t i) { return kColours[i % (sizeof kColours / sizeof *kColours)]; }
 
@@ -37,11 +37,20 @@ std::string Html(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -216,8 +225,7 @@ std::string DrawPlots(const fs::path& plots, const std::vector<MatchRecord>& row
     std::vector<double> allSeconds;
     for (const auto& r : rows) allSeconds.push_back(r.seconds);
     std::sort(allSeconds.begin(), allSeconds.end());
-    const double lengthAxis =
-        std::max(kBin * 2, std::ceil(allSeconds[allSeconds.size() * 98 / 100] / kBin + 1) * kBin);
+    const double lengthAxis = std::max(kBin * 2, std::ceil(allSeconds[allSeconds.size() * 98 / 100] / kBin + 1) * kBin);
     const auto beyond = std::count_if(allSeconds.begin(), allSeconds.end(), [&](double v) { return v > lengthAxis; });
     std::string lengths;
     for (const auto& profile : profiles) {
@@ -259,9 +267,10 @@ std::string DrawPlots(const fs::path& plots, const std::vector<MatchRecord>& row
     };
 
     // Win rate by level and phase, the levels marked off.
-    gp += "set output \"win_rate.png\"\nset title \"Win rate by level and phase\"\n"
-          "set ylabel \"matches won (%)\"\nset yrange [0:100]\nset xrange [0.5:" +
-          std::to_string(maxLevel * phases) + ".5]\nset xtics (";
+    gp +=
+        "set output \"win_rate.png\"\nset title \"Win rate by level and phase\"\n"
+        "set ylabel \"matches won (%)\"\nset yrange [0:100]\nset xrange [0.5:" +
+        std::to_string(maxLevel * phases) + ".5]\nset xtics (";
     for (int level = 1; level <= maxLevel; ++level)
         gp += std::string(level > 1 ? ", " : "") + "\"level " + std::to_string(level) + "\" " +
               Fixed((level - 1) * phases + (phases + 1) / 2.0, 1);
@@ -274,44 +283,53 @@ std::string DrawPlots(const fs::path& plots, const std::vector<MatchRecord>& row
     gp += "unset arrow\nset xtics auto scale default\nset autoscale x\nset yrange [*:*]\n";
 
     const std::string matchRange = "set xrange [1:" + std::to_string(std::max<long long>(2, matchesPerPlayer)) + "]\n";
-    gp += "set output \"progress.png\"\nset title \"Campaign progress over matches\"\nset xlabel \"match\"\n"
-          "set ylabel \"level (and phase)\"\nset yrange [1:*]\nset ytics 1\n" + matchRange;
+    gp +=
+        "set output \"progress.png\"\nset title \"Campaign progress over matches\"\nset xlabel \"match\"\n"
+        "set ylabel \"level (and phase)\"\nset yrange [1:*]\nset ytics 1\n" +
+        matchRange;
     gp += plotEach("\"over_matches.dat\" index INDEX using 1:5 with lines");
     gp += "set ytics auto\nset yrange [*:*]\n";
 
-    gp += "set output \"coins.png\"\nset title \"Coins over matches\"\nset ylabel \"coins after the match\"\n"
-          "set yrange [0:*]\n";
+    gp +=
+        "set output \"coins.png\"\nset title \"Coins over matches\"\nset ylabel \"coins after the match\"\n"
+        "set yrange [0:*]\n";
     gp += plotEach("\"over_matches.dat\" index INDEX using 1:2 with lines");
 
-    gp += "set output \"upgrades.png\"\nset title \"Upgrades bought over matches (health solid, power dashed)\"\n"
-          "set ylabel \"upgrades bought\"\nset yrange [0:*]\nplot ";
+    gp +=
+        "set output \"upgrades.png\"\nset title \"Upgrades bought over matches (health solid, power dashed)\"\n"
+        "set ylabel \"upgrades bought\"\nset yrange [0:*]\nplot ";
     for (size_t i = 0; i < profiles.size(); ++i) {
         gp += std::string(i ? ", \\\n     " : "") + "\"over_matches.dat\" index " + std::to_string(i) +
-              " using 1:3 with lines dt 1 " + title(i) + ", \\\n     \"over_matches.dat\" index " +
-              std::to_string(i) + " using 1:4 with lines dt 2 lc rgb \"" + Colour(i) + "\" notitle";
+              " using 1:3 with lines dt 1 " + title(i) + ", \\\n     \"over_matches.dat\" index " + std::to_string(i) +
+              " using 1:4 with lines dt 2 lc rgb \"" + Colour(i) + "\" notitle";
     }
     gp += "\n";
 
     bool anyCleared = false;
     for (const auto& l : stats.levels) anyCleared = anyCleared || l.cleared() > 0;
-    gp += "set output \"clear.png\"\nset title \"Matches to clear each level\"\nset xlabel \"level\"\n"
-          "set ylabel \"matches\"\nset yrange [0:*]\n";
+    gp +=
+        "set output \"clear.png\"\nset title \"Matches to clear each level\"\nset xlabel \"level\"\n"
+        "set ylabel \"matches\"\nset yrange [0:*]\n";
     if (anyCleared) {
-        gp += "set autoscale x\nset style data histogram\nset style histogram errorbars gap 1 lw 1\n"
-              "set style fill solid 0.85 border -1\nset boxwidth 0.9\nset xtics scale 0\nplot ";
+        gp +=
+            "set autoscale x\nset style data histogram\nset style histogram errorbars gap 1 lw 1\n"
+            "set style fill solid 0.85 border -1\nset boxwidth 0.9\nset xtics scale 0\nplot ";
         for (size_t i = 0; i < profiles.size(); ++i)
             gp += std::string(i ? ", \\\n     " : "") + "\"clear.dat\" using " + std::to_string(2 + 2 * i) + ":" +
                   std::to_string(3 + 2 * i) + (i == 0 ? ":xtic(1)" : "") + " " + title(i);
         gp += "\nset style data points\nset xtics auto scale default\n";
     } else {
         // Nothing to draw: say so on the plot rather than leave it out.
-        gp += "set xrange [0.5:" + std::to_string(maxLevel) + ".5]\nset yrange [0:10]\nset xtics 1\n"
+        gp += "set xrange [0.5:" + std::to_string(maxLevel) +
+              ".5]\nset yrange [0:10]\nset xtics 1\n"
               "set label 1 \"no player cleared a level\" at graph 0.5,0.5 center\nplot NaN notitle\n"
               "unset label 1\nset xtics auto\n";
     }
 
-    gp += "set output \"lengths.png\"\nset title \"Match lengths\"\nset xlabel \"seconds on the game clock\"\n"
-          "set ylabel \"matches (%)\"\nset xrange [0:" + Fixed(lengthAxis, 0) + "]\nset yrange [0:*]\n";
+    gp +=
+        "set output \"lengths.png\"\nset title \"Match lengths\"\nset xlabel \"seconds on the game clock\"\n"
+        "set ylabel \"matches (%)\"\nset xrange [0:" +
+        Fixed(lengthAxis, 0) + "]\nset yrange [0:*]\n";
     if (beyond > 0)
         gp += "set label 2 " +
               Quoted(std::to_string(beyond) + " of " + std::to_string(rows.size()) + " matches are longer (up to " +
@@ -330,13 +348,15 @@ std::string DrawPlots(const fs::path& plots, const std::vector<MatchRecord>& row
 std::string CampaignText(const RunInfo& run) {
     const long long planned = run.playersPerProfile * static_cast<long long>(run.profiles.size());
     std::string t = std::string(kCampaignFileHeading) + "\nstatus=" + (run.partial ? "partial" : "complete") +
-                    "\nseed=" + std::to_string(run.seed) + "\nmatches_per_player=" +
-                    std::to_string(run.matchesPerPlayer) + "\nplayers_per_profile=" +
-                    std::to_string(run.playersPerProfile) + "\nplayers_planned=" + std::to_string(planned) +
+                    "\nseed=" + std::to_string(run.seed) +
+                    "\nmatches_per_player=" + std::to_string(run.matchesPerPlayer) +
+                    "\nplayers_per_profile=" + std::to_string(run.playersPerProfile) +
+                    "\nplayers_planned=" + std::to_string(planned) +
                     "\nplayers_finished=" + std::to_string(run.playersFinished) + "\n";
     for (const auto& p : run.profiles) t += "profile=" + p.text + " " + p.Describe() + "\n";
-    t += "content=" + run.contentDir + "\nworkers=" + std::to_string(run.workers) + "\nwall_seconds=" +
-         Fixed(run.wallSeconds, 2) + "\npeak_worker_memory_mb=" + Fixed(run.peakWorkerMemoryMb, 1) + "\n";
+    t += "content=" + run.contentDir + "\nworkers=" + std::to_string(run.workers) +
+         "\nwall_seconds=" + Fixed(run.wallSeconds, 2) + "\npeak_worker_memory_mb=" + Fixed(run.peakWorkerMemoryMb, 1) +
+         "\n";
     return t;
 }
 
@@ -413,7 +433,9 @@ std::string IndexHtml(const std::vector<MatchRecord>& rows, const CampaignStats&
          "game hours to clear count the players that cleared the level, with the standard error of the mean; "
          "coins are a player's mean on the level.</p>\n<table>\n<tr><th rowspan=\"2\">profile</th>"
          "<th rowspan=\"2\">level</th><th rowspan=\"2\">players</th><th rowspan=\"2\">matches</th>"
-         "<th rowspan=\"2\">won</th><th colspan=\"" + std::to_string(stats.phases) + "\">won at phase</th>"
+         "<th rowspan=\"2\">won</th><th colspan=\"" +
+         std::to_string(stats.phases) +
+         "\">won at phase</th>"
          "<th rowspan=\"2\">cleared by</th><th rowspan=\"2\">matches<br>to clear</th>"
          "<th rowspan=\"2\">game hours<br>to clear</th><th rowspan=\"2\">coins<br>earned</th>"
          "<th rowspan=\"2\">coins<br>spent</th></tr>\n<tr>";
@@ -421,7 +443,8 @@ std::string IndexHtml(const std::vector<MatchRecord>& rows, const CampaignStats&
     h += "</tr>\n";
     for (const auto& l : stats.levels) {
         h += "<tr><td class=\"name\">" + Html(l.profile) + "</td><td>" + std::to_string(l.level) + "</td><td>" +
-             std::to_string(l.players) + "</td><td>" + std::to_string(l.matches) + "</td>" + RateCell(l.wins, l.matches);
+             std::to_string(l.players) + "</td><td>" + std::to_string(l.matches) + "</td>" +
+             RateCell(l.wins, l.matches);
         for (size_t p = 0; p < l.phaseMatches.size(); ++p) h += RateCell(l.phaseWins[p], l.phaseMatches[p]);
         h += "<td>" + std::to_string(l.cleared()) + " of " + std::to_string(l.players) + "</td>";
         if (l.cleared() > 0)

@@ -19,7 +19,7 @@ struct RunInfo {
     uint64_t seed = 1;
     std::string contentDir;
     long long playersFinished = 0;
-    bool partial = false;    // stopped before every player finished
+    bool partial = false;  // stopped before every player finished
     int workers = 0;
     double wallSeconds = 0;
     double peakWorkerMemoryMb = 0;

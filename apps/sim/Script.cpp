@@ -18,10 +18,10 @@ struct Shape {
 // Every command the simulator knows, with how many arguments it takes.
 const std::map<std::string, Shape>& Commands() {
     static const std::map<std::string, Shape> commands = {
-        {"frames", {1, 1}}, {"wait", {1, 1}},   {"until", {1, 2}},  {"ui", {1, 2}},    {"shop", {2, 2}},
-        {"swipe", {1, 1}},  {"bot", {1, 2}},    {"pause", {0, 0}},  {"resume", {0, 0}}, {"restart", {0, 0}},
-        {"save", {3, 3}},   {"store", {1, 1}},  {"text", {1, 1}},   {"state", {0, 0}},  {"fighter", {1, 1}},
-        {"bone", {2, 2}},
+        {"frames", {1, 1}}, {"wait", {1, 1}},    {"until", {1, 2}},   {"ui", {1, 2}},
+        {"shop", {2, 2}},   {"swipe", {1, 1}},   {"bot", {1, 2}},     {"pause", {0, 0}},
+        {"resume", {0, 0}}, {"restart", {0, 0}}, {"save", {3, 3}},    {"store", {1, 1}},
+        {"text", {1, 1}},   {"state", {0, 0}},   {"fighter", {1, 1}}, {"bone", {2, 2}},
     };
     return commands;
 }

@@ -2,14 +2,13 @@
 // every other command acts between two frames.
 #include "Simulator.h"
 
-#include "CommandLine.h"
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 
+#include "CommandLine.h"
 #include "game/GameTypes.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
@@ -200,7 +199,8 @@ bool Simulator::PlayBot(Bot& bot, double seconds, MatchRecord* hits) {
             const Torvane::Weapon* playerWeapon = gm->PlayerFighter().Weapon();
             const Torvane::Weapon* agentWeapon = gm->Agent().Weapon();
             hits->hitsGiven += HitsOf(agentBefore, gm->Agent().Health(), playerWeapon ? playerWeapon->Power() : 0);
-            hits->hitsTaken += HitsOf(playerBefore, gm->PlayerFighter().Health(), agentWeapon ? agentWeapon->Power() : 0);
+            hits->hitsTaken +=
+                HitsOf(playerBefore, gm->PlayerFighter().Health(), agentWeapon ? agentWeapon->Power() : 0);
         }
     }
     Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
@@ -230,8 +230,8 @@ void Simulator::Ui(const Command& c) {
 
 void Simulator::Swipe(const Command& c) {
     const auto direction = platform::DirectionFromName(c.args[0]);
-    if (!direction) throw ScriptError{c.line, "swipe: the direction is one of N NE E SE S SW W NW, found '" +
-                                                  c.args[0] + "'"};
+    if (!direction)
+        throw ScriptError{c.line, "swipe: the direction is one of N NE E SE S SW W NW, found '" + c.args[0] + "'"};
     Controller(c.line);
     platform::SwipeFinger finger;
     app_->world().GetSystem<platform::SwipeInput>().Deliver(*direction, finger);
@@ -267,8 +267,9 @@ void Simulator::PrintText(const Command& c) {
     } else if (field.rfind("agent.", 0) == 0) {
         label = fighterLabel(gm.Agent(), field.substr(6));
     } else {
-        static const std::set<std::string> fields = {"cointext", "levelText", "coinsRewardText", "winText",
-                                                     "gameOverCurLevel_Text", "healthPriceText", "powerPriceText"};
+        static const std::set<std::string> fields = {
+            "cointext",        "levelText",     "coinsRewardText", "winText", "gameOverCurLevel_Text",
+            "healthPriceText", "powerPriceText"};
         if (!fields.count(field)) throw ScriptError{c.line, "text: unknown label '" + field + "'"};
         label = gm.LabelByName(field);
     }
@@ -281,10 +282,9 @@ void Simulator::PrintState(int line) {
     auto& rm = gm.ResourcesManager();
     const int32_t level = rm.SelectedLevel();
     const int32_t phase = platform::At(rm.Levels(), level, "the levels").PhaseNo();
-    Print("state level=" + std::to_string(level + 1) + " phase=" + std::to_string(phase) +
-          " coins=" + std::to_string(rm.Coins()) + " started=" + Bool(gm.StartGame()) +
-          " gameOver=" + Bool(gm.GameOver()) + " revived=" + Bool(gm.HasRevived()) +
-          " player.health=" + std::to_string(gm.PlayerFighter().Health()) +
+    Print("state level=" + std::to_string(level + 1) + " phase=" + std::to_string(phase) + " coins=" +
+          std::to_string(rm.Coins()) + " started=" + Bool(gm.StartGame()) + " gameOver=" + Bool(gm.GameOver()) +
+          " revived=" + Bool(gm.HasRevived()) + " player.health=" + std::to_string(gm.PlayerFighter().Health()) +
           " agent.health=" + std::to_string(gm.Agent().Health()) +
           " timeScale=" + Fixed3(app_->world().clock().timeScale()));
 }
@@ -347,11 +347,12 @@ void Simulator::Execute(const Command& c) {
         } else if (const platform::EnumInfo* info = platform::TypeRegistry::Get().FindEnum(type)) {
             // By name, or by number as an edited save file may hold one that names no value.
             const auto n = info->ValueOf(value) ? info->ValueOf(value) : whole();
-            if (!n) throw ScriptError{c.line, "save: '" + value + "' is not a value of " + type + " nor a whole number"};
+            if (!n)
+                throw ScriptError{c.line, "save: '" + value + "' is not a value of " + type + " nor a whole number"};
             store.SaveEnum(key, type, *n);
         } else {
-            throw ScriptError{c.line, "save: the type must be int, bool or an enumeration such as UnlockType, found '" +
-                                          type + "'"};
+            throw ScriptError{
+                c.line, "save: the type must be int, bool or an enumeration such as UnlockType, found '" + type + "'"};
         }
     } else if (c.name == "ui") {
         Ui(c);
@@ -454,9 +455,9 @@ void Simulator::RunBotMatches() {
         const int32_t phase = platform::At(rm.Levels(), level, "the levels").PhaseNo();
         match.won ? ++wins : ++losses;
         if (match.won && level + 1 != match.level) ++cleared;
-        Print("match " + std::to_string(k) + ": " + (match.won ? "win" : "loss") + " level=" +
-              std::to_string(level + 1) + " phase=" + std::to_string(phase) + " coins=" + std::to_string(rm.Coins()) +
-              " seconds=" + Fixed3(match.seconds));
+        Print("match " + std::to_string(k) + ": " + (match.won ? "win" : "loss") +
+              " level=" + std::to_string(level + 1) + " phase=" + std::to_string(phase) +
+              " coins=" + std::to_string(rm.Coins()) + " seconds=" + Fixed3(match.seconds));
         if (options_.progress)
             std::cerr << "\r[" << std::string(static_cast<size_t>(40 * k / options_.matches), '#')
                       << std::string(static_cast<size_t>(40 - 40 * k / options_.matches), ' ') << "] " << k << "/"
@@ -464,9 +465,8 @@ void Simulator::RunBotMatches() {
         LoadNextMatch();
     }
     if (options_.progress) std::cerr << '\n';
-    Print("summary: wins=" + std::to_string(wins) + " losses=" + std::to_string(losses) +
-          " levels-cleared=" + std::to_string(cleared) + " coins=" +
-          std::to_string(Controller(0).ResourcesManager().Coins()));
+    Print("summary: wins=" + std::to_string(wins) + " losses=" + std::to_string(losses) + " levels-cleared=" +
+          std::to_string(cleared) + " coins=" + std::to_string(Controller(0).ResourcesManager().Coins()));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintSpeed(frame_ - firstFrame, wall);
 }

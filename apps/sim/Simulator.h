@@ -17,16 +17,16 @@
 namespace sim {
 
 struct SimOptions {
-    std::string script;                   // a file, "-" for standard input; empty: no script
-    std::string bot;                      // empty: no bot
+    std::string script;  // a file, "-" for standard input; empty: no script
+    std::string bot;     // empty: no bot
     long long matches = 0;
     std::optional<std::string> savePath;  // empty: a fresh in-memory store
     uint64_t seed = 1;
     std::string contentDir = TORVANE_CONTENT_DIR;
-    std::set<std::string> traces;         // sfx, fx, anim
+    std::set<std::string> traces;  // sfx, fx, anim
     bool timestamps = false;
-    bool progress = false;                // a progress bar on standard error during bot runs
-    bool quiet = false;                   // print no output lines (the balance lab's players)
+    bool progress = false;  // a progress bar on standard error during bot runs
+    bool quiet = false;     // print no output lines (the balance lab's players)
 };
 
 class Simulator {

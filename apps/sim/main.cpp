@@ -46,11 +46,10 @@ static int Main(int argc, char** argv) {
     auto parser = cli::MakeApp("torvane-sim", kUsage, kDescription, Footer());
     CLI::App& app = *parser;
     sim::AddSharedOptions(app, options, "the save store file, created when missing (default: a fresh in-memory store)");
-    auto* bot = app.add_option("--bot", options.bot, "a bot plays the player's side (see Bots below) ...")
-                    ->type_name("NAME");
-    auto* matches = app.add_option("--matches", options.matches, "... for N matches")
-                        ->type_name("N")
-                        ->check(cli::WholeNumber(1));
+    auto* bot =
+        app.add_option("--bot", options.bot, "a bot plays the player's side (see Bots below) ...")->type_name("NAME");
+    auto* matches =
+        app.add_option("--matches", options.matches, "... for N matches")->type_name("N")->check(cli::WholeNumber(1));
     auto* trace = sim::AddTraceOption(app, options, {"sfx", "fx", "anim"});
     auto* timestamps = app.add_flag("--timestamps", options.timestamps,
                                     "start every output line with [F], F the frame number since the run started");
@@ -61,11 +60,11 @@ static int Main(int argc, char** argv) {
     auto* players = app.add_option("--players", campaign.players, "players per profile")
                         ->type_name("P")
                         ->check(cli::WholeNumber(1));
-    auto* profile = app.add_option("--profile", profiles, "the bots that play the campaign, comma-separated")
-                        ->type_name("NAMES");
-    auto* report = app.add_option("--report", campaign.report,
-                                  "the report folder: matches.csv, levels.csv, plots/, index.html")
-                       ->type_name("DIR");
+    auto* profile =
+        app.add_option("--profile", profiles, "the bots that play the campaign, comma-separated")->type_name("NAMES");
+    auto* report =
+        app.add_option("--report", campaign.report, "the report folder: matches.csv, levels.csv, plots/, index.html")
+            ->type_name("DIR");
     auto* workers = app.add_option("--workers", campaign.workers, "worker processes (default: one per core)")
                         ->type_name("W")
                         ->check(cli::WholeNumber(1, 4096));
@@ -79,8 +78,8 @@ static int Main(int argc, char** argv) {
     for (auto* o : {players, profile, report}) campaignFlag->needs(o);
     for (auto* o : {bot, matches, trace, timestamps, app.get_option("--script"), app.get_option("--save")})
         campaignFlag->excludes(o);
-    for (auto* o : {campaignFlag, bot, matches, trace, timestamps, app.get_option("--script"),
-                    app.get_option("--save"), app.get_option("--content"), app.get_option("--seed")})
+    for (auto* o : {campaignFlag, bot, matches, trace, timestamps, app.get_option("--script"), app.get_option("--save"),
+                    app.get_option("--content"), app.get_option("--seed")})
         compareFlag->excludes(o);
     if (auto exit = cli::Parse(app, argc, argv)) return *exit;
 

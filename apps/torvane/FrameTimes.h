@@ -43,9 +43,10 @@ public:
     // "N frames in S s = F frames per second, frame time 50th percentile A ms, 95th B ms"
     std::string Summary() const {
         char line[200];
-        std::snprintf(line, sizeof line, "%lld frames in %.2f s = %.1f frames per second, frame time 50th percentile %.2f ms, 95th %.2f ms",
-                      static_cast<long long>(frames_), totalSeconds_, FramesPerSecond(), PercentileMs(0.5),
-                      PercentileMs(0.95));
+        std::snprintf(
+            line, sizeof line,
+            "%lld frames in %.2f s = %.1f frames per second, frame time 50th percentile %.2f ms, 95th %.2f ms",
+            static_cast<long long>(frames_), totalSeconds_, FramesPerSecond(), PercentileMs(0.5), PercentileMs(0.95));
         return line;
     }
 

@@ -29,7 +29,7 @@ WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hoo
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe rather than tap
-constexpr int kPlayOn = -1;  // RunScripted's answer when the game goes on interactively after the script
+constexpr int kPlayOn = -1;            // RunScripted's answer when the game goes on interactively after the script
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
 
 // The UI's font: the first of these that loads. The browser's page packs only the first (web/Page.cmake).
@@ -51,7 +51,8 @@ WindowGame::~WindowGame() {
 platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
     const platform::Vector2Int fb = window_.FramebufferSize();
     app.world().GetSystem<platform::CanvasSystem>().SetScreen(fb.x, fb.y);  // lays the canvas out when it changed
-    app.world().GetSystem<platform::CameraBrain>().SetAspect(static_cast<float>(fb.x) / static_cast<float>(std::max(fb.y, 1)));
+    app.world().GetSystem<platform::CameraBrain>().SetAspect(static_cast<float>(fb.x) /
+                                                             static_cast<float>(std::max(fb.y, 1)));
     // A swipe is as long on a phone's dense screen as on a desktop's: measured in points, not pixels, so that
     // a tap's small slip on a screen of three pixels a point still counts as a tap.
     app.world().GetSystem<platform::SwipeInput>().minDistance = kSwipePoints * window_.PixelsPerPoint();
@@ -300,8 +301,7 @@ int WindowGame::Open() {
         }))
         return code;
     Present();
-    firstFrameSeconds_ =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
+    firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
     if (options_.timing)
         std::cerr << "torvane: first interactive frame after " << static_cast<int>(firstFrameSeconds_ * 1000 + 0.5)
                   << " ms\n";
@@ -378,7 +378,7 @@ bool WindowGame::PlayPass() {
             ++steps;
         }
         if (steps == 5) pending_ = 0;  // a slow machine plays slower rather than spiralling
-        std::cout.flush();  // the game's lines appear as they happen, not when the buffer fills
+        std::cout.flush();             // the game's lines appear as they happen, not when the buffer fills
     }
     Present();
     double wait = paused_ ? 0.25 : kStep - pending_;

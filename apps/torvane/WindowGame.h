@@ -18,16 +18,16 @@
 namespace torvane_window {
 
 struct WindowGameOptions {
-    sim::SimOptions sim;                    // script, save store, seed, content folder
-    std::string screenshot;                 // PNG written at the end of a scripted or counted run
-    std::optional<long long> frames;        // frames stepped after the script; the run then ends
-    bool realtime = false;                  // scripted frames at 60 per second instead of as fast as possible
-    bool audio = true;                      // OpenAL output; off: the silent recording device
-    int width = 1280, height = 720;         // window size
+    sim::SimOptions sim;              // script, save store, seed, content folder
+    std::string screenshot;           // PNG written at the end of a scripted or counted run
+    std::optional<long long> frames;  // frames stepped after the script; the run then ends
+    bool realtime = false;            // scripted frames at 60 per second instead of as fast as possible
+    bool audio = true;                // OpenAL output; off: the silent recording device
+    int width = 1280, height = 720;   // window size
     int msaa = platform::RendererOptions::kAutoSamples;  // samples per pixel; by default as the renderer sees fit
     bool vsync = true;
-    bool timePasses = false;                // the renderer records each pass's time (benchmarks)
-    bool timing = false;                    // print the start-up time and, at the end, the frame times to stderr
+    bool timePasses = false;  // the renderer records each pass's time (benchmarks)
+    bool timing = false;      // print the start-up time and, at the end, the frame times to stderr
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
 };
 
@@ -48,9 +48,9 @@ public:
     // The steps of Run for callers that drive frames themselves (benchmarks): open the window, start the
     // renderer, boot the app and show its first frame. Returns 0, or the exit code of the failure.
     int Open();
-    void Present();                  // draws the current state and shows it
+    void Present();                                                  // draws the current state and shows it
     double FirstFrameSeconds() const { return firstFrameSeconds_; }  // process start to the first frame shown
-    const FrameTimes& frameTimes() const { return frameTimes_; }   // intervals between the frames shown
+    const FrameTimes& frameTimes() const { return frameTimes_; }     // intervals between the frames shown
     sim::Simulator& simulator() { return *sim_; }
     platform::Renderer& renderer() { return renderer_; }
     platform::Window& window() { return window_; }

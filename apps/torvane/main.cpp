@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* kDescription = R"(Plays the game in a window. Drag with the mouse (or a finger) to swipe: a quick stroke attacks in its
+constexpr const char* kDescription =
+    R"(Plays the game in a window. Drag with the mouse (or a finger) to swipe: a quick stroke attacks in its
 direction, a stroke to the left dodges. The number pad's 1-9 and the arrow keys (two together for a
 diagonal) swipe too. Click the on-screen controls. Esc pauses and resumes; so does leaving the window.
 F12 saves a screenshot as torvane-N.png in the current folder.)";
@@ -45,11 +46,13 @@ static int Main(int argc, char** argv) {
                           "$XDG_DATA_HOME/torvane/save.db or TORVANE_SAVE; scripted runs with --script, --frames or "
                           "--screenshot use a fresh in-memory store unless given --save)");
     sim::AddTraceOption(app, options.sim, {"sfx", "fx", "anim", "tap"})
-        ->description("also print these kinds of line, comma-separated: sfx, fx and anim as torvane-sim does, and tap "
-                      "(`tap: PATH` for each control a tap or click presses)");
+        ->description(
+            "also print these kinds of line, comma-separated: sfx, fx and anim as torvane-sim does, and tap "
+            "(`tap: PATH` for each control a tap or click presses)");
     app.get_option("--script")
-        ->description("play the commands of FILE first, as torvane-sim does (\"-\" for standard input), plus "
-                      "`click PATH` (a tap on that control) and `screenshot FILE.png`");
+        ->description(
+            "play the commands of FILE first, as torvane-sim does (\"-\" for standard input), plus "
+            "`click PATH` (a tap on that control) and `screenshot FILE.png`");
     app.add_option_function<long long>(
            "--frames", [&options](long long n) { options.frames = n; },
            "after the script, step N more frames, then end the run")
@@ -58,18 +61,18 @@ static int Main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot,
                    "after the script and --frames, save the last frame as a PNG and end the run")
         ->type_name("FILE");
-    app.add_flag("--realtime", options.realtime, "play scripted frames at 60 per second instead of as fast as possible");
+    app.add_flag("--realtime", options.realtime,
+                 "play scripted frames at 60 per second instead of as fast as possible");
     app.add_option_function<std::string>(
-           "--size",
-           [&options](const std::string& text) { ParseSize(text, options.width, options.height); },
+           "--size", [&options](const std::string& text) { ParseSize(text, options.width, options.height); },
            "the window's size (default 1280x720); the window can be resized")
         ->type_name("WxH")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
                 int w = 0, h = 0;
-                return ParseSize(text, w, h) ? std::string()
-                                             : "needs WIDTHxHEIGHT such as 1280x720, each from 64 to 8192, found '" +
-                                                   text + "'";
+                return ParseSize(text, w, h)
+                           ? std::string()
+                           : "needs WIDTHxHEIGHT such as 1280x720, each from 64 to 8192, found '" + text + "'";
             },
             "", "Size"));
     app.add_option("--msaa", options.msaa,
@@ -77,8 +80,10 @@ static int Main(int argc, char** argv) {
                    "renderer such as Mesa's llvmpipe)")
         ->type_name("N")
         ->check(cli::WholeNumber(0, 16));
-    app.add_flag_callback("--no-vsync", [&options] { options.vsync = false; }, "do not wait for the display's refresh");
-    app.add_flag_callback("--mute", [&options] { options.audio = false; }, "no sound output");
+    app.add_flag_callback(
+        "--no-vsync", [&options] { options.vsync = false; }, "do not wait for the display's refresh");
+    app.add_flag_callback(
+        "--mute", [&options] { options.audio = false; }, "no sound output");
     app.add_flag("--timing", options.timing,
                  "print to standard error the time from start to the first interactive frame and, at the end, the "
                  "frames per second and the 50th and 95th percentile frame times");

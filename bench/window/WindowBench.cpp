@@ -26,7 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int gSamples = platform::RendererOptions::kAutoSamples;  // as the game picks them; a third argument overrides
-bool gPasses = false;  // --passes: each pass's time, waiting for it to finish
+bool gPasses = false;                                    // --passes: each pass's time, waiting for it to finish
 
 torvane_window::WindowGameOptions BenchOptions(int width, int height) {
     torvane_window::WindowGameOptions o;
@@ -103,10 +103,11 @@ int MatchAt(int width, int height, int frames) {
     const platform::Vector2Int fb = game.window().FramebufferSize();
     const auto& stats = game.renderer().stats();
     std::printf("renderer: %s\n", game.renderer().Description().c_str());
-    std::printf("match at %dx%d: %s; step %.2f ms, draw and show %.2f ms a frame (95th percentile %.2f), "
-                "CPU time of all threads %.2f ms a frame\n",
-                fb.x, fb.y, frameTimes.Summary().c_str(), stepSeconds * 1000 / frames,
-                drawTimes.totalSeconds() * 1000 / frames, drawTimes.PercentileMs(0.95), cpuPerFrame);
+    std::printf(
+        "match at %dx%d: %s; step %.2f ms, draw and show %.2f ms a frame (95th percentile %.2f), "
+        "CPU time of all threads %.2f ms a frame\n",
+        fb.x, fb.y, frameTimes.Summary().c_str(), stepSeconds * 1000 / frames, drawTimes.totalSeconds() * 1000 / frames,
+        drawTimes.PercentileMs(0.95), cpuPerFrame);
     if (gPasses) {
         std::printf("  passes (ms a frame):");
         for (int p = 0; p < static_cast<int>(platform::RenderPass::Count); ++p)
@@ -160,9 +161,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(startups.begin(), startups.end());
-    std::printf("start to first interactive frame at 1280x720: median %.0f ms (min %.0f, max %.0f, %zu cold starts); "
-                "target < 400 ms\n",
-                startups[startups.size() / 2], startups.front(), startups.back(), startups.size());
+    std::printf(
+        "start to first interactive frame at 1280x720: median %.0f ms (min %.0f, max %.0f, %zu cold starts); "
+        "target < 400 ms\n",
+        startups[startups.size() / 2], startups.front(), startups.back(), startups.size());
 
     for (auto [w, h] : sizes)
         if (int code = MatchAt(w, h, frames)) return code;

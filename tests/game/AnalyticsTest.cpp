@@ -68,10 +68,9 @@ TEST_F(AnalyticsTest, GameMomentsLogTheirEventsWithParametersInOrder) {
     gm().UpgradeHealth();  // 120 coins cover the health price of 100
     gm().UprgradePower();  // 20 coins do not: no event
     gm().OnGameOver(true);
-    EXPECT_EQ(Events(), (std::vector<std::string>{R"(Level Failed {"level":3,"Round":4})",
-                                                  R"(ACTION Performed {"action":"Player Revived"})",
-                                                  R"(Upgrade Purchased {"upgrade":"Health Upgrade"})",
-                                                  R"(Round Complete {"round":4})"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            R"(Level Failed {"level":3,"Round":4})", R"(ACTION Performed {"action":"Player Revived"})",
+                            R"(Upgrade Purchased {"upgrade":"Health Upgrade"})", R"(Round Complete {"round":4})"}));
 }
 
 TEST_F(AnalyticsTest, ClearingALevelUnlocksItsSkinThenItsWeaponThenReportsTheLevel) {
@@ -82,10 +81,9 @@ TEST_F(AnalyticsTest, ClearingALevelUnlocksItsSkinThenItsWeaponThenReportsTheLev
     calls.clear();
     gm().StartGame(true);
     gm().OnGameOver(true);
-    EXPECT_EQ(Events(), (std::vector<std::string>{R"(Round Complete {"round":9})",
-                                                  R"(Content Unlocked {"content":"Skin_2"})",
-                                                  R"(Content Unlocked {"content":"Weapon_2"})",
-                                                  R"(Level Complete {"level":3})"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{
+                            R"(Round Complete {"round":9})", R"(Content Unlocked {"content":"Skin_2"})",
+                            R"(Content Unlocked {"content":"Weapon_2"})", R"(Level Complete {"level":3})"}));
     EXPECT_EQ(app->store().LoadBool("Skin_2_IsUnlocked_Key"), true);
 }
 

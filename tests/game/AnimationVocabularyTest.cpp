@@ -47,7 +47,7 @@ TEST_F(VocabularyTest, AttackPickersDrawFromTheirPools) {
     }
     EXPECT_EQ(northEast, (std::set<int32_t>{H("Sword_Attack_Sp_R"), H("Sword_Attack_Sp_RRound_fast")}));
     EXPECT_EQ(victories, (std::set<int32_t>{H("Sword1h_Vicotry_1"), H("Sword1h_Victory_2"), H("Sword1h_Victory_3"),
-                                           H("Sword1h_Victory_4")}));
+                                            H("Sword1h_Victory_4")}));
     EXPECT_EQ(StaticStrings::GetSwipeDownAttack(), StaticStrings::GetSwipeLeftAttack());
     EXPECT_EQ(StaticStrings::GetSwipDownLeftAttack(), H("Attack_Place_slow_Rdown_1"));
 }

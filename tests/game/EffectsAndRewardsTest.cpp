@@ -135,7 +135,7 @@ TEST_F(EffectsTest, NeitherTheArrowNorTheEvasionMessageShowsBeforeTheFirstSwipe)
 
 TEST_F(EffectsTest, TheArrowTurnsFadesInPulsesAndFadesOut) {
     platform::UIEvents::Broadcast("StartMatch");  // the HUD shows
-    Steps(30);  // the new player's arrow pulse is over
+    Steps(30);                                    // the new player's arrow pulse is over
     platform::Image& arrow = ImageAt("Canvas/HUD/Arrow");
     gm().AnimateArrow(135, true);
     EXPECT_NEAR(arrow.transform().localEulerAngles().z, 135, 1e-3);
@@ -208,7 +208,8 @@ TEST_F(EffectsTest, RewardCoinsBurstAlongTheirAnglesAndFlyIntoTheCoinDisplay) {
         bool fits = false;
         for (float a : angles)
             for (float radius = 100; radius <= 150; radius += 0.5f) {
-                const float cx = radius * std::cos(a * platform::kDeg2Rad), cy = radius * std::sin(a * platform::kDeg2Rad);
+                const float cx = radius * std::cos(a * platform::kDeg2Rad),
+                            cy = radius * std::sin(a * platform::kDeg2Rad);
                 for (int sx : {-1, 0, 1})
                     for (int sy : {-1, 0, 1})
                         fits |= std::fabs(p.x - cx * sx) < 0.6f && std::fabs(p.y - cy * sy) < 0.6f;

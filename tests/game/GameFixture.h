@@ -39,8 +39,8 @@ protected:
     // Steps until the reloaded match scene has run its start-up.
     void StepIntoNewScene() {
         const platform::ObjectHandle before = Torvane::GameManager::instance->Handle();
-        for (int i = 0; i < 10 && (!Torvane::GameManager::instance || Torvane::GameManager::instance->Handle() == before);
-             ++i)
+        for (int i = 0;
+             i < 10 && (!Torvane::GameManager::instance || Torvane::GameManager::instance->Handle() == before); ++i)
             app->Step();
     }
     Torvane::GameManager& gm() { return *Torvane::GameManager::instance; }

@@ -88,7 +88,7 @@ TEST_F(MatchUiTest, RewardCoinsLandOnTheCoinDisplayWhereverTheScreenPutsIt) {
 TEST_F(MatchUiTest, AHitShowsItsDamageAtTheStruckFighterAndTheHealthBarTrailsTheLoss) {
     gm().StartGame(true);
     platform::UIEvents::Broadcast("StartMatch");  // the HUD, as the fight control shows it
-    gm().Agent().Anim()->SetEnabled(false);        // the opponent stands: only the hits made here land
+    gm().Agent().Anim()->SetEnabled(false);       // the opponent stands: only the hits made here land
     Steps(2);
     auto labels = Find("Canvas/Popups").GetComponentsInChildren<platform::FloatingText>();
     ASSERT_FALSE(labels.empty());

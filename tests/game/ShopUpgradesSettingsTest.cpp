@@ -35,8 +35,8 @@ TEST_F(PanelTest, UpgradesCostTheirPriceAndRaiseItAndShowTheAdMarkerWhenShort) {
         bool logsAd;
     };
     const Case cases[] = {
-        {100, false, 0, 150, 16, 200, false},   // coins equal to the price
-        {99, false, 99, 100, 16, 100, true},    // one below
+        {100, false, 0, 150, 16, 200, false},  // coins equal to the price
+        {99, false, 99, 100, 16, 100, true},   // one below
         {100, true, 0, 100, 21, 200, false},
         {99, true, 99, 100, 16, 100, true},
     };
@@ -91,18 +91,22 @@ TEST_F(PanelTest, ShopEntriesShowTheirLockStateTextAndSelectionAtBuildTime) {
         bool firstLock, otherLock;
         const char* text;
     };
-    for (const Look l : {Look{0, false, false, "<sprite=\"btn_icon_ad\", index=0> CLAIM"},
-                         Look{1, true, true, "LVL 1"},
-                         Look{2, false, true, "<sprite=\"btn_icon_ad\", index=0> CLAIM"},
-                         Look{3, true, false, "LVL 5"}}) {
+    for (const Look l :
+         {Look{0, false, false, "<sprite=\"btn_icon_ad\", index=0> CLAIM"}, Look{1, true, true, "LVL 1"},
+          Look{2, false, true, "<sprite=\"btn_icon_ad\", index=0> CLAIM"}, Look{3, true, false, "LVL 5"}}) {
         platform::GameObject& entry = skins[static_cast<size_t>(l.index)]->gameObject();
         EXPECT_EQ(entry.transform().Find("LockUnlock")->gameObject().activeSelf(), l.firstLock) << l.index;
         EXPECT_EQ(entry.transform().Find("LockClaim")->gameObject().activeSelf(), l.otherLock) << l.index;
         EXPECT_EQ(entry.transform().Find("State")->gameObject().GetComponent<platform::Text>()->text(), l.text);
     }
     auto frame = [&](int i) {
-        return skins[static_cast<size_t>(i)]->gameObject().transform().Find("Frame")->gameObject()
-            .GetComponent<platform::Image>()->color();
+        return skins[static_cast<size_t>(i)]
+            ->gameObject()
+            .transform()
+            .Find("Frame")
+            ->gameObject()
+            .GetComponent<platform::Image>()
+            ->color();
     };
     EXPECT_TRUE(skins[0]->IsSelected());
     EXPECT_EQ(frame(0), (platform::Color{1, 213 / 255.0f, 74 / 255.0f, 1}));  // selected colour

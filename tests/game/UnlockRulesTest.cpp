@@ -55,7 +55,8 @@ TEST_F(UnlockRulesTest, RSkinRenumbersAndLocksAllButTheFirstWithoutTouchingTheSe
     const auto firstBefore = Stored("Skin_0");
     resources->selectedSkin = 5;
     resources->RSkin();
-    for (size_t i = 0; i < resources->Skins().size(); ++i) EXPECT_EQ(resources->Skins()[i].ID(), "Skin_" + std::to_string(i));
+    for (size_t i = 0; i < resources->Skins().size(); ++i)
+        EXPECT_EQ(resources->Skins()[i].ID(), "Skin_" + std::to_string(i));
     EXPECT_EQ(Stored("Skin_0"), firstBefore);
     EXPECT_EQ(Stored("Skin_1"), "00Level");
     EXPECT_EQ(Stored("Skin_5"), "00Level");

@@ -29,11 +29,11 @@ TEST(CanvasMetrics, TheShorterSideSpansTheReferencesShorterSide) {
         bool portrait;
     };
     const Case cases[] = {
-        {1280, 720, 1.0f, {1280, 720}, false},       // the reference itself
-        {640, 360, 0.5f, {1280, 720}, false},        // smaller, same shape
-        {1920, 720, 1.0f, {1920, 720}, false},       // wider: more canvas shows at the sides
-        {720, 1280, 1.0f, {720, 1280}, true},        // a phone held upright: text keeps its size
-        {1170, 2532, 1.625f, {720, 1558.15f}, true},  // a tall phone
+        {1280, 720, 1.0f, {1280, 720}, false},         // the reference itself
+        {640, 360, 0.5f, {1280, 720}, false},          // smaller, same shape
+        {1920, 720, 1.0f, {1920, 720}, false},         // wider: more canvas shows at the sides
+        {720, 1280, 1.0f, {720, 1280}, true},          // a phone held upright: text keeps its size
+        {1170, 2532, 1.625f, {720, 1558.15f}, true},   // a tall phone
         {1000, 720, 0.78125f, {1280, 921.6f}, false},  // squarish: the longer side keeps the reference's width
         {800, 800, 0.625f, {1280, 1280}, false},
     };
@@ -70,8 +70,10 @@ struct CanvasFixture : ::testing::Test {
     }
     void Read(platform::Component& c, const char* field, const char* json) {
         platform::ReadContext ctx("test", nullptr);
-        platform::TypeRegistry::Get().Find(c.TypeName())->FindField(field)->read(&c, nlohmann::ordered_json::parse(json),
-                                                                                  ctx);
+        platform::TypeRegistry::Get()
+            .Find(c.TypeName())
+            ->FindField(field)
+            ->read(&c, nlohmann::ordered_json::parse(json), ctx);
     }
     std::vector<platform::CanvasElement> Layout(int w = 1280, int h = 720) {
         system.SetScreen(w, h);

@@ -50,7 +50,7 @@ TEST(RichText, LabelsSplitIntoStyledRuns) {
         {"one\ntwo", "'one' | 'two'"},
         {"one\\ntwo", "'one' | 'two'"},
         {"<i>it</i><u>u</u>", "'itu'"},
-        {"a < b > c", "'a < b > c'"},                  // not tags: stays as written
+        {"a < b > c", "'a < b > c'"},                          // not tags: stays as written
         {"<color=nonsense>x</color>", "'<color=nonsense>x'"},  // an unreadable colour stays as text
         {"unclosed <b", "'unclosed <b'"},
         {"<b><color=#FFFFFF>a</b>b</color>c", "'a'*(#ffffff) 'b'(#ffffff) 'c'"},

@@ -14,12 +14,18 @@ TEST(WindowKeys, TheNumberPadIsLaidOutAsACompass) {
         std::optional<SwipeDirection> direction;
     };
     const Case cases[] = {
-        {Key::Pad8, SwipeDirection::North},     {Key::Pad9, SwipeDirection::NorthEast},
-        {Key::Pad6, SwipeDirection::East},      {Key::Pad3, SwipeDirection::SouthEast},
-        {Key::Pad2, SwipeDirection::South},     {Key::Pad1, SwipeDirection::SouthWest},
-        {Key::Pad4, SwipeDirection::West},      {Key::Pad7, SwipeDirection::NorthWest},
-        {Key::Pad5, std::nullopt},              {Key::Digit8, SwipeDirection::North},
-        {Key::Digit1, SwipeDirection::SouthWest}, {Key::Up, std::nullopt},
+        {Key::Pad8, SwipeDirection::North},
+        {Key::Pad9, SwipeDirection::NorthEast},
+        {Key::Pad6, SwipeDirection::East},
+        {Key::Pad3, SwipeDirection::SouthEast},
+        {Key::Pad2, SwipeDirection::South},
+        {Key::Pad1, SwipeDirection::SouthWest},
+        {Key::Pad4, SwipeDirection::West},
+        {Key::Pad7, SwipeDirection::NorthWest},
+        {Key::Pad5, std::nullopt},
+        {Key::Digit8, SwipeDirection::North},
+        {Key::Digit1, SwipeDirection::SouthWest},
+        {Key::Up, std::nullopt},
         {Key::Escape, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::DigitDirection(c.key), c.direction) << static_cast<int>(c.key);

@@ -49,9 +49,12 @@ Hsv ToHsv(int r, int g, int b) {
     out.s = mx > 0 ? (mx - mn) / mx : 0;
     const float d = mx - mn;
     if (d <= 1e-6f) return out;
-    if (mx == fr) out.h = 60 * std::fmod((fg - fb) / d, 6.0f);
-    else if (mx == fg) out.h = 60 * ((fb - fr) / d + 2);
-    else out.h = 60 * ((fr - fg) / d + 4);
+    if (mx == fr)
+        out.h = 60 * std::fmod((fg - fb) / d, 6.0f);
+    else if (mx == fg)
+        out.h = 60 * ((fb - fr) / d + 2);
+    else
+        out.h = 60 * ((fr - fg) / d + 4);
     if (out.h < 0) out.h += 360;
     return out;
 }

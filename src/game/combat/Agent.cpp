@@ -27,13 +27,27 @@ void Agent::OnGamestart() { Character::OnGamestart(); }
 void Agent::CanAttack_AnimEvent() {
     if (GameManager::instance->GameOver() || playerDead || enemy->PlayerDead()) return;
     switch (platform::Random::Range(0, 7)) {
-        case 0: SwipeNorth(emptyFingerData); break;
-        case 1: SwipeNorthEast(emptyFingerData); break;
-        case 2: SwipeEast(emptyFingerData); break;
-        case 3: SwipeSouthEast(emptyFingerData); break;
-        case 4: SwipeSouth(emptyFingerData); break;
-        case 5: SwipeSouthWest(emptyFingerData); break;
-        default: SwipeNorthWest(emptyFingerData); break;
+        case 0:
+            SwipeNorth(emptyFingerData);
+            break;
+        case 1:
+            SwipeNorthEast(emptyFingerData);
+            break;
+        case 2:
+            SwipeEast(emptyFingerData);
+            break;
+        case 3:
+            SwipeSouthEast(emptyFingerData);
+            break;
+        case 4:
+            SwipeSouth(emptyFingerData);
+            break;
+        case 5:
+            SwipeSouthWest(emptyFingerData);
+            break;
+        default:
+            SwipeNorthWest(emptyFingerData);
+            break;
     }
 }
 

@@ -18,9 +18,9 @@ public:
     platform::Vector2 sendEventTimeRange{0, 0};  // normalized times, both ends included
     bool sendEventOnExit = false;
     platform::Vector2Int comboProbability{0, 2};  // x included, y excluded; a draw of 1 chains an attack
-    float randValue = 0;   // run-time: this visit's moment
-    int r = 0;             // run-time: the last exit draw
-    bool hasSent = false;  // run-time: this visit's update request went out
+    float randValue = 0;                          // run-time: this visit's moment
+    int r = 0;                                    // run-time: the last exit draw
+    bool hasSent = false;                         // run-time: this visit's update request went out
 
 private:
     static bool IsOpponents(const platform::Animator& animator);

@@ -1,7 +1,7 @@
 // AnimBoolState and AnimSendEvent.
+#include "game/combat/Agent.h"
 #include "game/combat/AnimBoolState.h"
 #include "game/combat/AnimSendEvent.h"
-#include "game/combat/Agent.h"
 #include "game/combat/Character.h"
 #include "game/match/GameManager.h"
 #include "platform/animation/Animator.h"

@@ -29,9 +29,8 @@ int32_t SwooshVariant(const platform::Animator& anim) {
 // Swipe handlers published by name, for the scene's swipe routes and for AnimBoolState's _event.
 template <class T, void (Character::*Handler)(const platform::SwipeFinger&)>
 void PublishSwipe(platform::TypeBuilder<T>& t, const char* name) {
-    t.Operation(name, std::function<void(T&, const std::string&)>([](T& c, const std::string&) {
-        (c.*Handler)(platform::SwipeInput::CurrentFinger());
-    }));
+    t.Operation(name, std::function<void(T&, const std::string&)>(
+                          [](T& c, const std::string&) { (c.*Handler)(platform::SwipeInput::CurrentFinger()); }));
 }
 }  // namespace
 
@@ -160,7 +159,8 @@ void Character::IOCharacterDodge() {
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
     if (!MatchRunning()) return;
     health = SaturatingSubtract(health, damage);
-    if (auto* body = anim->gameObject().GetComponent<platform::MeshRenderer>()) body->Flash(kHitFlash, kHitFlashSeconds);
+    if (auto* body = anim->gameObject().GetComponent<platform::MeshRenderer>())
+        body->Flash(kHitFlash, kHitFlashSeconds);
     CutAttack();
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
     GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);
@@ -182,7 +182,8 @@ platform::Routine Character::AwaitDie() {
     gm.PlaySFX(4, VoicePitch(), sfxSource.Get(), -1);
     puppet->Kill();
     const platform::ContactPoint& contact = platform::At(hitInfo.contacts, 0, "the contacts of the killing hit");
-    gm.PlayFX(1, contact.point, platform::Quaternion::LookRotation(platform::Vector3::Up(), platform::Vector3::Forward()),
+    gm.PlayFX(1, contact.point,
+              platform::Quaternion::LookRotation(platform::Vector3::Up(), platform::Vector3::Forward()),
               hitInfo.transform.Get(), true, -1, true);
     enemy->OnCharacterWin();
     OnCharacterDead();

@@ -31,9 +31,9 @@ private:
     platform::Ref<Character> player;
     platform::Ref<Character> agent;
     std::vector<platform::Ref<platform::FloatingText>> labels;  // used in turn; the oldest gives way
-    platform::Color playerHitColor{1, 0.35f, 0.3f, 1};  // damage the player takes
-    platform::Color agentHitColor{1, 0.9f, 0.35f, 1};   // damage the player deals
-    float lift = 0.25f;  // metres above the touching point where a number starts
+    platform::Color playerHitColor{1, 0.35f, 0.3f, 1};          // damage the player takes
+    platform::Color agentHitColor{1, 0.9f, 0.35f, 1};           // damage the player deals
+    float lift = 0.25f;                                         // metres above the touching point where a number starts
     size_t next = 0;
 };
 

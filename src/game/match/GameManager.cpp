@@ -169,8 +169,8 @@ void GameManager::InitAgent() {
 
 void GameManager::SetPlayer() {
     if (platform::GameObject* old = player->Model()) platform::Destroy(*old);
-    SkinData& skin = platform::At(resourcesManager->Skins(), resourcesManager->SelectedSkin(),
-                                  "the skins (stored SelectedSkin)");
+    SkinData& skin =
+        platform::At(resourcesManager->Skins(), resourcesManager->SelectedSkin(), "the skins (stored SelectedSkin)");
     platform::GameObject& model = platform::Instantiate(skin.ObjectTemplate(), &player->transform());
     auto& upgradable = resourcesManager->UpgradableData();
     player->Init(model, *agent, skin.Sex(), upgradable.Health_Player(), upgradable.Power_Player(), skin.Icon());
@@ -226,7 +226,8 @@ void GameManager::OnGameOver(bool win) {
         event = StaticStrings::OnGameOverLose_Event;
     }
     platform::UIEvents::Broadcast(event);
-    cointext->SetText(platform::Format("{0}  {1}", StaticStrings::CoinIconTag, std::to_string(resourcesManager->Coins())));
+    cointext->SetText(
+        platform::Format("{0}  {1}", StaticStrings::CoinIconTag, std::to_string(resourcesManager->Coins())));
 }
 
 void GameManager::UpdateLevel() {

@@ -41,15 +41,12 @@ void RewardCoinImg::AnimateCoin(const std::vector<float>& angles, platform::Vect
         .OnComplete([coin, end, duration, ease, delay] {
             GameManager& gm = *GameManager::instance;
             gm.PlaySFX(7, 1.5f, nullptr, 1);
-            platform::DOMove(*coin, end->position(), duration)
-                .SetEase(ease)
-                .SetDelay(delay)
-                .OnComplete([coin, end] {
-                    GameManager::instance->PlaySFX(7, 1.5f, nullptr, -1);
-                    platform::DOShakeScale(*end, 0.1f, 0.5f, 10, 90, true);
-                    platform::DOScale(*end, platform::Vector3::One(), 0.2f);
-                    coin->gameObject().SetActive(false);
-                });
+            platform::DOMove(*coin, end->position(), duration).SetEase(ease).SetDelay(delay).OnComplete([coin, end] {
+                GameManager::instance->PlaySFX(7, 1.5f, nullptr, -1);
+                platform::DOShakeScale(*end, 0.1f, 0.5f, 10, 90, true);
+                platform::DOScale(*end, platform::Vector3::One(), 0.2f);
+                coin->gameObject().SetActive(false);
+            });
         });
 }
 

@@ -15,7 +15,8 @@ void GameManager::UpdateUpgrader() {
     auto& rm = *resourcesManager;
     auto& ug = rm.UpgradableData();
     cointext->SetText(platform::Format("{0}  {1}", StaticStrings::CoinIconTag, std::to_string(rm.Coins())));
-    healthPriceText->SetText(platform::Format("{0} {1}", StaticStrings::CoinIconTag, std::to_string(ug.Health_Price())));
+    healthPriceText->SetText(
+        platform::Format("{0} {1}", StaticStrings::CoinIconTag, std::to_string(ug.Health_Price())));
     powerPriceText->SetText(platform::Format("{0} {1}", StaticStrings::CoinIconTag, std::to_string(ug.Power_Price())));
     const bool healthShort = rm.Coins() < ug.Health_Price();
     healthPrice->SetActive(!healthShort);

@@ -40,7 +40,7 @@ public:
     void IsUnlocked(bool value);  // then UnlockType: Ad when unlocked, Level when not
     bool IsClaimed();
     void IsClaimed(bool value);  // a claim also unlocks; un-claiming does not lock
-    void SetUnlocked();  // authoring: stores the authored unlock and claim flags through the cascade
+    void SetUnlocked();          // authoring: stores the authored unlock and claim flags through the cascade
 
     SpriteRef icon;
     std::string id;

@@ -50,13 +50,15 @@ void BuildList(std::vector<Record>& records, const platform::AssetRef<platform::
 }  // namespace
 
 void GameManager::InitSkinsShopItems(std::vector<SkinData>& skinDatas) {
-    BuildList(skinDatas, shopItemTemplate, *skinsContentHolder, *shopPreviewContentHolder,
-              [this] { return resourcesManager->SelectedSkin(); }, skinShopItems, skinShopPreviewItems);
+    BuildList(
+        skinDatas, shopItemTemplate, *skinsContentHolder, *shopPreviewContentHolder,
+        [this] { return resourcesManager->SelectedSkin(); }, skinShopItems, skinShopPreviewItems);
 }
 
 void GameManager::InitWeaponsShopItems(std::vector<WeaponData>& weaponDatas) {
-    BuildList(weaponDatas, shopItemTemplate, *weaponsContentHolder, *shopPreviewContentHolder,
-              [this] { return resourcesManager->SelectedWeapon(); }, weaponShopItems, weaponShopPreviewItems);
+    BuildList(
+        weaponDatas, shopItemTemplate, *weaponsContentHolder, *shopPreviewContentHolder,
+        [this] { return resourcesManager->SelectedWeapon(); }, weaponShopItems, weaponShopPreviewItems);
 }
 
 void GameManager::UpdateShopPreview() {

@@ -33,9 +33,14 @@ void ShopItem::Init(const platform::AssetRef<platform::Sprite>& icon, Torvane::U
     isSelected = isSel;
     if (isSelected) Select();
     switch (unlockType) {
-        case Torvane::UnlockType::Level: textState->SetText("LVL " + std::to_string(unlockLevel)); break;
-        case Torvane::UnlockType::Ad: textState->SetText("<sprite=\"btn_icon_ad\", index=0> CLAIM"); break;
-        default: textState->SetText("ERROR!");
+        case Torvane::UnlockType::Level:
+            textState->SetText("LVL " + std::to_string(unlockLevel));
+            break;
+        case Torvane::UnlockType::Ad:
+            textState->SetText("<sprite=\"btn_icon_ad\", index=0> CLAIM");
+            break;
+        default:
+            textState->SetText("ERROR!");
     }
 }
 

@@ -27,7 +27,7 @@ public:
     // Fills the entry from copies of the record's stored values; selects itself when isSel.
     void Init(const platform::AssetRef<platform::Sprite>& icon, Torvane::UnlockType u_type, ItemType t, bool unlocked,
               bool claimed, int32_t unlockL, bool isSel, int32_t inde_x);
-    void Select();    // a tap on the entry
+    void Select();  // a tap on the entry
     void Deselect();
 
     const platform::AssetRef<platform::Sprite>& Icon() const;

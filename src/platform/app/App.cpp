@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "platform/app/EngineTypes.h"
+#include "platform/content/Template.h"
 #include "platform/core/CurrentStack.h"
 #include "platform/services/Services.h"
-#include "platform/content/Template.h"
 
 namespace platform {
 App::App(AppOptions options, std::unique_ptr<SaveStore> store)
@@ -21,9 +21,8 @@ App::App(AppOptions options, std::unique_ptr<SaveStore> store)
         store_ = std::make_unique<SaveStore>(options_.savePath ? SaveStore::Open(*options_.savePath)
                                                                : SaveStore::OpenInMemory());
     // The services' journal lives beside a save file; an in-memory store keeps no journal.
-    ServicesJournal::SetFile(store_->IsPersistent()
-                                 ? std::optional(store_->Path().parent_path() / "services.jsonl")
-                                 : std::nullopt);
+    ServicesJournal::SetFile(store_->IsPersistent() ? std::optional(store_->Path().parent_path() / "services.jsonl")
+                                                    : std::nullopt);
     world_ = std::make_unique<World>();
     world_->random().Seed(options_.seed);
     RegisterBuildScenes(*world_, *assets_);

@@ -15,10 +15,10 @@
 namespace platform {
 
 struct AppOptions {
-    std::filesystem::path contentDir = TORVANE_CONTENT_DIR;  // the built-in content unless given
-    std::optional<std::filesystem::path> savePath;            // empty: an in-memory store
-    uint64_t seed = 1;                                        // of the shared random generator
-    std::function<void()> registerTypes;                      // the game's type registration
+    std::filesystem::path contentDir = TORVANE_CONTENT_DIR;    // the built-in content unless given
+    std::optional<std::filesystem::path> savePath;             // empty: an in-memory store
+    uint64_t seed = 1;                                         // of the shared random generator
+    std::function<void()> registerTypes;                       // the game's type registration
     std::function<void(AssetDatabase&)> registerAssetLoaders;  // the game's asset kinds
 };
 

@@ -32,7 +32,6 @@ public:
     bool SetFloat(std::string_view parameter, float dB);
     std::optional<float> GetFloat(std::string_view parameter) const;  // decibels; empty when not exposed
 
-
 private:
     struct GroupEntry {
         std::string name;

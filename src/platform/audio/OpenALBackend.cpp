@@ -102,8 +102,8 @@ public:
 private:
     struct Slot {
         ALuint source;
-        uint32_t voice;    // 0 when free
-        uint64_t started;  // start order, to find the oldest
+        uint32_t voice;            // 0 when free
+        uint64_t started;          // start order, to find the oldest
         bool heldByPause = false;  // paused with the app, to resume with it (a voice held at pitch 0 stays held)
     };
     struct BufferEntry {

@@ -20,7 +20,8 @@ Vector3 CameraNoise::Offset(double time) const {
     if (a == 0 || w == 0) return {};
     // Three incommensurate sines per axis read as noise and need no state.
     auto wave = [&](double phase, double k) {
-        return static_cast<float>(a * (std::sin(w * time * k + phase) * 0.6 + std::sin(w * time * k * 2.31 + phase * 1.7) * 0.4));
+        return static_cast<float>(
+            a * (std::sin(w * time * k + phase) * 0.6 + std::sin(w * time * k * 2.31 + phase * 1.7) * 0.4));
     };
     return {wave(0.3, 1.0), wave(1.9, 0.83), wave(4.1, 0.71) * 0.3f};
 }
@@ -101,7 +102,8 @@ void CameraBrain::Step() {
     const float eased = t * t * (3 - 2 * t);
     position_ = Vector3::Lerp(blendFromPos_, targetPos, eased);
     rotation_ = Quaternion::Slerp(blendFromRot_, targetRot, eased);
-    if (CameraNoise* noise = best->GetNoise()) position_ += rotation_ * noise->Offset(best->gameObject().world().clock().unscaledTime());
+    if (CameraNoise* noise = best->GetNoise())
+        position_ += rotation_ * noise->Offset(best->gameObject().world().clock().unscaledTime());
     fov_ = best->fieldOfView();
     narrowView_ = best->narrowScreenView();
     hasPose_ = true;

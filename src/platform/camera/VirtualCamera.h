@@ -15,10 +15,10 @@ class TypeBuilder;
 class CameraNoise : public Component {
 public:
     static void Describe(TypeBuilder<CameraNoise>& t);
-    float m_AmplitudeGain = 0;  // multiplies the profile's amplitude; 0 = no shake
-    float m_FrequencyGain = 0;  // multiplies the profile's frequency; 0 = no shake
-    float amplitude = 0.05f;    // profile: metres of offset at gain 1
-    float frequency = 8.0f;     // profile: cycles per second at gain 1
+    float m_AmplitudeGain = 0;          // multiplies the profile's amplitude; 0 = no shake
+    float m_FrequencyGain = 0;          // multiplies the profile's frequency; 0 = no shake
+    float amplitude = 0.05f;            // profile: metres of offset at gain 1
+    float frequency = 8.0f;             // profile: cycles per second at gain 1
     Vector3 Offset(double time) const;  // the noise offset at a time, deterministic
 };
 

@@ -70,7 +70,8 @@ const nlohmann::ordered_json& AssetDatabase::Json(const std::string& path) {
         json_.erase(path);
         const auto* syntax = dynamic_cast<const nlohmann::ordered_json::parse_error*>(&e);
         const size_t at = std::min<size_t>(syntax ? syntax->byte : FailingByte(text), text.size());
-        const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n'));
+        const size_t line =
+            1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at ? at - 1 : 0), '\n'));
         throw ContentError(path, "", "line " + std::to_string(line) + ": not valid JSON (" + e.what() + ")");
     }
 }

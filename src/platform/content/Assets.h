@@ -5,11 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/ContentError.h"
 
@@ -45,8 +44,7 @@ public:
         const Key key{typeid(T), path};
         if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<T>(it->second);
         auto loader = loaders_.find(typeid(T));
-        if (loader == loaders_.end())
-            throw ContentError(path, "", "no loader is registered for this kind of asset");
+        if (loader == loaders_.end()) throw ContentError(path, "", "no loader is registered for this kind of asset");
         auto asset = loader->second(*this, path);
         cache_[key] = asset;
         return std::static_pointer_cast<T>(asset);

@@ -13,8 +13,8 @@ public:
           file_(std::move(file)),
           path_(std::move(jsonPath)),
           problem_(std::move(problem)) {}
-    const std::string& file() const { return file_; }        // relative to the content folder
-    const std::string& jsonPath() const { return path_; }    // "/objects/2/components/0/fields/hitInterval"
+    const std::string& file() const { return file_; }      // relative to the content folder
+    const std::string& jsonPath() const { return path_; }  // "/objects/2/components/0/fields/hitInterval"
     const std::string& problem() const { return problem_; }
 
 private:

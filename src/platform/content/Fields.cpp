@@ -36,15 +36,23 @@ void ReadContext::ResolveReferences(Transform* scopeRoot, World* world) {
 
 const char* JsonKind(const nlohmann::ordered_json& value) {
     switch (value.type()) {
-        case nlohmann::ordered_json::value_t::null: return "null";
-        case nlohmann::ordered_json::value_t::boolean: return "a boolean";
+        case nlohmann::ordered_json::value_t::null:
+            return "null";
+        case nlohmann::ordered_json::value_t::boolean:
+            return "a boolean";
         case nlohmann::ordered_json::value_t::number_integer:
-        case nlohmann::ordered_json::value_t::number_unsigned: return "a whole number";
-        case nlohmann::ordered_json::value_t::number_float: return "a number";
-        case nlohmann::ordered_json::value_t::string: return "a string";
-        case nlohmann::ordered_json::value_t::array: return "a list";
-        case nlohmann::ordered_json::value_t::object: return "an object";
-        default: return "something else";
+        case nlohmann::ordered_json::value_t::number_unsigned:
+            return "a whole number";
+        case nlohmann::ordered_json::value_t::number_float:
+            return "a number";
+        case nlohmann::ordered_json::value_t::string:
+            return "a string";
+        case nlohmann::ordered_json::value_t::array:
+            return "a list";
+        case nlohmann::ordered_json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 

@@ -13,11 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/content/Assets.h"
 #include "platform/content/ContentError.h"
@@ -284,7 +283,9 @@ nlohmann::ordered_json WriteFields(const TypeInfo& type, const void* object);  /
 
 // Plain records (structs) declared with a static Describe(RecordBuilder<T>&) and registered with RegisterRecord.
 template <class T>
-concept DescribedRecord = requires { T::kRecordName; };
+concept DescribedRecord = requires {
+    T::kRecordName;
+};
 
 template <DescribedRecord T>
 struct FieldCodec<T> {
@@ -308,14 +309,15 @@ public:
 
     // The member may belong to a base class of T (a record's shared part).
     template <class M, class Owner>
-        requires std::is_base_of_v<Owner, T>
-    TypeBuilder& Field(std::string name, M Owner::*member) {
+    requires std::is_base_of_v<Owner, T> TypeBuilder& Field(std::string name, M Owner::*member) {
         FieldInfo field;
         field.name = std::move(name);
         field.read = [member](void* object, const nlohmann::ordered_json& value, ReadContext& ctx) {
             FieldCodec<M>::Read(value, static_cast<T*>(object)->*member, ctx);
         };
-        field.write = [member](const void* object) { return FieldCodec<M>::Write(static_cast<const T*>(object)->*member); };
+        field.write = [member](const void* object) {
+            return FieldCodec<M>::Write(static_cast<const T*>(object)->*member);
+        };
         info_.fields.push_back(std::move(field));
         return *this;
     }
@@ -373,7 +375,8 @@ TypeInfo& RegisterComponent(std::string name) {
     TypeInfo& info = TypeRegistry::Get().Add(std::move(name), typeid(T));
     if (!info.fields.empty() || !info.operations.empty() || info.create) return info;  // registered before
     if constexpr (!std::is_same_v<Base, Component>) info.base = TypeRegistry::Get().Find<Base>();
-    if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    if constexpr (!std::is_abstract_v<T>)
+        info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     // &T::Update names Component's own member unless T or a base between overrides it.
     info.updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     TypeBuilder<T> builder(info);

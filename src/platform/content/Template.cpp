@@ -8,8 +8,8 @@
 namespace platform {
 namespace {
 
-constexpr const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
-                                       "components", "children", "template"};
+constexpr const char* kObjectKeys[] = {"name",  "tag",        "active",   "position", "rotation",
+                                       "scale", "components", "children", "template"};
 
 void ApplyPlacement(GameObject& object, const nlohmann::ordered_json& entry, ReadContext& ctx) {
     Transform& t = object.transform();

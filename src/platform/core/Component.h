@@ -17,12 +17,12 @@ struct TypeInfo;
 class Component : public Object {
 public:
     GameObject& gameObject() const { return *gameObject_; }  // the owning object; lives as long as the component
-    Transform& transform() const;                              // the owning object's transform
-    const std::string& name() const;                           // the owning object's name
+    Transform& transform() const;                            // the owning object's transform
+    const std::string& name() const;                         // the owning object's name
 
     bool enabled() const { return enabled_; }
-    void SetEnabled(bool value);                // OnEnable / OnDisable follow when the object is active
-    bool isActiveAndEnabled() const;            // enabled and the object active in the hierarchy
+    void SetEnabled(bool value);      // OnEnable / OnDisable follow when the object is active
+    bool isActiveAndEnabled() const;  // enabled and the object active in the hierarchy
 
     // Lifecycle hooks, called by the engine. Awake: once, when the object is first active (at creation when it
     // is). Start: once, before the component's first Update, at the start of the next frame step. Update: once

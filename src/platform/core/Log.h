@@ -20,10 +20,10 @@ public:
     static void Info(std::string_view line);   // one line, no trailing newline
     static void Error(std::string_view line);  // one line, no trailing newline
 
-    static int AddSink(Sink sink);      // returns an id for RemoveSink
-    static void RemoveSink(int id);     // unknown ids are ignored
-    static void ClearSinks();           // drops every sink, stderr included
-    static Sink StderrSink();           // "log: ..." / "error: ..." on standard error
+    static int AddSink(Sink sink);                  // returns an id for RemoveSink
+    static void RemoveSink(int id);                 // unknown ids are ignored
+    static void ClearSinks();                       // drops every sink, stderr included
+    static Sink StderrSink();                       // "log: ..." / "error: ..." on standard error
     static Sink FileSink(const std::string& path);  // appends; the file is opened once and kept
 };
 

@@ -24,7 +24,7 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    ObjectHandle Handle() const { return handle_; }  // null until the world registers the object
+    ObjectHandle Handle() const { return handle_; }    // null until the world registers the object
     bool IsDestroying() const { return destroying_; }  // Destroy was called; it goes at the end of the frame
 
 private:

@@ -23,8 +23,8 @@ class Routine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double waitSeconds = 0;                 // for Seconds / SecondsRealtime: how long to wait
-        std::function<bool()> predicate;        // for Until
+        double waitSeconds = 0;                     // for Seconds / SecondsRealtime: how long to wait
+        std::function<bool()> predicate;            // for Until
         std::coroutine_handle<promise_type> child;  // for Child: started by the scheduler
         std::exception_ptr error;
 

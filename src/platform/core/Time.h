@@ -12,11 +12,11 @@ public:
     void Advance();  // one frame step
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }  // negative scales count as 0
-    double time() const { return time_; }                  // scaled seconds since the world began
-    double unscaledTime() const { return unscaledTime_; }  // unscaled seconds since the world began
+    double time() const { return time_; }                                   // scaled seconds since the world began
+    double unscaledTime() const { return unscaledTime_; }                   // unscaled seconds since the world began
     float deltaTime() const { return static_cast<float>(kFixedStep * timeScale_); }  // scaled step
     float unscaledDeltaTime() const { return static_cast<float>(kFixedStep); }
-    int64_t frameCount() const { return frameCount_; }     // frame steps done
+    int64_t frameCount() const { return frameCount_; }  // frame steps done
 
 private:
     float timeScale_ = 1.0f;

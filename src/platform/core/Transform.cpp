@@ -141,9 +141,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
 }
 
-void Transform::SetPosition(Vector3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+void Transform::SetPosition(Vector3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
 void Transform::SetRotation(Quaternion world) {
     localRotation_ = (parent_ ? parent_->rotation().Inverse() * world : world).Normalized();

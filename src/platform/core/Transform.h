@@ -36,13 +36,16 @@ public:
     void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
     void SetLocalScale(Vector3 s) { localScale_ = s; }
 
-    Vector3 position() const;       // world position
-    Quaternion rotation() const;    // world rotation
-    Vector3 lossyScale() const;     // world scale, ignoring rotation's skew
+    Vector3 position() const;     // world position
+    Quaternion rotation() const;  // world rotation
+    Vector3 lossyScale() const;   // world scale, ignoring rotation's skew
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetPosition(Vector3 world);
     void SetRotation(Quaternion world);
-    void SetPositionAndRotation(Vector3 p, Quaternion q) { SetPosition(p); SetRotation(q); }
+    void SetPositionAndRotation(Vector3 p, Quaternion q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
 
     Vector3 forward() const { return rotation() * Vector3::Forward(); }
     Vector3 right() const { return rotation() * Vector3::Right(); }

@@ -4,14 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace platform {
 
@@ -38,9 +37,9 @@ struct TypeInfo {
     std::type_index cppType = typeid(void);
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for records and abstract classes
-    bool updates = true;  // false for a component class that leaves Component::Update as it is
-    std::vector<FieldInfo> fields;                        // this class's own fields, in declaration order
-    std::vector<OperationInfo> operations;                // this class's own operations
+    bool updates = true;                    // false for a component class that leaves Component::Update as it is
+    std::vector<FieldInfo> fields;          // this class's own fields, in declaration order
+    std::vector<OperationInfo> operations;  // this class's own operations
 
     const OperationInfo* FindOperation(std::string_view op) const;  // searches the base classes too
     const FieldInfo* FindField(std::string_view field) const;       // searches the base classes too

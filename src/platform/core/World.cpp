@@ -1,8 +1,9 @@
 // The world's object table, lifecycle, destroy queue, scene loads and frame step.
 #include "platform/core/World.h"
 
-#include <algorithm>
 #include <cxxabi.h>
+
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/CurrentStack.h"

@@ -41,17 +41,17 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();          // throws std::logic_error when there is none
+    static World& Current();  // throws std::logic_error when there is none
     static World* CurrentOrNull();
     uint32_t Serial() const { return serial_; }
 
     // --- objects ---
     // A new active object at the root, or under parent keeping its local placement of identity.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-    void Destroy(Object& object);   // a game object (with its children) or one component; at the end of the frame
-    void DontDestroyOnLoad(GameObject& object);  // the object's root survives scene loads
+    void Destroy(Object& object);  // a game object (with its children) or one component; at the end of the frame
+    void DontDestroyOnLoad(GameObject& object);                       // the object's root survives scene loads
     const std::vector<GameObject*>& Roots() const { return roots_; }  // in creation order; valid until it changes
-    GameObject* Find(std::string_view path) const;  // "Canvas/HUD/Coins": names from a root down
+    GameObject* Find(std::string_view path) const;                    // "Canvas/HUD/Coins": names from a root down
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (GameObject* root : roots_)
@@ -76,8 +76,8 @@ public:
     // --- scenes ---
     using SceneBuilder = std::function<void(World&)>;
     void RegisterScene(std::string name, SceneBuilder builder);  // build index = registration order
-    bool LoadScene(std::string_view name);   // queued for the end of the frame; false and a log line if unknown
-    bool LoadScene(int buildIndex);          // likewise by build index
+    bool LoadScene(std::string_view name);     // queued for the end of the frame; false and a log line if unknown
+    bool LoadScene(int buildIndex);            // likewise by build index
     void LoadSceneNow(std::string_view name);  // builds at once (start-up, tests); unknown names log a line
     void LoadSceneNow(int buildIndex);
     const std::string& ActiveScene() const { return activeScene_; }
@@ -89,7 +89,7 @@ public:
     RandomGenerator& random() { return random_; }
 
     // --- frame ---
-    void Step();  // one fixed frame step
+    void Step();                             // one fixed frame step
     void SetApplicationPaused(bool paused);  // OnApplicationPause on every active component
     template <class S>
     S& GetSystem() {  // the world's one instance of a kind, created on first use
@@ -180,13 +180,13 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // owns every game object; order of creation
     std::vector<GameObject*> roots_;
-    std::vector<Component*> behaviours_;   // every non-transform component, in creation order
-    std::vector<Component*> updating_;     // the started and enabled ones, in creation order
-    size_t nextUpdate_ = 0;                // RunUpdates' cursor in updating_
+    std::vector<Component*> behaviours_;    // every non-transform component, in creation order
+    std::vector<Component*> updating_;      // the started and enabled ones, in creation order
+    size_t nextUpdate_ = 0;                 // RunUpdates' cursor in updating_
     std::vector<Component*> pendingStart_;  // active components awaiting their Start, in the order they got active
     std::vector<Component*> startBatch_;    // the ones starting in this step
     uint64_t nextComponentOrder_ = 0;
-    std::vector<Component*> buildQueue_;   // components awaiting Awake at the end of a build batch
+    std::vector<Component*> buildQueue_;  // components awaiting Awake at the end of a build batch
     int buildDepth_ = 0;
     std::vector<ObjectHandle> destroyQueue_;  // handles: a queued child may go with its parent first
     std::vector<RoutineEntry> routines_;

@@ -25,9 +25,9 @@ public:
 
     // Authored fields.
     Color color = {1.0f, 0.93f, 0.75f, 0.55f};  // of the ribbon at its newest; alpha its strength
-    float lifetime = 0.16f;  // seconds of game time a sample lasts
-    float from = 0.3f;       // where the ribbon starts, as a share of the blade from its base
-    bool glint = false;      // a glint along the blade each time it turns live
+    float lifetime = 0.16f;                     // seconds of game time a sample lasts
+    float from = 0.3f;                          // where the ribbon starts, as a share of the blade from its base
+    bool glint = false;                         // a glint along the blade each time it turns live
     float glintSeconds = 0.28f;
     Color glintColor = {1.0f, 0.97f, 0.85f, 1.0f};
 

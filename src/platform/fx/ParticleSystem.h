@@ -52,7 +52,7 @@ public:
     // Particles leave at between (1 - speedVariation) and 1 times startSpeed. The speed follows from the
     // direction already drawn for the particle, so variation takes nothing more from the world's generator.
     float speedVariation = 0;
-    float stretch = 0;             // seconds of motion a renderer draws each particle's streak along (0: round)
+    float stretch = 0;  // seconds of motion a renderer draws each particle's streak along (0: round)
 
     void Play(bool withChildren = true);   // starts emitting and fires the burst; no effect while emitting
     void Stop(bool withChildren = true);   // stops emitting; live particles finish their lifetime

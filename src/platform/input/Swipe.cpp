@@ -26,16 +26,16 @@ SwipeDirection ClassifySwipe(Vector2 delta) {
     double degrees = std::atan2(delta.y, delta.x) * 180.0 / kPi;
     if (degrees < 0) degrees += 360.0;
     const int sector = static_cast<int>(std::floor((degrees + 22.5) / 45.0)) % 8;
-    static constexpr SwipeDirection kBySector[8] = {SwipeDirection::East,      SwipeDirection::NorthEast,
-                                                    SwipeDirection::North,     SwipeDirection::NorthWest,
-                                                    SwipeDirection::West,      SwipeDirection::SouthWest,
-                                                    SwipeDirection::South,     SwipeDirection::SouthEast};
+    static constexpr SwipeDirection kBySector[8] = {
+        SwipeDirection::East, SwipeDirection::NorthEast, SwipeDirection::North, SwipeDirection::NorthWest,
+        SwipeDirection::West, SwipeDirection::SouthWest, SwipeDirection::South, SwipeDirection::SouthEast};
     return kBySector[sector];
 }
 
 void SwipeRoute::Describe(TypeBuilder<SwipeRoute>& t) {
-    t.Field("direction", &SwipeRoute::direction).Field("target", &SwipeRoute::target).Field("operation",
-                                                                                            &SwipeRoute::operation);
+    t.Field("direction", &SwipeRoute::direction)
+        .Field("target", &SwipeRoute::target)
+        .Field("operation", &SwipeRoute::operation);
 }
 
 void SwipeRouter::Describe(TypeBuilder<SwipeRouter>& t) { t.Field("routes", &SwipeRouter::routes_); }
@@ -58,8 +58,12 @@ void SwipeRouter::Route(SwipeDirection direction, const SwipeFinger& finger) {
 
 const SwipeFinger& SwipeInput::CurrentFinger() { return *gCurrentFinger; }
 
-void SwipeInput::PointerDown(int finger, Vector2 position) { queue_.push_back({Event::Kind::Down, finger, position, {}}); }
-void SwipeInput::PointerMove(int finger, Vector2 position) { queue_.push_back({Event::Kind::Move, finger, position, {}}); }
+void SwipeInput::PointerDown(int finger, Vector2 position) {
+    queue_.push_back({Event::Kind::Down, finger, position, {}});
+}
+void SwipeInput::PointerMove(int finger, Vector2 position) {
+    queue_.push_back({Event::Kind::Move, finger, position, {}});
+}
 void SwipeInput::PointerUp(int finger, Vector2 position) { queue_.push_back({Event::Kind::Up, finger, position, {}}); }
 void SwipeInput::QueueSwipe(SwipeDirection direction) { queue_.push_back({Event::Kind::Key, 0, {}, direction}); }
 

@@ -21,7 +21,7 @@ class TypeBuilder;
 
 enum class SwipeDirection { North, NorthEast, East, SouthEast, South, SouthWest, West, NorthWest };
 
-std::string_view DirectionName(SwipeDirection d);                  // "N", "NE", ... "NW"
+std::string_view DirectionName(SwipeDirection d);                   // "N", "NE", ... "NW"
 std::optional<SwipeDirection> DirectionFromName(std::string_view);  // the inverse; nullopt for anything else
 // The sector of a screen-space stroke (x right, y up); each sector spans 45 degrees centred on its direction.
 SwipeDirection ClassifySwipe(Vector2 delta);
@@ -32,17 +32,17 @@ struct SwipeFinger {
     Vector2 startPosition{};  // screen pixels, y up
     Vector2 endPosition{};
     Vector2 delta{};
-    double duration = 0;      // seconds of unscaled time
-    bool fromKey = false;     // emitted by a key rather than a stroke
+    double duration = 0;   // seconds of unscaled time
+    bool fromKey = false;  // emitted by a key rather than a stroke
 };
 
 // The scene's table of who handles which direction: an operation name on a target object.
 struct SwipeRoute {
     static constexpr const char* kRecordName = "SwipeRoute";
     static void Describe(TypeBuilder<SwipeRoute>& t);
-    std::string direction;   // "N", "NE", ... "NW"
+    std::string direction;  // "N", "NE", ... "NW"
     Ref<GameObject> target;
-    std::string operation;   // called by name; the handler reads the finger through SwipeInput::CurrentFinger()
+    std::string operation;  // called by name; the handler reads the finger through SwipeInput::CurrentFinger()
 };
 
 class SwipeRouter : public Component {

@@ -9,7 +9,7 @@
 // The Vibration API where the host has one: a phone's browser buzzes; desktop Safari, iOS and node (the
 // simulator) have none, and a missed buzz is harmless.
 EM_JS(void, torvane_vibrate, (int milliseconds), {
-    if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') navigator.vibrate(milliseconds);
+    if (typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function') navigator.vibrate(milliseconds);
 });
 #endif
 

@@ -31,7 +31,9 @@ void Collider::OnDisable() {
 
 bool Collider::inPhysicsWorld() const { return body_ && body_->owner; }
 
-void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) { t.Field("radius", &SphereCollider::radius).Range(0, 100); }
+void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
+    t.Field("radius", &SphereCollider::radius).Range(0, 100);
+}
 
 ColliderShape SphereCollider::shape() const {
     ColliderShape s;

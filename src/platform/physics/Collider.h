@@ -23,10 +23,10 @@ class PhysicsWorld;
 struct ColliderShape {
     enum class Kind : uint8_t { Sphere, Capsule, Box };
     Kind kind = Kind::Sphere;
-    Vector3 center{};     // metres, offset of the shape from the object's origin
-    float radius = 0.5f;  // sphere and capsule
-    float height = 2.0f;  // capsule: end to end, caps included
-    int direction = 1;    // capsule: its long axis, 0 = X, 1 = Y, 2 = Z
+    Vector3 center{};               // metres, offset of the shape from the object's origin
+    float radius = 0.5f;            // sphere and capsule
+    float height = 2.0f;            // capsule: end to end, caps included
+    int direction = 1;              // capsule: its long axis, 0 = X, 1 = Y, 2 = Z
     Vector3 size = Vector3::One();  // box: full edge lengths
     bool operator==(const ColliderShape&) const = default;
 };
@@ -51,9 +51,9 @@ private:
     friend class physics_detail::PhysicsWorld;
     // A ragdoll puppet's hold on this collider: it decides the body's kind instead of any Rigidbody.
     struct Claim {
-        uint32_t group = 0;      // non-zero: claimed; colliders of one group never test each other
-        bool dynamic = false;    // simulated (a dead puppet) rather than following its transform
-        float mass = 1.0f;       // kilograms, used when dynamic
+        uint32_t group = 0;       // non-zero: claimed; colliders of one group never test each other
+        bool dynamic = false;     // simulated (a dead puppet) rather than following its transform
+        float mass = 1.0f;        // kilograms, used when dynamic
         bool suppressed = false;  // kept out of the world (a disabled puppet)
     };
     std::unique_ptr<physics_detail::Body> body_;  // created on the first entry into the world

@@ -20,9 +20,9 @@ struct ContactPoint {
 // The record handed to OnCollisionEnter. The pointers name the other object and stay valid until the end of
 // the frame; the record itself is reused by the physics step, so copy it to keep it past the callback.
 struct Collision {
-    Transform* transform = nullptr;    // the other object's transform
-    GameObject* gameObject = nullptr;  // the other object
-    Collider* collider = nullptr;      // the other collider
+    Transform* transform = nullptr;      // the other object's transform
+    GameObject* gameObject = nullptr;    // the other object
+    Collider* collider = nullptr;        // the other collider
     std::vector<ContactPoint> contacts;  // at least one while a callback runs
 };
 

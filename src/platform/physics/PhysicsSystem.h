@@ -37,10 +37,10 @@ public:
     FramePhase Phase() const override { return FramePhase::Physics; }
     void Step() override;
 
-    Vector3 gravity() const;       // metres per second squared; (0, -9.81, 0) at first
-    void SetGravity(Vector3 g);    // applies to dynamic bodies from the next step
-    int BodyCount() const;         // colliders in the physics world
-    int PairCount() const;         // collider pairs within reach of each other that can meet: the tested ones
+    Vector3 gravity() const;     // metres per second squared; (0, -9.81, 0) at first
+    void SetGravity(Vector3 g);  // applies to dynamic bodies from the next step
+    int BodyCount() const;       // colliders in the physics world
+    int PairCount() const;       // collider pairs within reach of each other that can meet: the tested ones
     bool AreTouching(const Collider& a, const Collider& b) const;  // as of the last step
 
     physics_detail::PhysicsWorld& impl() { return *impl_; }  // the engine's own kinds only (ragdoll)

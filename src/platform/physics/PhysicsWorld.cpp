@@ -36,10 +36,10 @@ WorldPose Walk(const Transform& transform, Vector3 local) {
     return pose;
 }
 
-constexpr float kMinExtent = 0.001f;        // metres; degenerate shapes are grown to this
-constexpr float kMaxCarriedSpeed = 10.0f;   // m/s a body keeps when it turns dynamic (kinematic teleports spike)
-constexpr float kMaxCarriedSpin = 20.0f;    // rad/s, likewise
-constexpr float kPuppetDrag = 0.05f;        // damping of dead ragdoll parts, so they settle
+constexpr float kMinExtent = 0.001f;       // metres; degenerate shapes are grown to this
+constexpr float kMaxCarriedSpeed = 10.0f;  // m/s a body keeps when it turns dynamic (kinematic teleports spike)
+constexpr float kMaxCarriedSpin = 20.0f;   // rad/s, likewise
+constexpr float kPuppetDrag = 0.05f;       // damping of dead ragdoll parts, so they settle
 constexpr float kPuppetAngularDrag = 0.6f;
 
 ScaledShape Scaled(const ColliderShape& s, Vector3 scale) {
@@ -150,7 +150,8 @@ public:
 }  // namespace
 
 bool PhysicsWorld::Filter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
     // The parts of one ragdoll overlap at every joint; testing them would cost most of the step.
     const int groupA = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex();
@@ -301,7 +302,7 @@ void PhysicsWorld::BuildShape(Body& body, const ColliderShape& shape, Vector3 wo
     if (body.owner) {
         // Cached pair algorithms are specific to the old shape.
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.rigid->getBroadphaseHandle(),
-                                                                   dispatcher_.get());
+                                                                    dispatcher_.get());
         dynamics_->updateSingleAabb(body.rigid.get());
     }
 }

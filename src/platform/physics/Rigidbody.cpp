@@ -55,7 +55,8 @@ void Rigidbody::SetAngularDrag(float value) {
 
 Collider* Rigidbody::DrivenCollider() const {
     for (const auto& c : gameObject().components())
-        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->enabled() && !collider->IsDestroying())
+        if (auto* collider = dynamic_cast<Collider*>(c.get());
+            collider && collider->enabled() && !collider->IsDestroying())
             return collider;
     return nullptr;
 }

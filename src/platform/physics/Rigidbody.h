@@ -30,16 +30,16 @@ public:
     void SetMass(float kilograms);        // values under 0.001 count as 0.001
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool value);
-    float drag() const { return drag_; }  // fraction of the speed lost per second, 0 (none) to 1
-    void SetDrag(float value);            // clamped to [0, 1]
+    float drag() const { return drag_; }                // fraction of the speed lost per second, 0 (none) to 1
+    void SetDrag(float value);                          // clamped to [0, 1]
     float angularDrag() const { return angularDrag_; }  // likewise for the spin
     void SetAngularDrag(float value);
 
     // Of the simulated body; zero while the Rigidbody is kinematic or its collider is out of the world.
-    Vector3 velocity() const;         // metres per second
-    Vector3 angularVelocity() const;  // radians per second, world axes
+    Vector3 velocity() const;                   // metres per second
+    Vector3 angularVelocity() const;            // radians per second, world axes
     void SetVelocity(Vector3 metresPerSecond);  // wakes the body; ignored while kinematic
-    bool IsSleeping() const;          // the simulated body has come to rest and is no longer integrated
+    bool IsSleeping() const;                    // the simulated body has come to rest and is no longer integrated
 
 private:
     friend class physics_detail::PhysicsWorld;

@@ -122,7 +122,8 @@ void Puppet::FindParts() {
     std::vector<Collider*> found;
     if (!bodyParts.empty()) {
         for (const auto& ref : bodyParts)
-            if (Collider* c = ref.Get(); c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            if (Collider* c = ref.Get(); c && std::find(found.begin(), found.end(), c) == found.end())
+                found.push_back(c);
     } else {
         for (Collider* c : gameObject().GetComponentsInChildren<Collider>(true))
             if (c->gameObject().CompareTag("Ragdoll")) found.push_back(c);

@@ -58,9 +58,9 @@ public:
 
     // Authored.
     std::vector<Ref<Collider>> bodyParts;  // empty: every collider below the root whose object is tagged "Ragdoll"
-    float totalMass = 70.0f;   // kilograms, shared by the parts in proportion to their volumes
-    float swingLimit = 45.0f;  // degrees a dead part may swing off its pose at death; both limits 0: free
-    float twistLimit = 30.0f;  // degrees it may twist about its bone
+    float totalMass = 70.0f;               // kilograms, shared by the parts in proportion to their volumes
+    float swingLimit = 45.0f;              // degrees a dead part may swing off its pose at death; both limits 0: free
+    float twistLimit = 30.0f;              // degrees it may twist about its bone
 
 private:
     struct Joint;

@@ -12,8 +12,8 @@
 namespace platform {
 
 Affine2 Affine2::operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 bool Affine2::Invert(Affine2& out) const {
@@ -92,8 +92,7 @@ bool ElementContains(const CanvasElement& element, Vector2 pixel) {
     Affine2 inverse;
     if (!element.frame.Invert(inverse)) return false;
     const Vector2 p = inverse.Apply(pixel);
-    return p.x >= element.rectMin.x && p.x <= element.rectMax.x && p.y >= element.rectMin.y &&
-           p.y <= element.rectMax.y;
+    return p.x >= element.rectMin.x && p.x <= element.rectMax.x && p.y >= element.rectMin.y && p.y <= element.rectMax.y;
 }
 
 Vector2 ElementCentre(const CanvasElement& element) {

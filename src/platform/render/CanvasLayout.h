@@ -32,8 +32,8 @@ struct CanvasElement {
     const Graphic* graphic = nullptr;    // the object's first graphic, or nullptr
     Affine2 frame;
     Vector2 rectMin{}, rectMax{};
-    int depth = 0;            // 0 for the canvas root's children
-    float alpha = 1;          // the product of the canvas groups' alphas above it, itself included
+    int depth = 0;             // 0 for the canvas root's children
+    float alpha = 1;           // the product of the canvas groups' alphas above it, itself included
     bool interactable = true;  // no canvas group above it locks it
     bool blocksRaycasts = true;
 };

@@ -6,7 +6,9 @@
 namespace platform {
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
-    t.Field("mesh", &MeshRenderer::mesh).Field("tint", &MeshRenderer::tint).Field("castShadow", &MeshRenderer::castShadow);
+    t.Field("mesh", &MeshRenderer::mesh)
+        .Field("tint", &MeshRenderer::tint)
+        .Field("castShadow", &MeshRenderer::castShadow);
 }
 
 void MeshRenderer::Flash(Color glow, float seconds) {

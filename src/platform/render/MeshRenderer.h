@@ -18,8 +18,8 @@ class MeshRenderer : public Component {
 public:
     static void Describe(TypeBuilder<MeshRenderer>& t);
 
-    ContentFile mesh;              // the .glb file (checked to exist when the content loads)
-    Color tint = Color::White();   // multiplies the mesh's own material colours
+    ContentFile mesh;             // the .glb file (checked to exist when the content loads)
+    Color tint = Color::White();  // multiplies the mesh's own material colours
     bool castShadow = true;
 
     // A brief glow over the whole mesh (a hit): `glow` (its alpha the strength) at once, fading out over

@@ -45,7 +45,8 @@ Vector3 TransformDirection(const Matrix& m, Vector3 d) {
 Matrix LocalMatrix(const tinygltf::Node& node) {
     if (node.matrix.size() == 16) {
         Matrix m;
-        for (int i = 0; i < 16; ++i) m[static_cast<size_t>(i)] = static_cast<float>(node.matrix[static_cast<size_t>(i)]);
+        for (int i = 0; i < 16; ++i)
+            m[static_cast<size_t>(i)] = static_cast<float>(node.matrix[static_cast<size_t>(i)]);
         return m;
     }
     Vector3 t{}, s = Vector3::One();
@@ -90,13 +91,15 @@ public:
         const size_t element = static_cast<size_t>(size) * static_cast<size_t>(n);
         const size_t stride = view.byteStride ? view.byteStride : element;
         const size_t start = view.byteOffset + a.byteOffset;
-        if (a.count > 0 && (stride < element || start + (a.count - 1) * stride + element > view.byteOffset + view.byteLength ||
-                            view.byteOffset + view.byteLength > data.size()))
+        if (a.count > 0 &&
+            (stride < element || start + (a.count - 1) * stride + element > view.byteOffset + view.byteLength ||
+             view.byteOffset + view.byteLength > data.size()))
             return Fail(std::string("the ") + what + " accessor reaches past its buffer");
         for (size_t i = 0; i < a.count; ++i) {
             const unsigned char* p = data.data() + start + i * stride;
-            for (int c = 0; c < n; ++c) out[i * static_cast<size_t>(n) + static_cast<size_t>(c)] =
-                Component(p + static_cast<size_t>(c) * static_cast<size_t>(size), a.componentType, a.normalized);
+            for (int c = 0; c < n; ++c)
+                out[i * static_cast<size_t>(n) + static_cast<size_t>(c)] =
+                    Component(p + static_cast<size_t>(c) * static_cast<size_t>(size), a.componentType, a.normalized);
         }
         return true;
     }
@@ -108,7 +111,8 @@ private:
             return v;
         };
         switch (type) {
-            case TINYGLTF_COMPONENT_TYPE_FLOAT: return load(0.0f);
+            case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                return load(0.0f);
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
                 const float v = load(uint8_t{});
                 return normalized ? v / 255.0f : v;
@@ -117,7 +121,8 @@ private:
                 const float v = load(uint16_t{});
                 return normalized ? v / 65535.0f : v;
             }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return static_cast<float>(load(uint32_t{}));
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                return static_cast<float>(load(uint32_t{}));
             case TINYGLTF_COMPONENT_TYPE_BYTE: {
                 const float v = load(int8_t{});
                 return normalized ? std::max(v / 127.0f, -1.0f) : v;
@@ -126,7 +131,8 @@ private:
                 const float v = load(int16_t{});
                 return normalized ? std::max(v / 32767.0f, -1.0f) : v;
             }
-            default: return 0;
+            default:
+                return 0;
         }
     }
     bool Fail(std::string message) {
@@ -230,7 +236,8 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
         }
         for (size_t j = 0; j < s.joints.size(); ++j) {
             const int node = s.joints[j];
-            if (node < 0 || node >= static_cast<int>(model.nodes.size())) return fail("a joint of its skin does not exist");
+            if (node < 0 || node >= static_cast<int>(model.nodes.size()))
+                return fail("a joint of its skin does not exist");
             ModelJoint joint;
             joint.name = model.nodes[static_cast<size_t>(node)].name;
             if (joint.name.empty()) return fail("joint " + std::to_string(j) + " of its skin has no name");
@@ -244,9 +251,11 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
     for (const MeshNode& m : meshNodes) {
         const tinygltf::Node& node = model.nodes[static_cast<size_t>(m.node)];
         if (skin >= 0 && node.skin != skin)
-            return fail("the mesh of node '" + node.name + "' is not skinned to the model's skin; a skinned model's "
+            return fail("the mesh of node '" + node.name +
+                        "' is not skinned to the model's skin; a skinned model's "
                         "meshes must all use its one skin");
-        if (node.mesh >= static_cast<int>(model.meshes.size())) return fail("a node refers to a mesh that does not exist");
+        if (node.mesh >= static_cast<int>(model.meshes.size()))
+            return fail("a node refers to a mesh that does not exist");
         for (const tinygltf::Primitive& p : model.meshes[static_cast<size_t>(node.mesh)].primitives) {
             if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1)
                 return fail("a primitive of mesh " + std::to_string(node.mesh) + " is not made of triangles");
@@ -254,14 +263,16 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
                 auto it = p.attributes.find(key);
                 return it == p.attributes.end() ? -1 : it->second;
             };
-            if (attribute("POSITION") < 0) return fail("a primitive of mesh " + std::to_string(node.mesh) + " has no positions");
+            if (attribute("POSITION") < 0)
+                return fail("a primitive of mesh " + std::to_string(node.mesh) + " has no positions");
             if (!reader.Read(attribute("POSITION"), 3, positions, "position")) return readFailed();
             const size_t count = positions.size() / 3;
             const bool hasNormals = attribute("NORMAL") >= 0;
             if (hasNormals && !reader.Read(attribute("NORMAL"), 3, normals, "normal")) return readFailed();
             colors.clear();
             if (const int c = attribute("COLOR_0"); c >= 0) {
-                const int n = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(model.accessors[static_cast<size_t>(c)].type));
+                const int n = tinygltf::GetNumComponentsInType(
+                    static_cast<uint32_t>(model.accessors[static_cast<size_t>(c)].type));
                 if (!reader.Read(c, n == 3 ? 3 : 4, colors, "colour")) return readFailed();
             }
             if (skin >= 0) {
@@ -273,19 +284,22 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
             }
             if (skin >= 0 && (joints.size() != count * 4 || weights.size() != count * 4))
                 return fail("a primitive's joints or weights do not match its positions");
-            if (hasNormals && normals.size() != positions.size()) return fail("a primitive's normals do not match its positions");
+            if (hasNormals && normals.size() != positions.size())
+                return fail("a primitive's normals do not match its positions");
 
             // The material's base colour, linear in glTF; kept as display values, which the shaders square.
             std::array<double, 4> base = {1, 1, 1, 1};
             if (p.material >= 0 && p.material < static_cast<int>(model.materials.size())) {
-                const auto& factor = model.materials[static_cast<size_t>(p.material)].pbrMetallicRoughness.baseColorFactor;
+                const auto& factor =
+                    model.materials[static_cast<size_t>(p.material)].pbrMetallicRoughness.baseColorFactor;
                 for (size_t c = 0; c < 4 && c < factor.size(); ++c) base[c] = factor[c];
             }
             const size_t firstVertex = out.vertices.size();
             for (size_t v = 0; v < count; ++v) {
                 ModelVertex vertex;
                 const Vector3 position{positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]};
-                Vector3 normal = hasNormals ? Vector3{normals[v * 3], normals[v * 3 + 1], normals[v * 3 + 2]} : Vector3{0, 1, 0};
+                Vector3 normal =
+                    hasNormals ? Vector3{normals[v * 3], normals[v * 3 + 1], normals[v * 3 + 2]} : Vector3{0, 1, 0};
                 vertex.position = skin >= 0 ? position : TransformPoint(m.world, position);
                 if (skin < 0) normal = TransformDirection(m.world, normal);
                 const float length = normal.Length();
@@ -311,7 +325,8 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
                         vertex.weights[k] = w;
                         sum += w;
                     }
-                    if (sum <= 1e-6f) return fail("vertex " + std::to_string(v) + " of a primitive has no weight on any joint");
+                    if (sum <= 1e-6f)
+                        return fail("vertex " + std::to_string(v) + " of a primitive has no weight on any joint");
                     for (float& w : vertex.weights) w /= sum;
                 } else {
                     vertex.weights = {1, 0, 0, 0};
@@ -328,7 +343,8 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
             } else {
                 for (size_t i = 0; i < count; ++i) out.indices.push_back(static_cast<uint32_t>(firstVertex + i));
             }
-            if ((out.indices.size() - firstIndex) % 3 != 0) return fail("a primitive's indices are not whole triangles");
+            if ((out.indices.size() - firstIndex) % 3 != 0)
+                return fail("a primitive's indices are not whole triangles");
             if (!hasNormals) ComputeNormals(out.vertices, firstVertex, out.indices, firstIndex);
         }
     }

@@ -14,16 +14,16 @@
 namespace platform {
 
 struct ModelVertex {
-    Vector3 position;                  // in the model's space (a skinned model's bind pose)
-    Vector3 normal;                    // unit length
-    std::array<uint8_t, 4> color{};    // display colour, 0-255, alpha last
-    std::array<uint8_t, 4> joints{};   // indices into ModelData::joints; all 0 without a skin
-    std::array<float, 4> weights{};    // summing to 1 with a skin; {1, 0, 0, 0} without
+    Vector3 position;                 // in the model's space (a skinned model's bind pose)
+    Vector3 normal;                   // unit length
+    std::array<uint8_t, 4> color{};   // display colour, 0-255, alpha last
+    std::array<uint8_t, 4> joints{};  // indices into ModelData::joints; all 0 without a skin
+    std::array<float, 4> weights{};   // summing to 1 with a skin; {1, 0, 0, 0} without
 };
 
 struct ModelJoint {
-    std::string name;                  // the glTF node's name, matched to a bone of the same name
-    std::array<float, 16> inverseBind; // column-major: from the model's space into the joint's
+    std::string name;                   // the glTF node's name, matched to a bone of the same name
+    std::array<float, 16> inverseBind;  // column-major: from the model's space into the joint's
 };
 
 struct ModelData {

@@ -22,8 +22,8 @@ struct RendererOptions {
     // and none on a software rasteriser, where multisampling costs more than a frame's budget.
     static constexpr int kAutoSamples = -1;
     int msaaSamples = kAutoSamples;
-    std::string canvasRoot = "Canvas";             // the root object drawn as the UI canvas
-    Vector2 canvasReference = {1280, 720};         // the canvas's authored size in canvas units
+    std::string canvasRoot = "Canvas";      // the root object drawn as the UI canvas
+    Vector2 canvasReference = {1280, 720};  // the canvas's authored size in canvas units
     // A root object drawn on its own in an inset of the canvas while it is active (a shop's 3D preview): its
     // shapes and models leave the main view and are seen by a fixed camera in front of the object, in the
     // rectangle of the canvas object `insetFrame` (a path below the canvas root) while that object is on the screen.

@@ -38,8 +38,7 @@ int HexDigit(char c) {
 std::optional<std::string_view> Attribute(std::string_view body, std::string_view key) {
     size_t pos = 0;
     while (pos < body.size()) {
-        while (pos < body.size() && (std::isspace(static_cast<unsigned char>(body[pos])) || body[pos] == ','))
-            ++pos;
+        while (pos < body.size() && (std::isspace(static_cast<unsigned char>(body[pos])) || body[pos] == ',')) ++pos;
         const size_t nameStart = pos;
         while (pos < body.size() && body[pos] != '=' && body[pos] != ',' &&
                !std::isspace(static_cast<unsigned char>(body[pos])))
@@ -69,10 +68,10 @@ std::optional<std::string_view> Attribute(std::string_view body, std::string_vie
 
 // Tags that are read and dropped without effect on how the renderer draws.
 bool IsIgnoredTag(const std::string& name) {
-    static const char* const kNames[] = {"i",      "u",      "s",     "alpha", "font",   "mark",  "sup",
-                                         "sub",    "voffset", "cspace", "mspace", "nobr", "lowercase",
-                                         "uppercase", "smallcaps", "align", "line-height", "indent", "noparse",
-                                         "margin", "width", "rotate", "style", "link", "material", "pos", "space"};
+    static const char* const kNames[] = {
+        "i",       "u",      "s",     "alpha",     "font",      "mark",      "sup",      "sub",         "voffset",
+        "cspace",  "mspace", "nobr",  "lowercase", "uppercase", "smallcaps", "align",    "line-height", "indent",
+        "noparse", "margin", "width", "rotate",    "style",     "link",      "material", "pos",         "space"};
     return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -105,11 +104,12 @@ std::optional<Color> ParseColorTag(std::string_view value) {
         const char* name;
         Color color;
     };
-    static const Named kNamed[] = {
-        {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-        {"green", {0, 1, 0, 1}},         {"blue", {0, 0, 1, 1}},           {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"orange", {1, 0.5f, 0, 1}},     {"purple", {0.63f, 0.13f, 0.94f, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"cyan", {0, 1, 1, 1}},           {"magenta", {1, 0, 1, 1}}};
+    static const Named kNamed[] = {{"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
+                                   {"red", {1, 0, 0, 1}},           {"green", {0, 1, 0, 1}},
+                                   {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+                                   {"orange", {1, 0.5f, 0, 1}},     {"purple", {0.63f, 0.13f, 0.94f, 1}},
+                                   {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+                                   {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}}};
     const std::string lower = Lower(value);
     for (const auto& n : kNamed)
         if (lower == n.name) return n.color;
@@ -185,7 +185,8 @@ std::vector<TextRun> ParseRichText(std::string_view text, float baseSize) {
         const bool closing = !body.empty() && body.front() == '/';
         const std::string_view tagBody = closing ? Trim(body.substr(1)) : body;
         size_t nameEnd = 0;
-        while (nameEnd < tagBody.size() && tagBody[nameEnd] != '=' && tagBody[nameEnd] != ' ' && tagBody[nameEnd] != ',')
+        while (nameEnd < tagBody.size() && tagBody[nameEnd] != '=' && tagBody[nameEnd] != ' ' &&
+               tagBody[nameEnd] != ',')
             ++nameEnd;
         const std::string name = Lower(tagBody.substr(0, nameEnd));
         flush(i);

@@ -14,10 +14,10 @@ namespace platform {
 struct TextRun {
     enum class Kind { Text, Sprite, LineBreak };
     Kind kind = Kind::Text;
-    std::string text;              // UTF-8 text of a Text run; the sprite's name of a Sprite run
-    std::optional<Color> color;    // from <color=...>; unset: the label's colour
-    bool bold = false;             // inside <b>
-    float sizeScale = 1;           // from <size=N> (N over the label's size) or <size=P%>
+    std::string text;            // UTF-8 text of a Text run; the sprite's name of a Sprite run
+    std::optional<Color> color;  // from <color=...>; unset: the label's colour
+    bool bold = false;           // inside <b>
+    float sizeScale = 1;         // from <size=N> (N over the label's size) or <size=P%>
 };
 
 // Splits a label's text into runs. Handles <sprite="name", index=0> (also sprite=name and name="..."),

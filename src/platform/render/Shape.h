@@ -17,9 +17,10 @@ public:
 
     enum class Kind { Box, Sphere, Capsule, Cylinder };
     Kind kind = Kind::Box;
-    Vector3 size = Vector3::One();  // box: extents; sphere: diameter in x; capsule/cylinder: (diameter, height, -) along Y
-    Vector3 offset{};               // local offset of the shape's centre from the object
-    Vector3 rotation{};             // local Euler angles of the shape, degrees
+    Vector3 size =
+        Vector3::One();  // box: extents; sphere: diameter in x; capsule/cylinder: (diameter, height, -) along Y
+    Vector3 offset{};    // local offset of the shape's centre from the object
+    Vector3 rotation{};  // local Euler angles of the shape, degrees
     Color color = Color::White();
     bool castShadow = true;
 };

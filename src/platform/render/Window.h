@@ -13,7 +13,7 @@
 namespace platform {
 
 struct WindowOptions {
-    int width = 1280;   // client size in screen coordinates; a browser's canvas takes the page's size instead
+    int width = 1280;  // client size in screen coordinates; a browser's canvas takes the page's size instead
     int height = 720;
     std::string title = "Torvane";
     bool resizable = true;
@@ -46,7 +46,7 @@ public:
 
     bool ShouldClose() const;  // the user asked the window to close
     void RequestClose();
-    void PollEvents();                      // delivers the pending events to the handlers below
+    void PollEvents();                       // delivers the pending events to the handlers below
     void WaitEvents(double timeoutSeconds);  // sleeps until an event comes or the time passes, then delivers;
                                              // in a browser it does not wait: the page's frames pace the loop
     void SwapBuffers();
@@ -54,7 +54,7 @@ public:
     // Framebuffer pixels per point of the screen (a CSS pixel in a browser): 1 on an ordinary desktop
     // screen, 2 to 3 on a phone's. Distances a finger or mouse must travel are set in points through it.
     float PixelsPerPoint() const;
-    double Time() const;                 // seconds since Open, monotonic
+    double Time() const;  // seconds since Open, monotonic
     bool Focused() const;
 
     // Handlers, called from PollEvents / WaitEvents on this thread.

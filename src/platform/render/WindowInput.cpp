@@ -6,11 +6,16 @@ namespace {
 
 int ArrowIndex(Key k) {
     switch (k) {
-        case Key::Up: return 0;
-        case Key::Down: return 1;
-        case Key::Left: return 2;
-        case Key::Right: return 3;
-        default: return -1;
+        case Key::Up:
+            return 0;
+        case Key::Down:
+            return 1;
+        case Key::Left:
+            return 2;
+        case Key::Right:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -23,15 +28,24 @@ std::optional<SwipeDirection> DigitDirection(Key key) {
     else if (key >= Key::Digit1 && key <= Key::Digit9)
         digit = static_cast<int>(key) - static_cast<int>(Key::Digit1) + 1;
     switch (digit) {
-        case 8: return SwipeDirection::North;
-        case 9: return SwipeDirection::NorthEast;
-        case 6: return SwipeDirection::East;
-        case 3: return SwipeDirection::SouthEast;
-        case 2: return SwipeDirection::South;
-        case 1: return SwipeDirection::SouthWest;
-        case 4: return SwipeDirection::West;
-        case 7: return SwipeDirection::NorthWest;
-        default: return std::nullopt;
+        case 8:
+            return SwipeDirection::North;
+        case 9:
+            return SwipeDirection::NorthEast;
+        case 6:
+            return SwipeDirection::East;
+        case 3:
+            return SwipeDirection::SouthEast;
+        case 2:
+            return SwipeDirection::South;
+        case 1:
+            return SwipeDirection::SouthWest;
+        case 4:
+            return SwipeDirection::West;
+        case 7:
+            return SwipeDirection::NorthWest;
+        default:
+            return std::nullopt;
     }
 }
 

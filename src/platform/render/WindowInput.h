@@ -10,9 +10,33 @@ namespace platform {
 
 // The keys the window reports; everything else arrives as Unknown.
 enum class Key {
-    Unknown, Up, Down, Left, Right, Escape, Enter, Space, F12,
-    Pad1, Pad2, Pad3, Pad4, Pad5, Pad6, Pad7, Pad8, Pad9,
-    Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+    Unknown,
+    Up,
+    Down,
+    Left,
+    Right,
+    Escape,
+    Enter,
+    Space,
+    F12,
+    Pad1,
+    Pad2,
+    Pad3,
+    Pad4,
+    Pad5,
+    Pad6,
+    Pad7,
+    Pad8,
+    Pad9,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
 };
 
 // The compass direction of a number-pad digit as laid out on the pad (8 = N, 9 = NE, 6 = E, ... 7 = NW);
@@ -38,7 +62,7 @@ public:
 
 private:
     std::optional<SwipeDirection> Emit();
-    bool held_[4] = {};     // up, down, left, right
+    bool held_[4] = {};  // up, down, left, right
     bool inChord_[4] = {};
     bool pending_ = false;
     double start_ = 0;

@@ -1,7 +1,6 @@
 #include "platform/services/Services.h"
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/content/Fields.h"
@@ -102,14 +101,16 @@ void AppEvents::LogAppEvent(const std::string& name, const EventParameters* para
 void Attribution::Start(const AttributionConfig& config) {
     if (!World::Current().FindObjectOfType<AttributionComponent>(true))
         Log::Error("attribution: started without its component in the scene");
-    nlohmann::ordered_json j{{"service", "attribution"},       {"call", "start"},
-                             {"token", config.token},           {"environment", config.environment},
-                             {"logLevel", config.logLevel},     {"sendInBackground", config.sendInBackground},
+    nlohmann::ordered_json j{{"service", "attribution"},
+                             {"call", "start"},
+                             {"token", config.token},
+                             {"environment", config.environment},
+                             {"logLevel", config.logLevel},
+                             {"sendInBackground", config.sendInBackground},
                              {"allowSuppressLogLevel", config.allowSuppressLogLevel}};
     ServicesJournal::Record({"attribution",
-                             "start token=" + config.token + " environment=" + config.environment +
-                                 " logLevel=" + config.logLevel +
-                                 " sendInBackground=" + (config.sendInBackground ? "true" : "false"),
+                             "start token=" + config.token + " environment=" + config.environment + " logLevel=" +
+                                 config.logLevel + " sendInBackground=" + (config.sendInBackground ? "true" : "false"),
                              j.dump()});
 }
 

@@ -21,9 +21,9 @@ using EventParameters = std::vector<std::pair<std::string, std::variant<int32_t,
 
 // One recorded call, as the journal and the simulator see it.
 struct ServiceCall {
-    std::string kind;   // "analytics", "analytics-sdk" or "attribution"
-    std::string text;   // the simulator's line without the kind: "Level Started {\"level\":1,\"Round\":1}"
-    std::string json;   // the journal's line
+    std::string kind;  // "analytics", "analytics-sdk" or "attribution"
+    std::string text;  // the simulator's line without the kind: "Level Started {\"level\":1,\"Round\":1}"
+    std::string json;  // the journal's line
 };
 
 class ServicesJournal {

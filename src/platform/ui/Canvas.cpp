@@ -136,7 +136,8 @@ void PanelEntrance::Update() {
 void PanelEntrance::Apply() {
     CanvasGroup* group = gameObject().GetComponent<CanvasGroup>();
     if (!group) return;  // reported when the panel was shown
-    const float t = duration_ > 0 ? std::clamp((elapsed_ - delay_) / duration_, 0.0f, 1.0f) : (elapsed_ >= delay_ ? 1.0f : 0.0f);
+    const float t =
+        duration_ > 0 ? std::clamp((elapsed_ - delay_) / duration_, 0.0f, 1.0f) : (elapsed_ >= delay_ ? 1.0f : 0.0f);
     group->alpha = EaseAt(Ease::OutQuad, t);
     group->interactable = group->blocksRaycasts = t >= 1;
     const float s = math::Lerp(fromScale_, 1.0f, EaseAt(Ease::OutBack, t));

@@ -27,9 +27,9 @@ struct ScreenInsets {
 // decides. The canvas origin sits at the window's centre. Pixels are framebuffer pixels, y up, origin
 // bottom-left.
 struct CanvasMetrics {
-    float scale = 1;     // window pixels per canvas unit
-    Vector2 centre{};    // window pixels of the canvas origin
-    Vector2 visible{};   // the whole window's extent in canvas units
+    float scale = 1;        // window pixels per canvas unit
+    Vector2 centre{};       // window pixels of the canvas origin
+    Vector2 visible{};      // the whole window's extent in canvas units
     bool portrait = false;  // the window is taller than wide
     static CanvasMetrics Fit(int windowWidth, int windowHeight, Vector2 reference = {1280, 720});
     Vector2 ToPixels(Vector2 canvas) const { return centre + canvas * scale; }

@@ -128,7 +128,8 @@ void FloatingText::Apply() {
     const float t = elapsed_ / duration_;
     const float pop = std::min(1.0f, elapsed_ / 0.18f);  // the first moments: from big to its own size
     transform().SetLocalScale(scale_ * math::Lerp(popScale_, 1.0f, EaseAt(Ease::OutBack, pop)));
-    transform().SetLocalPosition({start_.x, start_.y + rise_ * EaseAt(Ease::OutCubic, t), transform().localPosition().z});
+    transform().SetLocalPosition(
+        {start_.x, start_.y + rise_ * EaseAt(Ease::OutCubic, t), transform().localPosition().z});
     label->SetCrossFadeAlpha(t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f);
 }
 

@@ -29,9 +29,9 @@ public:
 private:
     Ref<Slider> slider_;
     ComponentCache<Image> image_;  // asked every frame
-    float hold_ = 0.35f;      // seconds the lost chunk stays before it drains
-    float drainRate_ = 7.0f;  // per second: the share of the chunk that drains, exponentially
-    float shown_ = -1;        // below 0 until the first frame
+    float hold_ = 0.35f;           // seconds the lost chunk stays before it drains
+    float drainRate_ = 7.0f;       // per second: the share of the chunk that drains, exponentially
+    float shown_ = -1;             // below 0 until the first frame
     float holdLeft_ = 0;
     float lastTarget_ = 0;
 };
@@ -66,9 +66,9 @@ public:
 
 private:
     void Apply();
-    float duration_ = 0.9f;  // seconds from the pop to gone
-    float rise_ = 110;       // canvas units it climbs over its life
-    float popScale_ = 1.6f;  // the scale it pops in at, settling to its own
+    float duration_ = 0.9f;       // seconds from the pop to gone
+    float rise_ = 110;            // canvas units it climbs over its life
+    float popScale_ = 1.6f;       // the scale it pops in at, settling to its own
     ComponentCache<Text> label_;  // asked every frame
     float elapsed_ = 1e9f;
     Vector2 start_{};

@@ -25,7 +25,10 @@ public:
     // On a graphic that is not active and enabled, the alpha is `target` at once.
     void CrossFadeAlpha(float target, float duration, bool ignoreTimeScale);
     float crossFadeAlpha() const { return crossFadeAlpha_; }
-    void SetCrossFadeAlpha(float a) { crossFadeAlpha_ = a; fadeDuration_ = 0; }
+    void SetCrossFadeAlpha(float a) {
+        crossFadeAlpha_ = a;
+        fadeDuration_ = 0;
+    }
 
     void Update() override;
 
@@ -44,7 +47,7 @@ public:
     void SetSprite(const AssetRef<Sprite>& s) { sprite_ = s; }
     const AssetRef<Sprite>& spriteRef() const { return sprite_; }
     float fillAmount() const { return fillAmount_; }
-    void SetFillAmount(float f);  // clamped to 0..1
+    void SetFillAmount(float f);             // clamped to 0..1
     bool filled() const { return filled_; }  // drawn horizontally filled up to fillAmount
 
 private:

@@ -22,11 +22,16 @@ struct FieldCodec<RectVariant> {
                 FieldCodec<Vector2>::Read(it.value(), value, ctx);
                 field = value;
             };
-            if (key == "anchorMin") vector(out.anchorMin);
-            else if (key == "anchorMax") vector(out.anchorMax);
-            else if (key == "pivot") vector(out.pivot);
-            else if (key == "size") vector(out.size);
-            else if (key == "position") vector(out.position);
+            if (key == "anchorMin")
+                vector(out.anchorMin);
+            else if (key == "anchorMax")
+                vector(out.anchorMax);
+            else if (key == "pivot")
+                vector(out.pivot);
+            else if (key == "size")
+                vector(out.size);
+            else if (key == "position")
+                vector(out.position);
             else if (key == "scale") {
                 float s = 1;
                 FieldCodec<float>::Read(it.value(), s, ctx);
@@ -113,8 +118,7 @@ void RectTransform::Resolve(Vector2 parentMin, Vector2 parentMax, bool portrait)
     }
     if (applied_ != wanted && portrait_.present) {
         if (portrait_.position) offset = portrait ? *portrait_.position : landscapePosition_;
-        if (portrait_.scale)
-            transform().SetLocalScale(portrait ? Vector3::One() * *portrait_.scale : landscapeScale_);
+        if (portrait_.scale) transform().SetLocalScale(portrait ? Vector3::One() * *portrait_.scale : landscapeScale_);
     }
     applied_ = wanted;
     reference_ = reference;

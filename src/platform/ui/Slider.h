@@ -18,8 +18,8 @@ public:
     float maxValue() const { return maxValue_; }
     float value() const { return value_; }
     void SetMinValue(float v);
-    void SetMaxValue(float v);  // the value is clamped into the new range
-    void SetValue(float v);     // clamped to min..max
+    void SetMaxValue(float v);      // the value is clamped into the new range
+    void SetValue(float v);         // clamped to min..max
     float normalizedValue() const;  // 0..1 of the range; 0 when the range is empty
 
 private:

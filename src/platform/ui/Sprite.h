@@ -14,9 +14,9 @@ class AssetDatabase;
 
 struct Sprite {
     std::string name;
-    Color color;               // the picture's base colour
+    Color color;                 // the picture's base colour
     std::string shape = "rect";  // rect, round, icon (drawn by the renderer)
-    std::string glyph;         // short text drawn on icon sprites ("" for none)
+    std::string glyph;           // short text drawn on icon sprites ("" for none)
     // A picture instead of the flat shape: a PNG of the content folder ("sprites/icons/speaker.png"), or an
     // object template drawn as a 3D icon when the renderer starts (fighter portraits, shop icons). Both empty
     // for a flat sprite; the colour tints either.

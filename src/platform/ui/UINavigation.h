@@ -17,7 +17,7 @@ class TypeBuilder;
 // Broadcasting is immediate: the listeners and the navigation tables act before Broadcast returns.
 class UIEvents {
 public:
-    static void Broadcast(const std::string& name);  // on the current world
+    static void Broadcast(const std::string& name);                            // on the current world
     static int AddListener(std::function<void(const std::string&)> listener);  // app-wide; returns an id
     static void RemoveListener(int id);
 };
@@ -25,9 +25,9 @@ public:
 struct NavigationEntry {
     static constexpr const char* kRecordName = "NavigationEntry";
     static void Describe(TypeBuilder<NavigationEntry>& t);
-    std::string event;                    // the named UI event
-    std::vector<Ref<GameObject>> show;    // screens activated
-    std::vector<Ref<GameObject>> hide;    // screens deactivated (before the shown ones are activated)
+    std::string event;                  // the named UI event
+    std::vector<Ref<GameObject>> show;  // screens activated
+    std::vector<Ref<GameObject>> hide;  // screens deactivated (before the shown ones are activated)
 };
 
 class UINavigation : public Component {

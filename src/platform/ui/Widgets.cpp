@@ -13,9 +13,7 @@ namespace platform {
 
 // --- Graphic, Image, Text ---
 
-void Graphic::Describe(TypeBuilder<Graphic>& t) {
-    t.Field("color", &Graphic::color_);
-}
+void Graphic::Describe(TypeBuilder<Graphic>& t) { t.Field("color", &Graphic::color_); }
 
 void Graphic::CrossFadeAlpha(float target, float duration, bool ignoreTimeScale) {
     // A hidden graphic runs no fade (its Update does not run): it takes the end value at once, as in the common
@@ -40,8 +38,10 @@ void Graphic::Update() {
 }
 
 void Image::Describe(TypeBuilder<Image>& t) {
-    t.Field("sprite", &Image::sprite_).Field("fillAmount", &Image::fillAmount_).Range(0, 1).Field("filled",
-                                                                                                  &Image::filled_);
+    t.Field("sprite", &Image::sprite_)
+        .Field("fillAmount", &Image::fillAmount_)
+        .Range(0, 1)
+        .Field("filled", &Image::filled_);
 }
 
 void Image::SetFillAmount(float f) { fillAmount_ = math::Clamp01(f); }
@@ -92,8 +92,9 @@ float Slider::normalizedValue() const {
 // --- Button ---
 
 void ButtonCall::Describe(TypeBuilder<ButtonCall>& t) {
-    t.Field("target", &ButtonCall::target).Field("operation", &ButtonCall::operation).Field("argument",
-                                                                                            &ButtonCall::argument);
+    t.Field("target", &ButtonCall::target)
+        .Field("operation", &ButtonCall::operation)
+        .Field("argument", &ButtonCall::argument);
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
@@ -155,7 +156,9 @@ void UIEvents::RemoveListener(int id) {
 }
 
 void NavigationEntry::Describe(TypeBuilder<NavigationEntry>& t) {
-    t.Field("event", &NavigationEntry::event).Field("show", &NavigationEntry::show).Field("hide", &NavigationEntry::hide);
+    t.Field("event", &NavigationEntry::event)
+        .Field("show", &NavigationEntry::show)
+        .Field("hide", &NavigationEntry::hide);
 }
 
 void UINavigation::Describe(TypeBuilder<UINavigation>& t) {

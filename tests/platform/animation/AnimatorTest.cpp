@@ -416,7 +416,8 @@ TEST_F(AnimatorTest, AStatesEventsUpToTheMomentItIsLeftFireBeforeItsExitAndNoneA
                         R"(, "function": "Raise", "stringParameter": ""}]})");
         Write(controller, R"({"parameters": [{"name": "Flag", "kind": "bool"}],
             "layers": [{"name": "Base", "defaultState": "Swing", "states": [
-                {"name": "Swing", "clip": ")" + clip + R"(", "behaviours": [{"type": "TestLowerFlagOnExit"}]},
+                {"name": "Swing", "clip": ")" +
+                              clip + R"(", "behaviours": [{"type": "TestLowerFlagOnExit"}]},
                 {"name": "Block", "clip": "animation/clips/Block.json"}]}]})");
         world = std::make_unique<platform::World>();
         world->clock().SetTimeScale(3.75f);

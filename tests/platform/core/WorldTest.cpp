@@ -100,8 +100,8 @@ TEST_F(WorldTest, ABuildBatchRunsEveryAwakeBeforeAnyStart) {
     EXPECT_TRUE(journal.empty());
     world.EndBuild();
     world.Step();
-    EXPECT_EQ(journal, (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start",
-                                                 "B.Start"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start"}));
 }
 
 TEST_F(WorldTest, AComponentCreatedDuringAFrameStartsAtTheNextStep) {

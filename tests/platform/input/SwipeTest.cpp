@@ -21,12 +21,11 @@ TEST(Swipe, StrokesFallIntoSectorsCentredOnTheCompassDirections) {
         double degrees;
         SwipeDirection expected;
     };
-    const Case cases[] = {{0, SwipeDirection::East},        {22.4, SwipeDirection::East},
-                          {22.6, SwipeDirection::NorthEast}, {90, SwipeDirection::North},
-                          {135, SwipeDirection::NorthWest}, {180, SwipeDirection::West},
-                          {202.6, SwipeDirection::SouthWest}, {270, SwipeDirection::South},
-                          {315, SwipeDirection::SouthEast}, {337.4, SwipeDirection::SouthEast},
-                          {337.6, SwipeDirection::East},    {-45, SwipeDirection::SouthEast}};
+    const Case cases[] = {
+        {0, SwipeDirection::East},          {22.4, SwipeDirection::East},     {22.6, SwipeDirection::NorthEast},
+        {90, SwipeDirection::North},        {135, SwipeDirection::NorthWest}, {180, SwipeDirection::West},
+        {202.6, SwipeDirection::SouthWest}, {270, SwipeDirection::South},     {315, SwipeDirection::SouthEast},
+        {337.4, SwipeDirection::SouthEast}, {337.6, SwipeDirection::East},    {-45, SwipeDirection::SouthEast}};
     for (const auto& c : cases) EXPECT_EQ(platform::ClassifySwipe(At(c.degrees)), c.expected) << c.degrees;
 }
 
@@ -55,11 +54,13 @@ TEST_F(SwipeRouting, LongQuickStrokesReachTheNamedHandlersWithTheirFinger) {
     routerObject.SetActive(false);
     auto& router = routerObject.AddComponent<platform::SwipeRouter>();
     platform::ReadContext ctx("test", nullptr);
-    platform::TypeRegistry::Get().Find("SwipeRouter")->FindField("routes")->read(
-        &router,
-        nlohmann::ordered_json::parse(R"([{"direction": "W", "target": "Player", "operation": "SwipeWest"},
+    platform::TypeRegistry::Get()
+        .Find("SwipeRouter")
+        ->FindField("routes")
+        ->read(&router,
+               nlohmann::ordered_json::parse(R"([{"direction": "W", "target": "Player", "operation": "SwipeWest"},
                                           {"direction": "N", "target": "Player", "operation": "SwipeNorth"}])"),
-        ctx);
+               ctx);
     ctx.ResolveReferences(nullptr, &world);
     routerObject.SetActive(true);
 

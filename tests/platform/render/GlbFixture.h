@@ -6,10 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace test {
 
@@ -29,7 +28,8 @@ public:
         const size_t offset = bin.size();
         bin.resize(offset + values.size() * sizeof(T));
         std::memcpy(bin.data() + offset, values.data(), values.size() * sizeof(T));
-        json["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", values.size() * sizeof(T)}});
+        json["bufferViews"].push_back(
+            {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", values.size() * sizeof(T)}});
         const int componentType = std::is_same_v<T, float> ? 5126 : sizeof(T) == 2 ? 5123 : 5121;
         json["accessors"].push_back({{"bufferView", json["bufferViews"].size() - 1},
                                      {"componentType", componentType},

@@ -1,5 +1,3 @@
-#include "platform/render/Model.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <set>
 
 #include "GlbFixture.h"
+#include "platform/render/Model.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ test::GlbFixture SkinnedQuad() {
     const int joints = g.Accessor<uint8_t>({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
     const int weights = g.Accessor<float>({2, 0, 0, 0, 1, 0, 0, 0, 3, 1, 0, 0, 1, 0, 0, 0}, "VEC4", 4);
     const int idx = g.Accessor<uint16_t>({0, 1, 2, 0, 2, 3}, "SCALAR", 1);
-    const int binds = g.Accessor<float>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,  //
+    const int binds = g.Accessor<float>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,  //
                                          1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
                                         "MAT4", 16);
     g.json["materials"] = nlohmann::json::parse(R"([{"pbrMetallicRoughness": {"baseColorFactor": [0.25, 1, 0, 1]}}])");
@@ -57,7 +56,7 @@ TEST(Model, SkinnedModelKeepsItsBindSpaceJointNamesAndNormalisedWeights) {
     EXPECT_FLOAT_EQ(model.joints[1].inverseBind[13], -1.0f);  // the translation column, column-major
     ASSERT_EQ(model.vertices.size(), 4u);
     EXPECT_EQ(model.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
-    EXPECT_FLOAT_EQ(model.vertices[0].weights[0], 1.0f);  // 2 alone normalises to 1
+    EXPECT_FLOAT_EQ(model.vertices[0].weights[0], 1.0f);   // 2 alone normalises to 1
     EXPECT_FLOAT_EQ(model.vertices[2].weights[0], 0.75f);  // 3 and 1
     EXPECT_FLOAT_EQ(model.vertices[2].weights[1], 0.25f);
     EXPECT_EQ(model.vertices[2].joints[0], 1);
@@ -117,12 +116,11 @@ TEST(Model, BrokenFilesAreRefusedWithTheFileAndTheFault) {
         {"no positions",
          [](test::GlbFixture& g) { g.json["meshes"][0]["primitives"][0]["attributes"].erase("POSITION"); },
          "has no positions"},
-        {"an accessor past its buffer",
-         [](test::GlbFixture& g) { g.json["bufferViews"][0]["byteLength"] = 4096; }, "past its buffer"},
-        {"lines, not triangles",
-         [](test::GlbFixture& g) { g.json["meshes"][0]["primitives"][0]["mode"] = 1; }, "not made of triangles"},
-        {"no mesh at all",
-         [](test::GlbFixture& g) { g.json["nodes"][0].erase("mesh"); }, "has no mesh"},
+        {"an accessor past its buffer", [](test::GlbFixture& g) { g.json["bufferViews"][0]["byteLength"] = 4096; },
+         "past its buffer"},
+        {"lines, not triangles", [](test::GlbFixture& g) { g.json["meshes"][0]["primitives"][0]["mode"] = 1; },
+         "not made of triangles"},
+        {"no mesh at all", [](test::GlbFixture& g) { g.json["nodes"][0].erase("mesh"); }, "has no mesh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,16 +41,16 @@ struct Body {
     ScaledShape scaled;
     ColliderShape lastShape;  // the collider's fields and world scale the shape was last checked against
     Vector3 lastScale{};
-    Vector3 scaledCenter{};        // the collider's centre times the object's world scale
-    Vector3 writtenPosition{};     // the transform pose last written by a dynamic body
+    Vector3 scaledCenter{};     // the collider's centre times the object's world scale
+    Vector3 writtenPosition{};  // the transform pose last written by a dynamic body
     Quaternion writtenRotation{};
     PhysicsWorld* owner = nullptr;  // set while in the world
-    uint32_t serial = 0;           // fresh on every entry, so pairs from an earlier stay never match
-    int listIndex = -1;            // position in the world's body list
-    int depth = 0;                 // hierarchy depth of the collider's object, for parent-first write-back
-    int poseNode = -1;             // the collider's object in the world's pose tree, -1 when not in it
-    int64_t enteredAt = 0;         // steps taken when it entered the world
-    int64_t savedAt = -1;          // the lean step whose kinematic velocity was last brought into the body
+    uint32_t serial = 0;            // fresh on every entry, so pairs from an earlier stay never match
+    int listIndex = -1;             // position in the world's body list
+    int depth = 0;                  // hierarchy depth of the collider's object, for parent-first write-back
+    int poseNode = -1;              // the collider's object in the world's pose tree, -1 when not in it
+    int64_t enteredAt = 0;          // steps taken when it entered the world
+    int64_t savedAt = -1;           // the lean step whose kinematic velocity was last brought into the body
     BodyKind kind = BodyKind::Static;
     bool free = false;  // kinematic and claimed by no puppet: a blade, a probe
 };
@@ -72,9 +72,9 @@ public:
     uint32_t NewGroup() { return nextGroup_++; }
     void Claim(Collider& collider, uint32_t group, bool dynamic, float mass, bool suppressed);
     void Release(Collider& collider);
-    btRigidBody* BodyOf(const Collider& collider) const;  // nullptr while out of the world
+    btRigidBody* BodyOf(const Collider& collider) const;        // nullptr while out of the world
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }  // every body is in it; a dead puppet's joints too
-    static float Volume(const Collider& collider);  // cubic metres of the scaled shape
+    static float Volume(const Collider& collider);              // cubic metres of the scaled shape
 
     const Body* FindBody(const Collider& collider) const;
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
@@ -159,8 +159,8 @@ private:
     bool posesValid_ = false;
     uint64_t posesHierarchy_ = 0;  // the world's hierarchy version the tree was built for
 
-    std::vector<uint64_t> touching_;      // pairs touching after the last step, sorted
-    std::vector<uint64_t> nowTouching_;   // being built during a step
+    std::vector<uint64_t> touching_;     // pairs touching after the last step, sorted
+    std::vector<uint64_t> nowTouching_;  // being built during a step
     std::vector<Pending> pending_;
     std::vector<ContactPoint> pendingContacts_;
     std::vector<Component*> receivers_;

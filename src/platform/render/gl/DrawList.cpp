@@ -22,13 +22,19 @@ void AddShape(const Shape& shape, const Mat4& world, ViewItems& view) {
     float size[4] = {0, 0, 0, 0};
     const Vector3 s = shape.size;
     switch (shape.kind) {
-        case Shape::Kind::Box: size[0] = s.x, size[1] = s.y, size[2] = s.z; break;
-        case Shape::Kind::Sphere: size[0] = size[1] = size[2] = s.x; break;
+        case Shape::Kind::Box:
+            size[0] = s.x, size[1] = s.y, size[2] = s.z;
+            break;
+        case Shape::Kind::Sphere:
+            size[0] = size[1] = size[2] = s.x;
+            break;
         case Shape::Kind::Capsule:
             size[0] = size[1] = size[2] = s.x;
             size[3] = std::max(0.0f, s.y * 0.5f - s.x * 0.5f);
             break;
-        case Shape::Kind::Cylinder: size[0] = s.x, size[1] = s.y, size[2] = s.x; break;
+        case Shape::Kind::Cylinder:
+            size[0] = s.x, size[1] = s.y, size[2] = s.x;
+            break;
     }
     const int kind = std::clamp(static_cast<int>(shape.kind), 0, kShapeKinds - 1);
     ShapeInstances& list = view.shapes[kind];
@@ -43,8 +49,8 @@ void AddParticles(const ParticleSystem& effect, std::vector<float>& out) {
     for (const Particle& p : effect.particles()) {
         const float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 0;
         const Vector3 streak = p.velocity * effect.stretch;
-        out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.size * (1 - 0.35f * t), p.color.r,
-                               p.color.g, p.color.b, p.color.a * (1 - t * t), streak.x, streak.y, streak.z, 0.0f});
+        out.insert(out.end(), {p.position.x, p.position.y, p.position.z, p.size * (1 - 0.35f * t), p.color.r, p.color.g,
+                               p.color.b, p.color.a * (1 - t * t), streak.x, streak.y, streak.z, 0.0f});
     }
 }
 
@@ -60,7 +66,8 @@ Mat4 WorldMatrix(const Transform& t) {
 // A point on the Catmull-Rom curve through b and c (a and d their neighbours), t from 0 at b to 1 at c.
 Vector3 CatmullRom(Vector3 a, Vector3 b, Vector3 c, Vector3 d, float t) {
     const float t2 = t * t, t3 = t2 * t;
-    return (b * 2.0f + (c - a) * t + (a * 2.0f - b * 5.0f + c * 4.0f - d) * t2 + (b * 3.0f - a - c * 3.0f + d) * t3) * 0.5f;
+    return (b * 2.0f + (c - a) * t + (a * 2.0f - b * 5.0f + c * 4.0f - d) * t2 + (b * 3.0f - a - c * 3.0f + d) * t3) *
+           0.5f;
 }
 
 // The ribbon a blade swept: its samples joined by a smooth curve (a fast swing turns far between two frame
@@ -95,8 +102,8 @@ void AddTrail(const BladeTrail& trail, double now, std::vector<BladeTrail::Sampl
             const double time = s1.time + (s2.time - s1.time) * t;
             const float age = static_cast<float>((now - time) / trail.lifetime);
             const float life = std::clamp(1.0f - age, 0.0f, 1.0f);
-            const Point p{CatmullRom(s0.base, s1.base, s2.base, s3.base, t), CatmullRom(s0.tip, s1.tip, s2.tip, s3.tip, t),
-                          life * life};
+            const Point p{CatmullRom(s0.base, s1.base, s2.base, s3.base, t),
+                          CatmullRom(s0.tip, s1.tip, s2.tip, s3.tip, t), life * life};
             if (havePrevious) emit(previous, p);
             previous = p;
             havePrevious = true;
@@ -153,7 +160,6 @@ struct Walker {
         }
         view->skinned.push_back(draw);
     }
-
 
     void Walk(const GameObject& object, const Mat4& parent) {
         const Transform& t = object.transform();

@@ -46,7 +46,7 @@ struct MeshDraw {
     Mat4 world;                       // a rigid model's placement
     int firstJoint = 0;               // a skinned model's first matrix in ViewItems::joints
     Color tint = Color::White();
-    Color glow{0, 0, 0, 0};           // added light (a hit's flash), display colour times strength
+    Color glow{0, 0, 0, 0};  // added light (a hit's flash), display colour times strength
     bool castShadow = true;
 };
 
@@ -71,14 +71,14 @@ struct Glint {
 
 struct FrameItems {
     ViewItems main;
-    ViewItems inset;                   // the inset root's objects, seen by the inset's own camera
-    std::vector<float> particles;      // the main view's, kParticleFloats each
-    std::vector<float> trails;         // the live blades' ribbons as triangles, kTrailFloats a vertex
+    ViewItems inset;               // the inset root's objects, seen by the inset's own camera
+    std::vector<float> particles;  // the main view's, kParticleFloats each
+    std::vector<float> trails;     // the live blades' ribbons as triangles, kTrailFloats a vertex
     std::vector<Glint> glints;
     std::vector<BladeTrail::Sample> samples;  // scratch of the gather, kept for its storage
-    const GameObject* canvas = nullptr;     // valid for this frame
-    const GameObject* insetRoot = nullptr;  // valid for this frame; null when the inset is hidden
-    Mat4 insetWorld;                   // the inset root's placement
+    const GameObject* canvas = nullptr;       // valid for this frame
+    const GameObject* insetRoot = nullptr;    // valid for this frame; null when the inset is hidden
+    Mat4 insetWorld;                          // the inset root's placement
 };
 
 // The bones of skinned mesh renderers, found by joint name among the renderer's object's descendants the

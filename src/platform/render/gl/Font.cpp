@@ -15,9 +15,9 @@ struct Font::Face {
 
 namespace {
 
-constexpr float kBakeEm = 44.0f;     // atlas pixels per em
-constexpr int kPadding = 6;          // atlas pixels of distance field around each glyph
-constexpr float kOnEdge = 128.0f;    // byte value on the outline
+constexpr float kBakeEm = 44.0f;                 // atlas pixels per em
+constexpr int kPadding = 6;                      // atlas pixels of distance field around each glyph
+constexpr float kOnEdge = 128.0f;                // byte value on the outline
 constexpr float kPerPixel = kOnEdge / kPadding;  // byte value change per atlas pixel of distance
 
 // Every character the UI may show: printable ASCII, Latin-1, and a few symbols the labels use.
@@ -164,8 +164,7 @@ const GlyphInfo* Font::Find(uint32_t codepoint) const {
 
 float Font::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {
     if (!face_) return 0;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&face_->info, left.glyphIndex, right.glyphIndex)) *
-           pixelScale_;
+    return static_cast<float>(stbtt_GetGlyphKernAdvance(&face_->info, left.glyphIndex, right.glyphIndex)) * pixelScale_;
 }
 
 }  // namespace platform::gl

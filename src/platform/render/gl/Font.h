@@ -24,11 +24,11 @@ public:
     // Loads the face and bakes the atlas (one byte per texel, 0.5 on the outline). False with a reason.
     bool Load(const std::filesystem::path& file, std::string& error);
 
-    const GlyphInfo* Find(uint32_t codepoint) const;  // nullptr for characters the atlas lacks
-    const GlyphInfo& Fallback() const { return fallback_; }  // drawn for characters the atlas lacks
+    const GlyphInfo* Find(uint32_t codepoint) const;                     // nullptr for characters the atlas lacks
+    const GlyphInfo& Fallback() const { return fallback_; }              // drawn for characters the atlas lacks
     float Kerning(const GlyphInfo& left, const GlyphInfo& right) const;  // em units
-    float ascent() const { return ascent_; }      // em units above the baseline
-    float capHeight() const { return capHeight_; }  // height of capitals, em units
+    float ascent() const { return ascent_; }                             // em units above the baseline
+    float capHeight() const { return capHeight_; }                       // height of capitals, em units
     // How many em units one unit of the atlas's distance field spans; shaders turn this into edge widths.
     float distanceSpread() const { return spread_; }
 

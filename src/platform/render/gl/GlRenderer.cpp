@@ -1,9 +1,9 @@
 // The GLES 3.0 renderer: a frame gathers what the world shows, then runs its passes in order (shadow, skinned,
 // world, sky, effects, UI, the inset's own shadow and world with the overlay) and presents the picture.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <chrono>
 #include <string>
 
 #include "platform/camera/VirtualCamera.h"
@@ -215,7 +215,8 @@ gl::InsetBackdrop Renderer::Impl::Backdrop(const CanvasElement& frame) const {
     b.color = options.insetBackdrop;
     b.alpha = frame.alpha;
     const Vector3 ndc = camera.viewProj.TransformPoint(Translation(items.insetWorld));
-    b.feet = {b.min.x + (ndc.x * 0.5f + 0.5f) * (b.max.x - b.min.x), b.min.y + (ndc.y * 0.5f + 0.5f) * (b.max.y - b.min.y)};
+    b.feet = {b.min.x + (ndc.x * 0.5f + 0.5f) * (b.max.x - b.min.x),
+              b.min.y + (ndc.y * 0.5f + 0.5f) * (b.max.y - b.min.y)};
     return b;
 }
 
@@ -288,16 +289,26 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
 
 const char* RenderPassName(RenderPass pass) {
     switch (pass) {
-        case RenderPass::Gather: return "gather";
-        case RenderPass::Shadow: return "shadow";
-        case RenderPass::Skinned: return "skinned";
-        case RenderPass::World: return "world";
-        case RenderPass::Sky: return "sky";
-        case RenderPass::Effects: return "effects";
-        case RenderPass::Ui: return "ui";
-        case RenderPass::Inset: return "inset and overlay";
-        case RenderPass::Present: return "present";
-        case RenderPass::Count: break;
+        case RenderPass::Gather:
+            return "gather";
+        case RenderPass::Shadow:
+            return "shadow";
+        case RenderPass::Skinned:
+            return "skinned";
+        case RenderPass::World:
+            return "world";
+        case RenderPass::Sky:
+            return "sky";
+        case RenderPass::Effects:
+            return "effects";
+        case RenderPass::Ui:
+            return "ui";
+        case RenderPass::Inset:
+            return "inset and overlay";
+        case RenderPass::Present:
+            return "present";
+        case RenderPass::Count:
+            break;
     }
     return "?";
 }

@@ -66,16 +66,25 @@ struct Window::Impl {
 
     static Key KeyOf(int key) {
         switch (key) {
-            case GLFW_KEY_UP: return Key::Up;
-            case GLFW_KEY_DOWN: return Key::Down;
-            case GLFW_KEY_LEFT: return Key::Left;
-            case GLFW_KEY_RIGHT: return Key::Right;
-            case GLFW_KEY_ESCAPE: return Key::Escape;
+            case GLFW_KEY_UP:
+                return Key::Up;
+            case GLFW_KEY_DOWN:
+                return Key::Down;
+            case GLFW_KEY_LEFT:
+                return Key::Left;
+            case GLFW_KEY_RIGHT:
+                return Key::Right;
+            case GLFW_KEY_ESCAPE:
+                return Key::Escape;
             case GLFW_KEY_ENTER:
-            case GLFW_KEY_KP_ENTER: return Key::Enter;
-            case GLFW_KEY_SPACE: return Key::Space;
-            case GLFW_KEY_F12: return Key::F12;
-            default: break;
+            case GLFW_KEY_KP_ENTER:
+                return Key::Enter;
+            case GLFW_KEY_SPACE:
+                return Key::Space;
+            case GLFW_KEY_F12:
+                return Key::F12;
+            default:
+                break;
         }
         if (key >= GLFW_KEY_KP_1 && key <= GLFW_KEY_KP_9)
             return static_cast<Key>(static_cast<int>(Key::Pad1) + (key - GLFW_KEY_KP_1));
@@ -316,8 +325,10 @@ void Window::WaitEvents(double) { PollEvents(); }
 #else
 void Window::PollEvents() { glfwPollEvents(); }
 void Window::WaitEvents(double timeoutSeconds) {
-    if (timeoutSeconds > 0) glfwWaitEventsTimeout(timeoutSeconds);
-    else glfwPollEvents();
+    if (timeoutSeconds > 0)
+        glfwWaitEventsTimeout(timeoutSeconds);
+    else
+        glfwPollEvents();
 }
 #endif
 void Window::SwapBuffers() {

@@ -30,7 +30,8 @@ void Upload(const ModelData& data, GpuModel& out) {
         std::memcpy(p.joints, v.joints.data(), 4);
         // Rounded so the four still sum to 255: the skinned position is a true blend.
         int sum = 0;
-        for (int k = 0; k < 4; ++k) sum += p.weights[k] = static_cast<uint8_t>(v.weights[static_cast<size_t>(k)] * 255.0f + 0.5f);
+        for (int k = 0; k < 4; ++k)
+            sum += p.weights[k] = static_cast<uint8_t>(v.weights[static_cast<size_t>(k)] * 255.0f + 0.5f);
         p.weights[0] = static_cast<uint8_t>(p.weights[0] + (255 - sum));
     }
     GpuMesh& m = out.mesh;
@@ -43,20 +44,25 @@ void Upload(const ModelData& data, GpuModel& out) {
                  GL_STATIC_DRAW);
     const GLsizei stride = sizeof(PackedVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(PackedVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(PackedVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(PackedVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, joints)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(PackedVertex, joints)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(PackedVertex, weights)));
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(PackedVertex, weights)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     if (data.vertices.size() <= 65535) {
         std::vector<uint16_t> indices(data.indices.begin(), data.indices.end());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STATIC_DRAW);
         m.indexType = GL_UNSIGNED_SHORT;
     } else {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),

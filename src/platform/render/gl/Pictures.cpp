@@ -115,13 +115,15 @@ std::vector<uint8_t> FitImage(const uint8_t* rgba, int w, int h, int size, int& 
             float sum[4] = {0, 0, 0, 0};
             for (int sy = y0; sy < y1; ++sy)
                 for (int sx = x0; sx < x1; ++sx) {
-                    const uint8_t* p = rgba + (static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4;
+                    const uint8_t* p =
+                        rgba + (static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * 4;
                     const float a = p[3] / 255.0f;
                     for (int c = 0; c < 3; ++c) sum[c] += p[c] * a;
                     sum[3] += p[3];
                 }
             const float n = static_cast<float>((x1 - x0) * (y1 - y0));
-            uint8_t* o = out.data() + (static_cast<size_t>(outH - 1 - y) * static_cast<size_t>(outW) + static_cast<size_t>(x)) * 4;
+            uint8_t* o = out.data() +
+                         (static_cast<size_t>(outH - 1 - y) * static_cast<size_t>(outW) + static_cast<size_t>(x)) * 4;
             for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>(std::lround(sum[c] / n));
         }
     return out;
@@ -203,10 +205,11 @@ void PictureAtlas::Build(AssetDatabase& assets, IconTools& tools) {
         if (!sprite.image.empty()) {
             int w = 0, h = 0, channels = 0;
             const std::string file = (assets.contentDir() / sprite.image).string();
-            std::unique_ptr<uint8_t, void (*)(void*)> pixels(stbi_load(file.c_str(), &w, &h, &channels, 4), stbi_image_free);
+            std::unique_ptr<uint8_t, void (*)(void*)> pixels(stbi_load(file.c_str(), &w, &h, &channels, 4),
+                                                             stbi_image_free);
             if (!pixels) {
-                Log::Error("renderer: the picture " + sprite.image + " of sprite " + sprite.name + " does not load: " +
-                           (stbi_failure_reason() ? stbi_failure_reason() : "unknown reason"));
+                Log::Error("renderer: the picture " + sprite.image + " of sprite " + sprite.name +
+                           " does not load: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown reason"));
                 continue;
             }
             int fw = 0, fh = 0;

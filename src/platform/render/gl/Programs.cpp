@@ -61,7 +61,8 @@ bool Program::Build(const char* name, std::string_view vertexFile, std::string_v
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        error = std::string("the ") + name + " program does not link: " + InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
+        error =
+            std::string("the ") + name + " program does not link: " + InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(p);
         return false;
     }

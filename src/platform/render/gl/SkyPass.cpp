@@ -65,7 +65,8 @@ int SkyPass::Draw(const View& view) {
     const Vector3 toSun = -kLightDir;
     const float cornerAngle = std::atan(std::sqrt(tanX * tanX + tanY * tanY));
     if (std::acos(std::clamp(Vector3::Dot(f, toSun), -1.0f, 1.0f)) < cornerAngle + std::atan(kSunExtent) * 1.5f) {
-        const Vector3 side = std::fabs(toSun.y) > 0.99f ? Vector3::Right() : Vector3::Cross(Vector3::Up(), toSun).Normalized();
+        const Vector3 side =
+            std::fabs(toSun.y) > 0.99f ? Vector3::Right() : Vector3::Cross(Vector3::Up(), toSun).Normalized();
         const Vector3 up = Vector3::Cross(toSun, side);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);

@@ -54,9 +54,7 @@ bool SceneTarget::Ensure(int w, int h) {
     return !multisampled() || target_.Create(w, h, samples_);
 }
 
-void SceneTarget::Bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0);
-}
+void SceneTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0); }
 
 void SceneTarget::Resolve() {
     if (resolved_) return;

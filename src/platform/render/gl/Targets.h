@@ -26,8 +26,8 @@ public:
     int samples() const { return samples_; }
     bool Ensure(int width, int height);  // (re)creates the targets for this size; false when incomplete
     void Release();
-    void Bind() const;                   // the framebuffer the frame is drawn into
-    void Present();                      // puts the frame into the window's framebuffer
+    void Bind() const;  // the framebuffer the frame is drawn into
+    void Present();     // puts the frame into the window's framebuffer
     // The frame as RGBA8 rows from the bottom; call it after Present and before the window shows the frame.
     void Read(std::vector<uint8_t>& rgba);
     int width() const { return width_; }
@@ -40,7 +40,7 @@ private:
     ResolvedTarget target_;
     bool directResolve_ = true;  // the window's framebuffer takes the resolve blit itself
     bool resolveChecked_ = false;
-    bool resolved_ = false;      // the resolve target holds the current frame
+    bool resolved_ = false;  // the resolve target holds the current frame
     void Resolve();
 };
 

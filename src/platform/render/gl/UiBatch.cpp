@@ -8,7 +8,7 @@ namespace platform::gl {
 namespace {
 
 constexpr int kFloatsPerVertex = 20;  // position, local, centre, half size, uv, colour, params, style
-constexpr int kMaxQuads = 8192;  // per draw call; 16-bit indices
+constexpr int kMaxQuads = 8192;       // per draw call; 16-bit indices
 
 }  // namespace
 
@@ -86,14 +86,16 @@ void UiBatch::Add(const Affine2& frame, const UiQuad& q) {
     const Vector2 centre = (q.min + q.max) * 0.5f;
     const Vector2 half = (q.max - q.min) * 0.5f;
     const Vector2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
-    const Vector2 uvs[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMin.x, q.uvMax.y}};
+    const Vector2 uvs[4] = {
+        {q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMin.x, q.uvMax.y}};
     const float kind = static_cast<float>(static_cast<int>(q.kind));
     const float edge = q.kind == UiKind::Glyph ? q.threshold : q.softness;
     for (int i = 0; i < 4; ++i) {
         const Vector2 p = frame.Apply(corners[i]);
-        const float v[kFloatsPerVertex] = {p.x,       p.y,       corners[i].x, corners[i].y, centre.x,   centre.y, half.x,
-                                           half.y,    uvs[i].x,  uvs[i].y,     q.color.r,    q.color.g,  q.color.b, q.color.a,
-                                           kind,      q.radius,  q.fillEdge,   edge,         q.gradient, q.clipBelow};
+        const float v[kFloatsPerVertex] = {p.x,       p.y,        corners[i].x, corners[i].y, centre.x,
+                                           centre.y,  half.x,     half.y,       uvs[i].x,     uvs[i].y,
+                                           q.color.r, q.color.g,  q.color.b,    q.color.a,    kind,
+                                           q.radius,  q.fillEdge, edge,         q.gradient,   q.clipBelow};
         vertices_.insert(vertices_.end(), v, v + kFloatsPerVertex);
     }
     const int program = q.kind == UiKind::Glyph ? kGlyphs : q.kind == UiKind::Picture ? kPictures : kShapes;

@@ -16,15 +16,15 @@ enum class UiKind { Rect = 0, Ellipse = 1, Glyph = 2, Disc = 3, Ring = 4, Pictur
 // How one quad is drawn. Coordinates are in the frame's own units; the frame maps them to window pixels.
 struct UiQuad {
     UiKind kind = UiKind::Rect;
-    Vector2 min{}, max{};       // the quad's rectangle
+    Vector2 min{}, max{};  // the quad's rectangle
     Color color = Color::White();
-    float radius = 0;           // Rect: corner radius; Ring: line thickness
-    float softness = 0;         // Rect, Ellipse: width of a soft edge (0: one pixel of anti-aliasing)
-    float gradient = 0;         // Rect, Ellipse: the top is this much lighter and the bottom this much darker
-    float fillEdge = 1e30f;     // nothing right of this x is drawn (a horizontally filled image)
-    float clipBelow = -1e30f;   // nothing below this y is drawn
-    Vector2 uvMin{}, uvMax{};   // Glyph, Picture: atlas coordinates at min and max
-    float threshold = 0.5f;     // Glyph: the distance value of the edge (lower is bolder)
+    float radius = 0;          // Rect: corner radius; Ring: line thickness
+    float softness = 0;        // Rect, Ellipse: width of a soft edge (0: one pixel of anti-aliasing)
+    float gradient = 0;        // Rect, Ellipse: the top is this much lighter and the bottom this much darker
+    float fillEdge = 1e30f;    // nothing right of this x is drawn (a horizontally filled image)
+    float clipBelow = -1e30f;  // nothing below this y is drawn
+    Vector2 uvMin{}, uvMax{};  // Glyph, Picture: atlas coordinates at min and max
+    float threshold = 0.5f;    // Glyph: the distance value of the edge (lower is bolder)
 };
 
 class UiBatch {
@@ -32,7 +32,7 @@ public:
     bool Init(std::string& error);
     void Release();
     void SetAtlas(const std::vector<uint8_t>& pixels, int width, int height);  // one byte per texel
-    void SetPictures(GLuint texture) { pictures_ = texture; }  // the picture atlas; premultiplied RGBA
+    void SetPictures(GLuint texture) { pictures_ = texture; }                  // the picture atlas; premultiplied RGBA
 
     void Begin(int width, int height);  // window pixels
     void Add(const Affine2& frame, const UiQuad& quad);

@@ -18,9 +18,9 @@
 namespace platform::gl {
 namespace {
 
-constexpr float kLineGap = 1.22f;        // line height over font size
-constexpr float kRegularEdge = 0.5f;     // distance-field threshold of the face as drawn
-constexpr float kBoldEdge = 0.42f;       // lower threshold: a thicker outline for <b>
+constexpr float kLineGap = 1.22f;     // line height over font size
+constexpr float kRegularEdge = 0.5f;  // distance-field threshold of the face as drawn
+constexpr float kBoldEdge = 0.42f;    // lower threshold: a thicker outline for <b>
 constexpr float kShadowEdge = 0.36f;
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -72,7 +72,8 @@ void UiPainter::DrawElement(const CanvasElement& e, const CanvasMetrics& metrics
                 fill = image->fillAmount();
                 // A slider's fill image shows the slider's value.
                 if (const Transform* parent = e.object->transform().parent())
-                    if (const auto* slider = parent->gameObject().GetComponent<Slider>()) fill = slider->normalizedValue();
+                    if (const auto* slider = parent->gameObject().GetComponent<Slider>())
+                        fill = slider->normalizedValue();
             }
             const bool shadow = e.object->GetComponent<Button>() != nullptr;
             DrawSprite(e.frame, e.rectMin, e.rectMax, image->sprite(), tint, fill, shadow);
@@ -87,8 +88,8 @@ void UiPainter::DrawElement(const CanvasElement& e, const CanvasMetrics& metrics
     }
 }
 
-void UiPainter::DrawSprite(const Affine2& frame, Vector2 min, Vector2 max, const Sprite* sprite, Color tint,
-                           float fill, bool shadow) {
+void UiPainter::DrawSprite(const Affine2& frame, Vector2 min, Vector2 max, const Sprite* sprite, Color tint, float fill,
+                           bool shadow) {
     if (fill <= 0 || tint.a <= 0.002f) return;
     const float w = max.x - min.x, h = max.y - min.y;
     if (w <= 0 || h <= 0) return;
@@ -104,9 +105,8 @@ void UiPainter::DrawSprite(const Affine2& frame, Vector2 min, Vector2 max, const
         return;
     }
     const Color base = Mul(sprite->color, tint);
-    if (const PictureEntry* picture = pictures_ && (!sprite->model.empty() || !sprite->image.empty())
-                                          ? pictures_->Find(sprite->name)
-                                          : nullptr) {
+    if (const PictureEntry* picture =
+            pictures_ && (!sprite->model.empty() || !sprite->image.empty()) ? pictures_->Find(sprite->name) : nullptr) {
         // Fitted into the rectangle at the picture's own aspect.
         const float fitW = std::min(w, h * picture->aspect), fitH = fitW / picture->aspect;
         const Vector2 centre = (min + max) * 0.5f;
@@ -206,8 +206,8 @@ void UiPainter::DrawText(const Affine2& frame, Vector2 min, Vector2 max, std::st
     DrawGlyphs(frame, min, max, runs, size, align, color, true, oneLine);
 }
 
-void UiPainter::DrawGlyphs(const Affine2& frame, Vector2 min, Vector2 max, const std::vector<TextRun>& runs,
-                           float size, TextAlign align, Color color, bool shadow, bool oneLine) {
+void UiPainter::DrawGlyphs(const Affine2& frame, Vector2 min, Vector2 max, const std::vector<TextRun>& runs, float size,
+                           TextAlign align, Color color, bool shadow, bool oneLine) {
     atoms_.clear();
     const GlyphInfo* previous = nullptr;
     for (const TextRun& run : runs) {
@@ -330,7 +330,9 @@ void UiPainter::DrawGlyphs(const Affine2& frame, Vector2 min, Vector2 max, const
                 if (a.kind == Atom::Kind::Sprite) {
                     if (pass == 1)
                         inlineSprites.push_back({{pen + a.size * 0.04f, base - a.size * 0.14f},
-                                                 {pen + a.size * 1.04f, base + a.size * 0.86f}, a.sprite, a.color.a});
+                                                 {pen + a.size * 1.04f, base + a.size * 0.86f},
+                                                 a.sprite,
+                                                 a.color.a});
                 } else if (a.glyph && a.glyph->u1 > a.glyph->u0) {
                     const GlyphInfo& g = *a.glyph;
                     const float gx = pen + a.kern;

@@ -73,7 +73,7 @@ private:
     AssetDatabase* assets_ = nullptr;
     const PictureAtlas* pictures_ = nullptr;
     std::unordered_map<std::string, std::shared_ptr<Sprite>> sprites_;  // by name; null for unknown names
-    std::vector<Atom> atoms_;  // reused between labels
+    std::vector<Atom> atoms_;                                           // reused between labels
     std::vector<Line> lines_;
     std::vector<float> baselines_;
     float fillEdge_ = 1e30f;  // the fill cut of the sprite whose glyph is being drawn

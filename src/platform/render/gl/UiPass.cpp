@@ -47,8 +47,7 @@ void UiPass::Layout(const GameObject* canvas, const CanvasMetrics& metrics) {
 }
 
 void UiPass::DrawCanvas(const GameObject* canvas, AssetDatabase* assets, int width, int height,
-                        const CanvasMetrics& metrics,
-                        const InsetBackdrop* inset) {
+                        const CanvasMetrics& metrics, const InsetBackdrop* inset) {
     painter_->SetAssets(assets);
     batch_.Begin(width, height);
     if (canvas) {

@@ -38,8 +38,8 @@ public:
     void Layout(const GameObject* canvas, const CanvasMetrics& metrics);
     const std::vector<CanvasElement>& elements() const { return elements_; }  // valid for this frame
     // The canvas as laid out, then the inset's backdrop when there is one.
-    void DrawCanvas(const GameObject* canvas, AssetDatabase* assets, int width, int height, const CanvasMetrics& metrics,
-                    const InsetBackdrop* inset);
+    void DrawCanvas(const GameObject* canvas, AssetDatabase* assets, int width, int height,
+                    const CanvasMetrics& metrics, const InsetBackdrop* inset);
     // `text` dimmed over everything: a heading, and a smaller second line after a line break.
     void DrawOverlay(const std::string& text, int width, int height, const CanvasMetrics& metrics);
 

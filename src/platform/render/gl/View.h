@@ -12,7 +12,7 @@ struct View {
     float fovDegrees = 50;  // vertical
     float aspect = 1;
     Mat4 viewProj;
-    Mat4 lightViewProj;  // the shadow pass's fit for this view
+    Mat4 lightViewProj;     // the shadow pass's fit for this view
     float shadowTexel = 0;  // one shadow-map texel in texture units
     // The look, the world's unless a view sets its own (an icon has a light of its own and no fog or shadow).
     Vector3 lightDir = kLightDir;
