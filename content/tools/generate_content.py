@@ -258,6 +258,23 @@ def effect(name, colour, burst, speed, size, lifetime, children=(), **look):
     return node
 
 
+def win_camera(name, position, look_at, shift, depth):
+    """A winner's camera at `position`, looking at `look_at` (set by the game when None). On a wide screen it
+    aims `shift` metres to the winner's right as seen from the camera; upright, `depth` moves its aim along Z,
+    towards the fallen fighter."""
+    to_fight = [-position[0], 0, (animation_content.FIGHT_DISTANCE if look_at is None else 0) - position[2]]
+    length = math.hypot(to_fight[0], to_fight[2])
+    right = [to_fight[2] / length, 0, -to_fight[0] / length]  # the screen's right, seen from the camera
+    wide = [round(right[0] * shift, 3), 0.85, round(right[2] * shift, 3)]
+    upright = [0, -0.3, depth]
+    fields = {"priority": 20, "lookAtOffset": wide, "fieldOfView": 40, "narrowScreenView": 0.7,
+              "narrowScreenLookOffset": [round(u - w, 3) for u, w in zip(upright, wide)]}
+    if look_at:
+        fields["lookAt"] = look_at
+    return {"name": name, "position": position, "active": False,
+            "components": [{"type": "VirtualCamera", "fields": fields}]}
+
+
 def write_match_scene():
     gm_fields = dict(ui_content.game_manager_fields(), **{
         "resourcesManager": "resources.json",
@@ -335,14 +352,11 @@ def write_match_scene():
                             {"type": "CameraNoise", "fields": {"amplitude": 0.06, "frequency": 6}}]},
             # The winners' cameras frame the standing fighter from the front, over the fallen one's side. Both
             # stand on the main camera's side of the fight, so the blend to them never passes through a fighter.
-            {"name": "PlayerWin", "position": [2.4, 1.7, 2.8], "active": False,
-             "components": [{"type": "VirtualCamera", "fields": {
-                 "priority": 20, "lookAt": "Fighters/Player", "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
-                 "narrowScreenView": 0.7, "narrowScreenLookOffset": [0, -1.0, 0.45]}}]},
-            {"name": "AgentWin", "position": [2.0, 1.7, -1.1], "active": False,
-             "components": [{"type": "VirtualCamera", "fields": {
-                 "priority": 20, "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
-                 "narrowScreenView": 0.7, "narrowScreenLookOffset": [0, -1.0, -0.45]}}]},
+            # On a wide screen they aim to the right of the winner, which puts both fighters left of the game-over
+            # panel at the right side (the fallen player lies left of the opponent, so that camera turns less);
+            # upright they aim below the winner, which lifts both above the card along the bottom.
+            win_camera("PlayerWin", [2.4, 1.7, 2.8], "Fighters/Player", 1.25, 0.45),
+            win_camera("AgentWin", [2.6, 1.9, -1.7], None, 0.45, -0.45),
         ]},
         {"name": "ShopPreview", "position": [0, 0, -6], "rotation": [0, 200, 0]},
         ui_content.canvas(),
