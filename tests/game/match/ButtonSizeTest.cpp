@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../game/GameFixture.h"
+#include "GameFixture.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/ui/Button.h"
