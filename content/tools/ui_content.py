@@ -371,7 +371,7 @@ def game_over():
            [ui("Text", (0, 0), (170, TAP), [txt("CLAIM", 26)])], tall=portrait(pos=(430, -20), size=(200, TAP))),
     ], tall=portrait(pos=(-250, 60)))
     win = ui("Win", (0, 0), (0, 0), [], [
-        both("WinText", (0, 160), (0, 160), (450, 70), [txt("YOU WIN!", 52)], tall_size=(640, 70)),
+        both("WinText", (0, 160), (0, 160), (450, 70), [txt("YOU WIN!", 52, one_line=True)], tall_size=(640, 70)),
         reward,
         ui("Coins", (0, -40), (10, 10), [], [
             ui(f"Coin{i}", (0, 0), (40, 40), [img("ui_coin"), {"type": "RewardCoinImg", "fields": {
@@ -380,7 +380,7 @@ def game_over():
         control("Next", False, "NEXT", ("GameManager", "LoadLevel", "Match")),
     ])
     lose = ui("Lose", (0, 0), (0, 0), [], [
-        both("LoseText", (0, 160), (0, 160), (450, 70), [txt("DEFEATED", 52)], tall_size=(640, 70)),
+        both("LoseText", (0, 160), (0, 160), (450, 70), [txt("DEFEATED", 52, one_line=True)], tall_size=(640, 70)),
         control("Revive", True, "REVIVE", ("GameManager", "OnPlayerRevive", "Match"), sprite="ui_button_alt"),
         control("Continue", True, "CONTINUE", ("GameManager", "LoadLevel", "Match"), active=False),
         control("Retry", False, "RETRY", ("GameManager", "LoadLevel", "Match")),
