@@ -173,8 +173,9 @@ def level(name, arena, tint, look):
             fields["tint"] = tint
         return {"type": "MeshRenderer", "fields": fields}
     return {"object": {"name": name, "components": [{"type": "SkyLight", "fields": look}], "children": [
-        {"name": "Ground", "components": [model("Ground", False)]},
+        # The props first: drawn before the ground, they hide the ground behind them from its costlier shading.
         {"name": "Props", "components": [model("Props", True)]},
+        {"name": "Ground", "components": [model("Ground", False)]},
         {"name": "Floor", "position": [0, -0.05, 0.75],
          "components": [{"type": "BoxCollider", "fields": {"size": [12, 0.1, 12]}}]},
     ]}}
