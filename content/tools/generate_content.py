@@ -168,7 +168,8 @@ def level(name, arena, tint, look):
     its props, which cast them; the floor's collider, which the falling body lands on, is the only one: the
     props stand at the edges, out of reach of the fight."""
     def model(part, cast):
-        fields = {"mesh": f"models/arenas/Arena_{arena}_{part}.glb", "castShadow": cast}
+        # The props stand beyond the fighters' shadows: drawn without the shadow lookup, cheaper to fill.
+        fields = {"mesh": f"models/arenas/Arena_{arena}_{part}.glb", "castShadow": cast, "receiveShadows": not cast}
         if tint:
             fields["tint"] = tint
         return {"type": "MeshRenderer", "fields": fields}
