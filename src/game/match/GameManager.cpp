@@ -17,7 +17,7 @@
 
 namespace Torvane {
 
-platform::Ref<GameManager> GameManager::instance;
+platform::WorldInstance<GameManager> GameManager::instance;
 
 void GameStartEvent::Subscribe(const Character& subscriber, std::function<void()> fn) {
     subscriptions_.push_back({&subscriber, std::move(fn)});

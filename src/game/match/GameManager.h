@@ -19,6 +19,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/WorldInstance.h"
 #include "platform/tween/Ease.h"
 
 namespace platform {
@@ -60,7 +61,8 @@ private:
 class GameManager : public platform::Component {
 public:
     static constexpr int32_t maxLevelPhases = 10;
-    static platform::Ref<GameManager> instance;  // the registered controller; empty once it is destroyed
+    static platform::WorldInstance<GameManager>
+        instance;  // the world's registered controller; empty once it is destroyed
 
     static void Describe(platform::TypeBuilder<GameManager>& t);
     void Start() override;
@@ -120,12 +122,6 @@ public:
     void SetVibrateSettings();
 
     GameStartEvent OnGameStart;
-
-    // Trace hooks for the simulator: called after an effect plays or stops (variant -1 for a stop of all) and
-    // after a sound plays. They change nothing.
-    static inline std::function<void(int32_t index, int32_t variant, bool play)> onEffect;
-    static inline std::function<void(int32_t index, int32_t variant, float pitch, platform::AudioSource& source)>
-        onSound;
 
     // Read by the simulator and the tests.
     platform::Text* LabelByName(std::string_view field) const;

@@ -14,12 +14,13 @@ namespace platform {
 template <class T>
 class TypeBuilder;
 
-// Broadcasting is immediate: the listeners and the navigation tables act before Broadcast returns.
+// Broadcasting is immediate: the listeners and the navigation tables act before Broadcast returns. Each world
+// has listeners of its own: a broadcast in one world is never heard in another.
 class UIEvents {
 public:
-    static void Broadcast(const std::string& name);                            // on the current world
-    static int AddListener(std::function<void(const std::string&)> listener);  // app-wide; returns an id
-    static void RemoveListener(int id);
+    static void Broadcast(const std::string& name);                                          // on the current world
+    static int AddListener(World& world, std::function<void(const std::string&)> listener);  // returns an id
+    static void RemoveListener(World& world, int id);                                        // unknown ids are ignored
 };
 
 struct NavigationEntry {

@@ -118,41 +118,42 @@ void Button::Click() {
 
 namespace {
 
-struct ListenerEntry {
-    int id;
-    std::function<void(const std::string&)> fn;
-};
-std::vector<ListenerEntry>& Listeners() {
-    static std::vector<ListenerEntry> listeners;
-    return listeners;
-}
-
+// One world's UI event listeners and navigation tables: a broadcast reaches only its own world's.
 class NavigationSystem : public System {
 public:
     explicit NavigationSystem(World&) {}
     FramePhase Phase() const override { return FramePhase::Cameras; }
     void Step() override {}
+
+    struct Listener {
+        int id;
+        std::function<void(const std::string&)> fn;
+    };
+    std::vector<Listener> listeners;
+    int nextListener = 1;
     std::vector<UINavigation*> navigators;
 };
 
 }  // namespace
 
 void UIEvents::Broadcast(const std::string& name) {
-    const auto listeners = Listeners();
+    auto& system = World::Current().GetSystem<NavigationSystem>();
+    // Copies: a listener or a table may add or remove either while the event goes round.
+    const auto listeners = system.listeners;
     for (const auto& l : listeners) l.fn(name);
-    World& world = World::Current();
-    const auto navigators = world.GetSystem<NavigationSystem>().navigators;
+    const auto navigators = system.navigators;
     for (UINavigation* n : navigators) n->Receive(name);
 }
 
-int UIEvents::AddListener(std::function<void(const std::string&)> listener) {
-    static int next = 1;
-    Listeners().push_back({next, std::move(listener)});
-    return next++;
+int UIEvents::AddListener(World& world, std::function<void(const std::string&)> listener) {
+    auto& system = world.GetSystem<NavigationSystem>();
+    system.listeners.push_back({system.nextListener, std::move(listener)});
+    return system.nextListener++;
 }
 
-void UIEvents::RemoveListener(int id) {
-    std::erase_if(Listeners(), [id](const ListenerEntry& e) { return e.id == id; });
+void UIEvents::RemoveListener(World& world, int id) {
+    if (auto* system = world.FindSystem<NavigationSystem>())
+        std::erase_if(system->listeners, [id](const NavigationSystem::Listener& l) { return l.id == id; });
 }
 
 void NavigationEntry::Describe(TypeBuilder<NavigationEntry>& t) {

@@ -1,4 +1,5 @@
-#include "CommandLine.h"
+// The command-line options and exits the simulator and the window share.
+#include "SessionOptions.h"
 
 #include <fstream>
 #include <iostream>
@@ -7,11 +8,10 @@
 #include "Script.h"
 #include "platform/content/ContentError.h"
 
-namespace sim {
+namespace session {
 
-void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& saveHelp) {
-    app.add_option("--script", options.script, "run the commands of FILE (\"-\" for standard input)")
-        ->type_name("FILE");
+void AddSharedOptions(CLI::App& app, std::string& script, SessionOptions& options, const std::string& saveHelp) {
+    app.add_option("--script", script, "run the commands of FILE (\"-\" for standard input)")->type_name("FILE");
     app.add_option_function<std::string>(
            "--save", [&options](const std::string& path) { options.savePath = path; }, saveHelp)
         ->type_name("PATH");
@@ -22,7 +22,7 @@ void AddSharedOptions(CLI::App& app, SimOptions& options, const std::string& sav
         ->check(cli::WholeNumber());
 }
 
-CLI::Option* AddTraceOption(CLI::App& app, SimOptions& options, const std::vector<std::string>& kinds) {
+CLI::Option* AddTraceOption(CLI::App& app, SessionOptions& options, const std::vector<std::string>& kinds) {
     std::string names;
     for (size_t i = 0; i < kinds.size(); ++i) names += (i ? ", " : "") + kinds[i];
     return app
@@ -61,4 +61,4 @@ int ExitCodeOf(const std::function<int()>& run) {
     }
 }
 
-}  // namespace sim
+}  // namespace session
