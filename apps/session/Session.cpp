@@ -124,7 +124,10 @@ void Session::StartApp(std::unique_ptr<platform::SaveStore> keptStore) {
     HearWorld(app_->world());
     if (onAppStarted) onAppStarted(*app_);
     app_->Boot([this] { ++frame_; });
-    if (afterFrame) afterFrame(*app_);
+    if (afterFrame) {
+        afterFrame(*app_);
+        app_->MakeCurrent();
+    }
 }
 
 void Session::Start() {
@@ -147,7 +150,10 @@ void Session::Restart() {
 void Session::StepFrame() {
     ++frame_;
     app().Step();
-    if (afterFrame) afterFrame(*app_);
+    if (afterFrame) {
+        afterFrame(*app_);
+        app_->MakeCurrent();  // the host's hook may have run another app
+    }
 }
 
 void Session::StepFrames(int64_t count) {
@@ -167,9 +173,9 @@ bool Session::StepUntilEvent(const std::string& event, double seconds) {
 bool Session::PlayBot(sim::Bot& bot, double seconds, HitCount* hits) {
     const int64_t limit = FramesOf(seconds);
     for (int64_t i = 0; i < limit; ++i) {
+        app().MakeCurrent();
         Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
         if (gm && gm->GameOver()) return true;
-        app().MakeCurrent();
         bot.Tick();
         const int32_t playerBefore = gm ? gm->PlayerFighter().Health() : 0;
         const int32_t agentBefore = gm ? gm->Agent().Health() : 0;
