@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "SessionOptions.h"
 #include "game/combat/Agent.h"
@@ -27,7 +28,7 @@ std::string RecordIdOf(const platform::GameObject* object, Records& records) {
     if (!object) return {};
     for (auto& r : records) {
         const auto& t = r.ObjectTemplate();
-        if (t && t->object.is_object() && t->object.value("name", std::string()) == object->name()) return r.ID();
+        if (t && t->object->is_object() && t->object->value("name", std::string()) == object->name()) return r.ID();
     }
     return object->name();
 }
