@@ -12,7 +12,7 @@ root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev
+    libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev libssl-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev libtinygltf-dev
     xvfb xauth xdotool fonts-dejavu-core gnuplot-nox
     clang clang-format libclang-rt-dev time
