@@ -2,10 +2,10 @@
 // profile, loop and level with the player as the unit, and per profile and match for the economy.
 #pragma once
 
-#include <compare>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,7 +76,11 @@ struct CellKey {
     std::string profile;
     int loop = 1;
     int level = 0;
-    auto operator<=>(const CellKey&) const = default;
+    // Spelt out: emscripten's libc++ 14 gives std::string no operator<=> to default one from.
+    bool operator<(const CellKey& o) const {
+        return std::tie(profile, loop, level) < std::tie(o.profile, o.loop, o.level);
+    }
+    bool operator==(const CellKey&) const = default;
 };
 
 struct LevelStats {
