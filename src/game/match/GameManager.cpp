@@ -10,10 +10,10 @@
 #include "platform/animation/Animator.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Fields.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/UINavigation.h"
 
 namespace Torvane {
 

@@ -5,9 +5,9 @@
 #include "game/shared/StaticStrings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/Fields.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/UINavigation.h"
 
 namespace Torvane {
 
