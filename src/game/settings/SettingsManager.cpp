@@ -1,7 +1,8 @@
 #include "game/settings/SettingsManager.h"
 
 #include "game/analytics/SDK_Implementation.h"
-#include "game/match/GameManager.h"
+#include "game/progression/ResourcesManager.h"
+#include "game/shared/IGameManager.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/Fields.h"
@@ -21,7 +22,7 @@ void SettingsManager::Describe(platform::TypeBuilder<SettingsManager>& t) {
 }
 
 namespace {
-SettingsData& Flags() { return GameManager::instance->ResourcesManager().SettingsData(); }
+SettingsData& Flags() { return IGameManager::Instance()->ResourcesManager().SettingsData(); }
 }  // namespace
 
 void SettingsManager::Init() {
