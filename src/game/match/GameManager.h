@@ -99,6 +99,7 @@ public:
 
     // Settings.
     void SetSfxSettings();
+    void SetMusicSettings();
     void SetVibrateSettings();
 
     // Trace hooks for the simulator: called after an effect plays or stops (variant -1 for a stop of all) and
@@ -148,6 +149,9 @@ private:
     platform::Ref<platform::GameObject> powerPrice;
     platform::Ref<platform::GameObject> powerWatchAD;
     platform::Ref<platform::Text> powerPriceText;
+    // The figures on the upgrade buttons: health or power now and after the next purchase.
+    platform::Ref<platform::Text> healthFigureText;
+    platform::Ref<platform::Text> powerFigureText;
     platform::Ref<platform::Image> ArrowImg;
     float arrowFadDur = 0.35f;
     float arrowScaleEndValue = 1.35f;
@@ -171,6 +175,9 @@ private:
     platform::Ref<platform::ParticleSystem> rewardItemUnlockedFX;
     platform::Ref<RewardItemClaimer> rewardItemClaimbtn;
     platform::Ref<platform::GameObject> rewardItemsView;
+    // Beside the reward item's icon: the item's name and the phases won toward its unlock ("4/10").
+    platform::Ref<platform::Text> rewardItemNameText;
+    platform::Ref<platform::Text> rewardItemProgressText;
     platform::Ease rewardCoinAnimEase = platform::Ease::InQuad;
     float rewardCoinAnimDuration = 0.3f;
     float rewardCoinAnimDelay = 0.3f;
