@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "CommandLine.h"
 #include "game/GameTypes.h"
@@ -70,7 +71,7 @@ std::string RecordIdOf(const platform::GameObject* object, Records& records) {
     if (!object) return {};
     for (auto& r : records) {
         const auto& t = r.ObjectTemplate();
-        if (t && t->object.is_object() && t->object.value("name", std::string()) == object->name()) return r.ID();
+        if (t && t->object->is_object() && t->object->value("name", std::string()) == object->name()) return r.ID();
     }
     return object->name();
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
