@@ -210,9 +210,9 @@ bool Simulator::PlayBot(Bot& bot, double seconds, MatchRecord* hits) {
 
 void Simulator::Ui(const Command& c) {
     static const std::set<std::string> withScene = {"LoadLevel", "OnPlayerRevive"};
-    static const std::set<std::string> plain = {"StartGame",     "AnimateRewardCoins", "UpgradeHealth",
-                                                "UprgradePower", "SetSfxSettings",     "SetVibrateSettings",
-                                                "Claim"};
+    static const std::set<std::string> plain = {
+        "StartGame",      "AnimateRewardCoins", "UpgradeHealth",    "UprgradePower",
+        "SetSfxSettings", "SetVibrateSettings", "SetMusicSettings", "Claim"};
     const std::string& op = c.args[0];
     const bool needsScene = withScene.count(op) > 0;
     if (!needsScene && !plain.count(op)) throw ScriptError{c.line, "ui: unknown operation '" + op + "'"};

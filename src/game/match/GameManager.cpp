@@ -69,6 +69,8 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Field("powerPrice", &GameManager::powerPrice)
         .Field("powerWatchAD", &GameManager::powerWatchAD)
         .Field("powerPriceText", &GameManager::powerPriceText)
+        .Field("healthFigureText", &GameManager::healthFigureText)
+        .Field("powerFigureText", &GameManager::powerFigureText)
         .Field("ArrowImg", &GameManager::ArrowImg)
         .Field("arrowFadDur", &GameManager::arrowFadDur)
         .Field("arrowScaleEndValue", &GameManager::arrowScaleEndValue)
@@ -88,6 +90,8 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Field("rewardItemUnlockedFX", &GameManager::rewardItemUnlockedFX)
         .Field("rewardItemClaimbtn", &GameManager::rewardItemClaimbtn)
         .Field("rewardItemsView", &GameManager::rewardItemsView)
+        .Field("rewardItemNameText", &GameManager::rewardItemNameText)
+        .Field("rewardItemProgressText", &GameManager::rewardItemProgressText)
         .Field("rewardCoinAnimEase", &GameManager::rewardCoinAnimEase)
         .Field("rewardCoinAnimDuration", &GameManager::rewardCoinAnimDuration)
         .Range(0.2, 1)
@@ -112,7 +116,8 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Operation("UpgradeHealth", &GameManager::UpgradeHealth)
         .Operation("UprgradePower", &GameManager::UprgradePower)
         .Operation("SetSfxSettings", &GameManager::SetSfxSettings)
-        .Operation("SetVibrateSettings", &GameManager::SetVibrateSettings);
+        .Operation("SetVibrateSettings", &GameManager::SetVibrateSettings)
+        .Operation("SetMusicSettings", &GameManager::SetMusicSettings);
 }
 
 void GameManager::Start() {
@@ -296,6 +301,10 @@ platform::Text* GameManager::LabelByName(std::string_view field) const {
     if (field == "gameOverCurLevel_Text") return gameOverCurLevel_Text.Get();
     if (field == "healthPriceText") return healthPriceText.Get();
     if (field == "powerPriceText") return powerPriceText.Get();
+    if (field == "healthFigureText") return healthFigureText.Get();
+    if (field == "powerFigureText") return powerFigureText.Get();
+    if (field == "rewardItemNameText") return rewardItemNameText.Get();
+    if (field == "rewardItemProgressText") return rewardItemProgressText.Get();
     return nullptr;
 }
 

@@ -117,6 +117,7 @@ public:
 
     // Settings.
     void SetSfxSettings();
+    void SetMusicSettings();
     void SetVibrateSettings();
 
     GameStartEvent OnGameStart;
@@ -168,6 +169,9 @@ private:
     platform::Ref<platform::GameObject> powerPrice;
     platform::Ref<platform::GameObject> powerWatchAD;
     platform::Ref<platform::Text> powerPriceText;
+    // The figures on the upgrade buttons: health or power now and after the next purchase.
+    platform::Ref<platform::Text> healthFigureText;
+    platform::Ref<platform::Text> powerFigureText;
     platform::Ref<platform::Image> ArrowImg;
     float arrowFadDur = 0.35f;
     float arrowScaleEndValue = 1.35f;
@@ -191,6 +195,9 @@ private:
     platform::Ref<platform::ParticleSystem> rewardItemUnlockedFX;
     platform::Ref<RewardItemClaimer> rewardItemClaimbtn;
     platform::Ref<platform::GameObject> rewardItemsView;
+    // Beside the reward item's icon: the item's name and the phases won toward its unlock ("4/10").
+    platform::Ref<platform::Text> rewardItemNameText;
+    platform::Ref<platform::Text> rewardItemProgressText;
     platform::Ease rewardCoinAnimEase = platform::Ease::InQuad;
     float rewardCoinAnimDuration = 0.3f;
     float rewardCoinAnimDelay = 0.3f;

@@ -54,6 +54,7 @@ public:
     static constexpr const char* vibrateOn_Key = "VibrateOn_Key";
     static constexpr const char* SfxOn_Key = "SfxOn_Key";
     static constexpr const char* HasViewTutorial_key = "HasViewedTutorial_Key";
+    static constexpr const char* MusicOn_Key = "MusicOn_Key";  // a setting of its own, not of the data asset
     // Appended to an item's ID to form its keys.
     static constexpr const char* Unlocked_Key_Prefix = "_IsUnlocked_Key";
     static constexpr const char* Claimed_Key_Prefix = "_IsClaimed_Key";
@@ -73,6 +74,8 @@ public:
 
     // The audio mixer's exposed parameter of the sound-effect volume, in decibels.
     static constexpr const char* SFXVolume_Param = "Sfx Volume";
+    // The same for the music's volume.
+    static constexpr const char* MusicVolume_Param = "Music Volume";
 
     // Inline-sprite markup that rich-text labels draw as the gold coin.
     static constexpr const char* CoinIconTag = "<sprite=\"btn_icon_gold\", index=0>";
