@@ -19,10 +19,10 @@
 #include "game/shop/ShopItem.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/Types.h"
+#include "platform/core/UIEvents.h"
 #include "platform/input/Swipe.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/UINavigation.h"
 
 namespace sim {
 namespace {
