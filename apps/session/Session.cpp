@@ -16,9 +16,9 @@
 #include "game/match/MatchTrace.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/UIEvents.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UINavigation.h"
 
 namespace session {
 namespace {

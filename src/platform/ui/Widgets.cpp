@@ -1,7 +1,8 @@
-// The UI widgets: graphics, labels, sliders, buttons, and the navigation of named UI events.
+// The UI widgets: graphics, labels, sliders, buttons, and the navigation that named UI events drive.
 #include <algorithm>
 
 #include "platform/content/Fields.h"
+#include "platform/core/UIEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Feedback.h"
@@ -114,47 +115,7 @@ void Button::Click() {
     }
 }
 
-// --- UI events and navigation ---
-
-namespace {
-
-// One world's UI event listeners and navigation tables: a broadcast reaches only its own world's.
-class NavigationSystem : public System {
-public:
-    explicit NavigationSystem(World&) {}
-    FramePhase Phase() const override { return FramePhase::Cameras; }
-    void Step() override {}
-
-    struct Listener {
-        int id;
-        std::function<void(const std::string&)> fn;
-    };
-    std::vector<Listener> listeners;
-    int nextListener = 1;
-    std::vector<UINavigation*> navigators;
-};
-
-}  // namespace
-
-void UIEvents::Broadcast(const std::string& name) {
-    auto& system = World::Current().GetSystem<NavigationSystem>();
-    // Copies: a listener or a table may add or remove either while the event goes round.
-    const auto listeners = system.listeners;
-    for (const auto& l : listeners) l.fn(name);
-    const auto navigators = system.navigators;
-    for (UINavigation* n : navigators) n->Receive(name);
-}
-
-int UIEvents::AddListener(World& world, std::function<void(const std::string&)> listener) {
-    auto& system = world.GetSystem<NavigationSystem>();
-    system.listeners.push_back({system.nextListener, std::move(listener)});
-    return system.nextListener++;
-}
-
-void UIEvents::RemoveListener(World& world, int id) {
-    if (auto* system = world.FindSystem<NavigationSystem>())
-        std::erase_if(system->listeners, [id](const NavigationSystem::Listener& l) { return l.id == id; });
-}
+// --- UI navigation ---
 
 void NavigationEntry::Describe(TypeBuilder<NavigationEntry>& t) {
     t.Field("event", &NavigationEntry::event)
@@ -166,9 +127,11 @@ void UINavigation::Describe(TypeBuilder<UINavigation>& t) {
     t.Field("entries", &UINavigation::entries_).Operation("Navigate", &UINavigation::Receive);
 }
 
-void UINavigation::OnEnable() { gameObject().world().GetSystem<NavigationSystem>().navigators.push_back(this); }
+void UINavigation::OnEnable() {
+    UIEvents::AddReceiver(gameObject().world(), this, [this](const std::string& event) { Receive(event); });
+}
 
-void UINavigation::OnDisable() { std::erase(gameObject().world().GetSystem<NavigationSystem>().navigators, this); }
+void UINavigation::OnDisable() { UIEvents::RemoveReceiver(gameObject().world(), this); }
 
 void UINavigation::Receive(const std::string& event) {
     for (const auto& entry : entries_) {

@@ -14,7 +14,7 @@
 #include "game/match/RewardItemClaimer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/ui/UINavigation.h"
+#include "platform/core/UIEvents.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/combat/Player.h"
 #include "game/shop/ShopItem.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/ui/UINavigation.h"
+#include "platform/core/UIEvents.h"
 
 namespace {
 
