@@ -10,32 +10,16 @@
 #include "platform/animation/Animator.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Fields.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/UINavigation.h"
 
 namespace Torvane {
 
-platform::Ref<GameManager> GameManager::instance;
+platform::WorldInstance<GameManager> GameManager::instance;
 
-void GameStartEvent::Subscribe(const Character& subscriber, std::function<void()> fn) {
-    subscriptions_.push_back({&subscriber, std::move(fn)});
-}
-
-void GameStartEvent::Unsubscribe(const Character& subscriber) {
-    for (auto it = subscriptions_.rbegin(); it != subscriptions_.rend(); ++it) {
-        if (it->subscriber == &subscriber) {
-            subscriptions_.erase(std::next(it).base());
-            return;
-        }
-    }
-}
-
-void GameStartEvent::Invoke() const {
-    const auto subscriptions = subscriptions_;  // a subscriber may subscribe or leave while it runs
-    for (const auto& s : subscriptions) s.fn();
-}
+platform::Ref<IGameManager> IGameManager::Instance() { return GameManager::instance.Get(); }
 
 void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
     t.Field("resourcesManager", &GameManager::resourcesManager)

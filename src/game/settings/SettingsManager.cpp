@@ -1,14 +1,15 @@
 #include "game/settings/SettingsManager.h"
 
 #include "game/analytics/SDK_Implementation.h"
-#include "game/match/GameManager.h"
+#include "game/progression/ResourcesManager.h"
 #include "game/progression/StoredValue.h"
+#include "game/shared/IGameManager.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/content/Fields.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/UINavigation.h"
 
 namespace Torvane {
 
@@ -24,7 +25,7 @@ void SettingsManager::Describe(platform::TypeBuilder<SettingsManager>& t) {
 }
 
 namespace {
-SettingsData& Flags() { return GameManager::instance->ResourcesManager().SettingsData(); }
+SettingsData& Flags() { return IGameManager::Instance()->ResourcesManager().SettingsData(); }
 }  // namespace
 
 void SettingsManager::Init() {

@@ -8,8 +8,6 @@
 
 namespace Torvane {
 
-class Character;
-
 class StaticStrings {
 public:
     StaticStrings() = delete;
@@ -34,7 +32,12 @@ public:
     static int32_t GetSwipDownLeftAttack();
     static int32_t GetSwipeLeftAttack();
     static int32_t GetSwipeUpLeftAttack();
-    static int32_t GetDodge(const Character& enemy);                // follows the enemy's attack height
+    // Follows the enemy's attack height. A template so that this folder needs no fighter's header: Fighter is
+    // the Character the dodging fighter faces.
+    template <class Fighter>
+    static int32_t GetDodge(const Fighter& enemy) {
+        return DodgeFor(*enemy.Anim());
+    }
     static int32_t GetHitReaction(const platform::Animator& anim);  // anim: the attacker's animator
     static int32_t GetGameOverAnim();                               // one of the four victory poses
 
@@ -115,6 +118,7 @@ private:
 
     template <size_t N>
     static int32_t Pick(const std::array<int32_t, N>& pool);
+    static int32_t DodgeFor(const platform::Animator& enemyAnim);
 };
 
 }  // namespace Torvane

@@ -18,8 +18,8 @@
 #include "platform/audio/MusicPlayer.h"
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
-#include "platform/ui/UINavigation.h"
 
 namespace {
 
