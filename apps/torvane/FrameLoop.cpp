@@ -42,6 +42,8 @@ bool RunFrameLoop(std::function<bool()> pass) {
 
 bool PresentsShowAtOnce() { return false; }
 
+bool KeepsPausedOnReturn() { return true; }
+
 // The page's script (apps/torvane/web/page.js) coalesces overlapping copies into one more after the running one.
 EM_JS(void, torvane_persist_saves, (), {
     if (Module["torvanePersist"]) Module["torvanePersist"]();
@@ -58,6 +60,8 @@ bool RunFrameLoop(std::function<bool()> pass) {
 }
 
 bool PresentsShowAtOnce() { return true; }
+
+bool KeepsPausedOnReturn() { return false; }
 
 void PersistSavedFiles() {}
 

@@ -18,6 +18,10 @@ bool RunFrameLoop(std::function<bool()> pass);
 // browser, which shows the canvas only once the call has returned to it.
 bool PresentsShowAtOnce();
 
+// Whether the game stays paused when the host comes back from the background (a browser's page shown again),
+// until the player taps: true in a browser; false on the desktop, where the window's return resumes it.
+bool KeepsPausedOnReturn();
+
 // Makes the files written so far outlast the page where the host keeps them in memory: in a browser, copies the
 // save folder to IndexedDB (asynchronously; the page copies it again when it is hidden or closed). Nothing on
 // the desktop, where a committed write is already on disk.

@@ -1,6 +1,8 @@
 // The scene target, its resolve and present, and the shadow map.
 #include "platform/render/gl/Targets.h"
 
+#include <algorithm>
+
 namespace platform::gl {
 
 bool ResolvedTarget::Create(int w, int h, int samples) {
@@ -41,20 +43,46 @@ void ResolvedTarget::Resolve(int w, int h) const {
 
 void SceneTarget::Release() {
     target_.Release();
+    small_.Release();
     width_ = height_ = 0;
+    sceneWidth_ = sceneHeight_ = 0;
 }
 
 bool SceneTarget::Ensure(int w, int h) {
-    if (w == width_ && h == height_) return true;
+    const int sw = scaled() ? std::max(1, static_cast<int>(static_cast<float>(w) * scale_ + 0.5f)) : w;
+    const int sh = scaled() ? std::max(1, static_cast<int>(static_cast<float>(h) * scale_ + 0.5f)) : h;
+    if (w == width_ && h == height_ && scaled() == wasScaled_ &&
+        (!scaled() || (sw == sceneWidth_ && sh == sceneHeight_)))
+        return true;
     Release();
     width_ = w;
     height_ = h;
+    wasScaled_ = scaled();
     resolveChecked_ = false;  // a new size may change what the window's framebuffer accepts
     directResolve_ = true;
+    if (scaled()) {
+        sceneWidth_ = sw;
+        sceneHeight_ = sh;
+        // One sample: glRenderbufferStorageMultisample with 0 samples is a plain renderbuffer.
+        return small_.Create(sw, sh, 0);
+    }
     return !multisampled() || target_.Create(w, h, samples_);
 }
 
-void SceneTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0); }
+void SceneTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled() ? small_.fbo : multisampled() ? target_.fbo : 0);
+}
+
+void SceneTarget::BindCanvas() const { glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0); }
+
+void SceneTarget::BeginCanvas() {
+    if (!scaled()) return;  // the canvas goes where the scene went
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, small_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+}
 
 void SceneTarget::Resolve() {
     if (resolved_) return;
@@ -64,7 +92,7 @@ void SceneTarget::Resolve() {
 
 void SceneTarget::Present() {
     resolved_ = false;
-    if (!multisampled()) return;  // drawn in place
+    if (!multisampled()) return;  // drawn in place (a scaled scene was stretched into the window before the canvas)
     // One blit resolves straight into the window when its framebuffer takes it (the formats must match to
     // resolve samples); otherwise through the resolve target.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
