@@ -330,6 +330,7 @@ int WindowGame::Open() {
     sim_ = std::make_unique<sim::Simulator>(so);
     const bool audio = options_.audio;
     sim_->onAppStarted = [audio](platform::App& app) {
+        ConnectLateContent(app.assets());
         if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
     };
     sim_->afterFrame = [this](platform::App&) { AfterFrame(); };

@@ -38,6 +38,7 @@ size_t FailingByte(const std::string& text) {
 }  // namespace
 
 AssetDatabase::AssetDatabase(std::filesystem::path contentDir) : contentDir_(std::move(contentDir)) {
+    late_.Read(contentDir_);
     CurrentStack<AssetDatabase>::Push(this);
 }
 

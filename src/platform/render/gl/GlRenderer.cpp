@@ -228,8 +228,9 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     target.SetScale(sceneScale);
     if (!target.Ensure(w, h)) return;
     // The pictures of the UI are drawn once the first frame is out, so they do not hold up the first picture:
-    // the first screen is the menu, which shows none.
-    if (assets && drewFrame && !pictures.built()) {
+    // the first screen is the menu, which shows none. Pictures drawn from models wait for every model still on
+    // its way (a browser's page fetches them after the first screen); until then their sprites are flat.
+    if (assets && drewFrame && !pictures.built() && !assets->late().AnyPending(".glb")) {
         gl::IconTools tools{models, shapes, frameUniforms, worldPass, skinned, shadow.map(0)};
         pictures.Build(*assets, tools);
         ui.SetPictures(&pictures);
@@ -237,7 +238,8 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     if (options.timePasses) glFinish(), lapStart = std::chrono::steady_clock::now();
 
     const std::filesystem::path* contentDir = assets ? &assets->contentDir() : nullptr;
-    gl::Gather(world, {options.canvasRoot, options.insetRoot}, {contentDir, &models, &skins}, items);
+    LateContent* late = assets ? &assets->late() : nullptr;
+    gl::Gather(world, {options.canvasRoot, options.insetRoot}, {contentDir, &models, &skins, late}, items);
     if (++frames % 600 == 0) skins.Sweep();
     stats.shapes = items.main.shapeCount();
     stats.meshes = items.main.meshCount();
