@@ -54,7 +54,8 @@ AssetDatabase* AssetDatabase::CurrentOrNull() { return CurrentStack<AssetDatabas
 
 bool AssetDatabase::Exists(const std::string& path) const {
     std::error_code ec;
-    return std::filesystem::is_regular_file(contentDir_ / path, ec);
+    // A late file is part of the content already: it is on its way, and checked when it arrives.
+    return std::filesystem::is_regular_file(contentDir_ / path, ec) || late_.Pending(path);
 }
 
 const nlohmann::ordered_json& AssetDatabase::Json(const std::string& path) {
