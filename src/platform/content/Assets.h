@@ -26,7 +26,7 @@ public:
     static AssetDatabase* CurrentOrNull();
 
     const std::filesystem::path& contentDir() const { return contentDir_; }
-    LateContent& late() { return late_; }  // the files still on their way (a browser's page), if any
+    LateContent& late() { return late_; }        // the files still on their way (a browser's page), if any
     bool Exists(const std::string& path) const;  // a regular file of the folder, or a late file on its way
     // Parses a JSON file; a syntax error is a ContentError naming the file and the line.
     const nlohmann::ordered_json& Json(const std::string& path);
