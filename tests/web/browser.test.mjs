@@ -52,14 +52,15 @@ async function pictureStats(page) {
 
 // A finger's stroke from one point to another in CSS pixels: a quick swipe, as a few moves without pauses
 // (each dispatched touch waits for a frame, and software-rendered frames are slow). Resolves to its length
-// in milliseconds. `beforeLift` runs with the finger still down at the end of the stroke.
+// in milliseconds. `beforeLift(cdp)` runs with the finger still down at the end of the stroke, and may move it
+// further through the same DevTools session.
 async function swipe(page, from, to, { moves = 2, beforeLift = null } = {}) {
   const started = Date.now();
   const cdp = await page.context().newCDPSession(page);
   const point = (t) => [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }];
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(0) });
   for (let i = 1; i <= moves; ++i) await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(i / moves) });
-  if (beforeLift) await beforeLift();
+  if (beforeLift) await beforeLift(cdp);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach();
   return Date.now() - started;
@@ -106,12 +107,10 @@ test('a first visit on a phone: the menu draws, taps click once, a swipe attacks
   const from = { x: kPhone.width / 2, y: kPhone.height * 0.6 };
   let beforeLift = 0;
   const took = await swipe(page, from, { x: from.x, y: from.y - 180 }, {
-    beforeLift: async () => {
+    beforeLift: async (cdp) => {
       await log.waitFor(attack, { seconds: 20, times: attacksBefore + 1 });
       beforeLift = log.count(attack);
-      const cdp = await page.context().newCDPSession(page);
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: from.x + 150, y: from.y - 180, id: 1 }] });
-      await cdp.detach();
     },
   });
   assert.equal(beforeLift, attacksBefore + 1, `the attack began before the finger lifted (a stroke of ${took} ms)`);
