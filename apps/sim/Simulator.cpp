@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "CommandLine.h"
 #include "game/GameTypes.h"
@@ -18,10 +19,10 @@
 #include "game/shop/ShopItem.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/Types.h"
+#include "platform/core/UIEvents.h"
 #include "platform/input/Swipe.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/UINavigation.h"
 
 namespace sim {
 namespace {
@@ -70,7 +71,7 @@ std::string RecordIdOf(const platform::GameObject* object, Records& records) {
     if (!object) return {};
     for (auto& r : records) {
         const auto& t = r.ObjectTemplate();
-        if (t && t->object.is_object() && t->object.value("name", std::string()) == object->name()) return r.ID();
+        if (t && t->object->is_object() && t->object->value("name", std::string()) == object->name()) return r.ID();
     }
     return object->name();
 }
@@ -209,9 +210,9 @@ bool Simulator::PlayBot(Bot& bot, double seconds, MatchRecord* hits) {
 
 void Simulator::Ui(const Command& c) {
     static const std::set<std::string> withScene = {"LoadLevel", "OnPlayerRevive"};
-    static const std::set<std::string> plain = {"StartGame",     "AnimateRewardCoins", "UpgradeHealth",
-                                                "UprgradePower", "SetSfxSettings",     "SetVibrateSettings",
-                                                "Claim"};
+    static const std::set<std::string> plain = {
+        "StartGame",      "AnimateRewardCoins", "UpgradeHealth",    "UprgradePower",
+        "SetSfxSettings", "SetVibrateSettings", "SetMusicSettings", "Claim"};
     const std::string& op = c.args[0];
     const bool needsScene = withScene.count(op) > 0;
     if (!needsScene && !plain.count(op)) throw ScriptError{c.line, "ui: unknown operation '" + op + "'"};

@@ -165,7 +165,7 @@ void Animator::Build(Runtime& r) const {
                 auto instance = decl.type->create();
                 try {
                     ReadContext ctx(c.path, AssetDatabase::CurrentOrNull());
-                    ReadFields(*decl.type->info, decl.type->fieldsOf(*instance), decl.fields, ctx);
+                    ReadFields(*decl.type->info, decl.type->fieldsOf(*instance), *decl.fields, ctx);
                 } catch (const std::exception& e) {
                     // The fields were checked when the controller loaded; this is a field that needs assets.
                     Log::Error(c.path + ": " + decl.jsonPath + ": " + e.what());

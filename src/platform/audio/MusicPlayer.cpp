@@ -6,8 +6,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
-#include "platform/ui/UINavigation.h"
 
 namespace platform {
 

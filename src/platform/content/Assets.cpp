@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/CurrentStack.h"
@@ -59,14 +60,14 @@ bool AssetDatabase::Exists(const std::string& path) const {
 }
 
 const nlohmann::ordered_json& AssetDatabase::Json(const std::string& path) {
-    if (auto it = json_.find(path); it != json_.end()) return it->second;
+    if (auto it = json_.find(path); it != json_.end()) return *it->second;
     std::ifstream in(contentDir_ / path, std::ios::binary);
     if (!in) throw ContentError(path, "", "the file does not exist or cannot be read");
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
     try {
-        return json_[path] = nlohmann::ordered_json::parse(text);
+        return *(json_[path] = std::make_unique<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(text)));
     } catch (const nlohmann::ordered_json::exception& e) {
         // A syntax error knows its byte; a number out of range (1e400) does not, so a second pass finds it.
         json_.erase(path);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -63,7 +63,7 @@ private:
     };
     std::filesystem::path contentDir_;
     LateContent late_;
-    std::unordered_map<std::string, nlohmann::ordered_json> json_;
+    std::unordered_map<std::string, std::unique_ptr<const nlohmann::ordered_json>> json_;  // parsed files
     std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(AssetDatabase&, const std::string&)>>
         loaders_;
     std::unordered_map<Key, std::shared_ptr<void>, KeyHash> cache_;

@@ -2,6 +2,7 @@
 #include "platform/content/Template.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/content/Fields.h"
 
@@ -127,7 +128,7 @@ GameObject& BuildTemplateCopy(World& world, const Template& source, Transform* p
     ReadContext ctx(source.path, assets);
     ctx.dryRun = dryRun;
     ReadContext::Scope s(ctx, "object");
-    GameObject& root = BuildObject(world, source.object, parent, ctx);
+    GameObject& root = BuildObject(world, *source.object, parent, ctx);
     ctx.ResolveReferences(&root.transform());
     return root;
 }
@@ -138,7 +139,7 @@ std::shared_ptr<Template> LoadTemplate(AssetDatabase& db, const std::string& pat
     if (!json.is_object() || !json.contains("object")) ctx.Fail("a template file holds {\"object\": {...}}");
     auto t = std::make_shared<Template>();
     t->path = path;
-    t->object = json["object"];
+    t->object = std::make_shared<const nlohmann::ordered_json>(json["object"]);
     return t;
 }
 
@@ -211,8 +212,9 @@ std::vector<SceneListEntry> ReadBuildList(AssetDatabase& assets) {
 
 }  // namespace
 
-void CheckBuildIndex(int64_t index, ReadContext& ctx) {
+void CheckBuildIndex(const nlohmann::ordered_json& value, ReadContext& ctx) {
     if (!ctx.assets()) return;
+    const int64_t index = value.get<int64_t>();
     const size_t count = ReadBuildList(*ctx.assets()).size();
     if (index < 0 || static_cast<size_t>(index) >= count)
         ctx.Fail("build index " + std::to_string(index) + " names no scene: build.json lists " + std::to_string(count) +

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/app/MediaCheck.h"
 #include "platform/audio/AudioClip.h"
@@ -18,8 +19,8 @@
 #include "platform/audio/MusicPlayer.h"
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
-#include "platform/ui/UINavigation.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/fx/BladeTrail.h"
+#include "platform/render/SkyLight.h"
 #include "platform/render/gl/GlCommon.h"
 
 namespace platform {
@@ -80,6 +81,7 @@ struct FrameItems {
     const GameObject* canvas = nullptr;       // valid for this frame
     const GameObject* insetRoot = nullptr;    // valid for this frame; null when the inset is hidden
     Mat4 insetWorld;                          // the inset root's placement
+    SkyLook sky;                              // the first active SkyLight's, or the defaults
 };
 
 // The bones of skinned mesh renderers, found by joint name among the renderer's object's descendants the

@@ -247,6 +247,7 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats.particles = static_cast<int>(items.particles.size() / gl::kParticleFloats);
     Vector3 focus;
     gl::View main = MainView(world, w, h, focus);
+    main.look = gl::Look::Of(items.sky);
     const CanvasMetrics metrics = CanvasMetrics::Fit(w, h, options.canvasReference);
     Lap(RenderPass::Gather);
 
@@ -256,7 +257,7 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     target.Bind();
     glViewport(0, 0, target.sceneWidth(), target.sceneHeight());
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(gl::kHorizon.x, gl::kHorizon.y, gl::kHorizon.z, 1);
+    glClearColor(main.look.horizon.x, main.look.horizon.y, main.look.horizon.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Skinned fighters first: they stand in front of most of what the world pass draws.

@@ -11,9 +11,9 @@
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
 #include "platform/core/Log.h"
+#include "platform/core/UIEvents.h"
 #include "platform/input/Swipe.h"
 #include "platform/tween/TweenSystem.h"
-#include "platform/ui/UINavigation.h"
 
 namespace {
 // Counts calls to the global operator new of this program while a frame step runs. Every form that allocates

@@ -18,6 +18,13 @@ void GameManager::UpdateUpgrader() {
     healthPriceText->SetText(
         platform::Format("{0} {1}", StaticStrings::CoinIconTag, std::to_string(ug.Health_Price())));
     powerPriceText->SetText(platform::Format("{0} {1}", StaticStrings::CoinIconTag, std::to_string(ug.Power_Price())));
+    // What a purchase would bring, beside its price: the figure now and after the next purchase.
+    auto& up = rm.Upgrader();
+    const auto figures = [](int32_t now, int32_t step) {
+        return std::to_string(now) + " \u2192 " + std::to_string(SaturatingAdd(now, step));
+    };
+    healthFigureText->SetText(figures(ug.Health_Player(), up.HealthIncrement_Player()));
+    powerFigureText->SetText(figures(ug.Power_Player(), up.PowerIncrememt_Player()));
     const bool healthShort = rm.Coins() < ug.Health_Price();
     healthPrice->SetActive(!healthShort);
     healthWatchAD->SetActive(healthShort);

@@ -150,7 +150,7 @@ TEST_F(StoredValuesTest, AnUnlockTypeOutsideLevelAndAdIsKeptAndShownAsAnError) {
     store->SaveEnum("Skin_1_UnlockType_Key", "UnlockType", 7);
     StartApp(std::move(store));
     platform::GameObject& entry = gm().SkinShopItems()[1]->gameObject();
-    EXPECT_EQ(entry.transform().Find("State")->gameObject().GetComponent<platform::Text>()->text(), "ERROR!");
+    EXPECT_EQ(entry.transform().Find("LockClaim/State")->gameObject().GetComponent<platform::Text>()->text(), "ERROR!");
     EXPECT_EQ(app->store().LoadEnum("Skin_1_UnlockType_Key", "UnlockType"), 7);
 }
 

@@ -5,5 +5,6 @@ namespace Torvane {
 
 void GameManager::SetSfxSettings() { settingsManager.SetSfxSettings(); }
 void GameManager::SetVibrateSettings() { settingsManager.SetVibrateSettings(); }
+void GameManager::SetMusicSettings() { settingsManager.SetMusicSettings(); }
 
 }  // namespace Torvane

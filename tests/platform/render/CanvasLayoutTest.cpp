@@ -2,6 +2,8 @@
 // pointer and game code alike) and which control a press reaches.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/Fields.h"
 #include "platform/core/World.h"
 #include "platform/render/CanvasLayout.h"

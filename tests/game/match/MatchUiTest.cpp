@@ -11,11 +11,11 @@
 #include "game/match/RewardCoinImg.h"
 #include "game/shop/ShopItem.h"
 #include "platform/core/Log.h"
+#include "platform/core/UIEvents.h"
 #include "platform/physics/Collision.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Feedback.h"
-#include "platform/ui/UINavigation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "game/combat/Player.h"
 #include "game/shop/ShopItem.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/ui/UINavigation.h"
+#include "platform/core/UIEvents.h"
 
 namespace {
 
@@ -86,6 +86,7 @@ TEST_F(PanelTest, ShopEntriesShowTheirLockStateTextAndSelectionAtBuildTime) {
     StartApp(std::move(store));
     auto& skins = gm().SkinShopItems();
     ASSERT_EQ(skins.size(), 6u);
+    app->world().Find("Canvas/Shop")->SetActive(true);
     struct Look {
         int index;
         bool firstLock, otherLock;
@@ -97,7 +98,11 @@ TEST_F(PanelTest, ShopEntriesShowTheirLockStateTextAndSelectionAtBuildTime) {
         platform::GameObject& entry = skins[static_cast<size_t>(l.index)]->gameObject();
         EXPECT_EQ(entry.transform().Find("LockUnlock")->gameObject().activeSelf(), l.firstLock) << l.index;
         EXPECT_EQ(entry.transform().Find("LockClaim")->gameObject().activeSelf(), l.otherLock) << l.index;
-        EXPECT_EQ(entry.transform().Find("State")->gameObject().GetComponent<platform::Text>()->text(), l.text);
+        // The condition is written whatever the state, and shows only while the claim lock does: a claimed
+        // entry reads as owned, not as for sale.
+        const platform::GameObject& state = entry.transform().Find("LockClaim/State")->gameObject();
+        EXPECT_EQ(state.GetComponent<platform::Text>()->text(), l.text);
+        EXPECT_EQ(state.activeInHierarchy(), l.otherLock) << l.index;
     }
     auto frame = [&](int i) {
         return skins[static_cast<size_t>(i)]
@@ -168,6 +173,45 @@ TEST_F(PanelTest, TheSoundToggleFlipsTheFlagTextColoursAndMixerAndSurvivesAReloa
     EXPECT_EQ(app->world().Find("Canvas/Settings/Vibrate/Text")->GetComponent<platform::Text>()->text(),
               "VIBRATE: OFF");
     EXPECT_EQ(app->store().LoadBool("VibrateOn_Key"), false);
+}
+
+// Music is a setting of its own, beside the two flags of the data asset: off it silences the music's group and
+// nothing else, and a reload and a cold start keep it.
+TEST_F(PanelTest, TheMusicToggleSilencesOnlyTheMusicAndIsStoredUnderItsOwnKey) {
+    StartApp();
+    auto& mixer = app->world().GetSystem<platform::AudioSystem>().mixer();
+    auto musicText = [&] { return app->world().Find("Canvas/Settings/Music/Text")->GetComponent<platform::Text>(); };
+    EXPECT_EQ(musicText()->text(), "MUSIC: ON");
+    EXPECT_EQ(app->store().LoadBool("MusicOn_Key"), true);  // the default, stored at the first scene load
+    EXPECT_EQ(mixer.GetFloat("Music Volume"), 0.0f);
+    gm().SetMusicSettings();
+    EXPECT_EQ(musicText()->text(), "MUSIC: OFF");
+    EXPECT_EQ(mixer.GetFloat("Music Volume"), -80.0f);
+    EXPECT_EQ(mixer.GetFloat("Sfx Volume"), 0.0f);
+    EXPECT_EQ(app->store().LoadBool("MusicOn_Key"), false);
+    EXPECT_TRUE(rm().SettingsData().SfxOn());
+    gm().LoadLevel("Match");
+    StepIntoNewScene();
+    EXPECT_EQ(musicText()->text(), "MUSIC: OFF");
+    EXPECT_EQ(mixer.GetFloat("Music Volume"), -80.0f);
+    Restart();
+    EXPECT_EQ(app->world().GetSystem<platform::AudioSystem>().mixer().GetFloat("Music Volume"), -80.0f);
+    gm().SetMusicSettings();
+    EXPECT_EQ(musicText()->text(), "MUSIC: ON");
+    EXPECT_EQ(app->world().GetSystem<platform::AudioSystem>().mixer().GetFloat("Music Volume"), 0.0f);
+}
+
+// The upgrade buttons show what the next purchase brings: the figure now and after it, beside the price.
+TEST_F(PanelTest, UpgradeButtonsShowTheirFigureNowAndAfterTheNextPurchase) {
+    StartApp(StoreWith({{"Coins_Key", 250}}));
+    EXPECT_EQ(Label("healthFigureText"), "100 \u2192 150");
+    EXPECT_EQ(Label("powerFigureText"), "16 \u2192 21");
+    gm().UpgradeHealth();
+    gm().UprgradePower();
+    EXPECT_EQ(Label("healthFigureText"), "150 \u2192 200");
+    EXPECT_EQ(Label("powerFigureText"), "21 \u2192 26");
+    gm().UpgradeHealth();  // 50 coins left: only logs, the figures stay
+    EXPECT_EQ(Label("healthFigureText"), "150 \u2192 200");
 }
 
 TEST_F(PanelTest, TheTutorialOpensOncePerDevice) {

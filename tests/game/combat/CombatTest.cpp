@@ -10,10 +10,10 @@
 #include "game/shared/StaticStrings.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/UIEvents.h"
 #include "platform/input/Swipe.h"
 #include "platform/input/Vibration.h"
 #include "platform/physics/Collision.h"
-#include "platform/ui/UINavigation.h"
 
 namespace {
 

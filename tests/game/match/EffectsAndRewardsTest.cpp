@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "GameFixture.h"
@@ -12,7 +13,7 @@
 #include "game/match/RewardItemClaimer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/ui/UINavigation.h"
+#include "platform/core/UIEvents.h"
 
 namespace {
 
@@ -174,8 +175,9 @@ TEST_F(EffectsTest, TheRewardBarGrowsATenthPerWinAndFillsOnALevelClear) {
         int phase;
         float expectedFill;
         bool unlockFx;
+        const char* progress;  // beside the icon, with the item's name
     };
-    for (const Case c : {Case{4, 0.5f, false}, Case{9, 1.0f, true}}) {
+    for (const Case c : {Case{4, 0.5f, false, "5/10"}, Case{9, 1.0f, true, "10/10"}}) {
         auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
         store->SaveInt("LevelPhaseNo_Key", c.phase);  // level 1 rewards a skin
         StartApp(std::move(store));
@@ -186,6 +188,8 @@ TEST_F(EffectsTest, TheRewardBarGrowsATenthPerWinAndFillsOnALevelClear) {
         EXPECT_NEAR(ImageAt("Canvas/GameOver/Win/RewardItem/Fill").fillAmount(), c.expectedFill, 1e-4);
         EXPECT_EQ(Find("Canvas/GameOver/Win/RewardItem/UnlockFX").activeSelf(), c.unlockFx);
         EXPECT_EQ(ImageAt("Canvas/GameOver/Win/RewardItem/Fill").sprite()->name, "icon_skin_1");
+        EXPECT_EQ(Label("rewardItemNameText"), "Ranger");
+        EXPECT_EQ(Label("rewardItemProgressText"), c.progress);
         EXPECT_EQ(app->store().LoadBool("Skin_1_IsUnlocked_Key").value_or(false), c.unlockFx);
     }
 }
