@@ -51,7 +51,7 @@ async function firstVisit(context, network) {
   }
   const sent = stats.bytes;
   await page.goto(phone.url + '?args=--timing%20--mute');
-  await page.waitForFunction(() => Module.firstInteractiveFrameMs, null, { timeout: 120000, polling: 20 });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstInteractiveFrameMs, null, { timeout: 120000, polling: 20 });
   const ms = await page.evaluate(() => Module.firstInteractiveFrameMs);
   const before = stats.bytes - sent;
   await page.waitForFunction(() => Module.torvaneLateDone, null, { timeout: 120000 });
@@ -113,10 +113,11 @@ const swipeLatency = [], strokeMs = [];
     window.benchTouches = [];
     window.benchAttacks = [];
     Module.canvas.addEventListener('touchstart', () => window.benchTouches.push(performance.now()), true);
-    const print = Module.print;
-    Module.print = (line) => {
+    // The game's lines reach the console through page.js's print, which looks console.log up at each line.
+    const log = console.log.bind(console);
+    console.log = (line, ...rest) => {
       if (/^anim: player crossfade (Sword_)?Attack/.test(line)) window.benchAttacks.push(performance.now());
-      print(line);
+      log(line, ...rest);
     };
   });
   const cdp = await context.newCDPSession(page);
@@ -141,7 +142,7 @@ const swipeLatency = [], strokeMs = [];
   }
   await context.close();
 }
-console.log(`swipe latency, touch start to the attack's cross-fade (120 CSS px in 200 ms): median ${median(swipeLatency).toFixed(0)} ms ` +
+console.log(`swipe latency, touch start to the attack's cross-fade (120 CSS px in 200 ms): median ${(median(swipeLatency) ?? NaN).toFixed(0)} ms ` +
             `over ${swipeLatency.length} of ${options.swipes} strokes (${list(swipeLatency)}; strokes took ${list(strokeMs)} ms; target < 250 ms)`);
 
 // Frames per second in a match as the browser's animation frames run, at 1170x2532 pixels: the adaptive scene
