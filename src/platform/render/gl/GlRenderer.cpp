@@ -107,6 +107,8 @@ bool Renderer::Impl::Init(std::string& error) {
     int wanted = options.msaaSamples;
     if (wanted == RendererOptions::kAutoSamples) wanted = SoftwareRasteriser() ? 0 : 4;
     target.SetSamples(wanted <= 1 ? 0 : std::min(wanted, static_cast<int>(maxSamples)));
+    // The scene's samples, none (a scaled scene) and the icons' (Pictures.cpp).
+    gl::ProbeTargets({target.samples(), 0, std::min(4, static_cast<int>(maxSamples))});
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up the renderer";
         return false;

@@ -2,8 +2,36 @@
 #include "platform/render/gl/Targets.h"
 
 #include <algorithm>
+#include <map>
 
 namespace platform::gl {
+namespace {
+
+// Whether the bound framebuffer is complete, asked once for each kind of attachment set. The query answers
+// only when the GPU has finished everything queued before it: in a browser that is a round trip to the GPU
+// process, a whole frame's rendering on a software rasteriser (hundreds of milliseconds on the page's main
+// thread, where every frame after the first has work queued). Completeness follows from the attachments'
+// formats and samples, the same for every size these targets take, so one answer holds for the kind;
+// ProbeTargets asks for the usual kinds at start, when nothing is queued yet.
+enum Kind { kShadowKind = -2, kResolveKind = -1 };  // and the sample count for a colour and depth target
+bool Complete(int kind) {
+    static std::map<int, bool> known;  // a driver's answer for a kind is the same in every context
+    if (auto it = known.find(kind); it != known.end()) return it->second;
+    return known[kind] = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
+void ProbeTargets(const std::vector<int>& samples) {
+    for (int n : samples) {
+        ResolvedTarget probe;
+        probe.Create(4, 4, n);
+        probe.Release();
+    }
+    ShadowMap shadow;
+    shadow.Ensure(16);
+    shadow.Release();
+}
 
 bool ResolvedTarget::Create(int w, int h, int samples) {
     glGenFramebuffers(1, &fbo);
@@ -16,14 +44,14 @@ bool ResolvedTarget::Create(int w, int h, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    const bool sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool sceneOk = Complete(samples);
     glGenFramebuffers(1, &resolveFbo);
     glGenRenderbuffers(1, &resolveColor);
     glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-    const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool resolveOk = Complete(kResolveKind);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return sceneOk && resolveOk;
 }
@@ -145,7 +173,7 @@ bool ShadowMap::Ensure(int size) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = Complete(kShadowKind);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     size_ = size;
     return ok;

@@ -71,4 +71,8 @@ private:
     int size_ = 0;
 };
 
+// Asks once, before any frame is queued, whether targets of these sample counts (and the resolve target and
+// the shadow map) can be made complete; the targets made later take that answer instead of asking again.
+void ProbeTargets(const std::vector<int>& samples);
+
 }  // namespace platform::gl
