@@ -171,7 +171,7 @@ TEST_F(VocabularyTest, AnimBoolStateCallsTheFightersOperationByNameAndLogsAnUnkn
 TEST_F(VocabularyTest, AnimSendEventActsOnlyOnTheOpponentsAnimator) {
     gm().StartGame(true);
     std::vector<std::string> fades;
-    platform::AnimationSystem::onCrossFade = [&](Animator& a, const std::string& s) {
+    app->world().GetSystem<platform::AnimationSystem>().onCrossFade = [&](Animator& a, const std::string& s) {
         fades.push_back((&a == &AgentAnim() ? "agent " : "player ") + s);
     };
     Torvane::AnimSendEvent b;
@@ -196,7 +196,6 @@ TEST_F(VocabularyTest, AnimSendEventActsOnlyOnTheOpponentsAnimator) {
     ClearAttackBools(AgentAnim());
     b.OnStateExit(AgentAnim(), At(1), 0);  // one visit, two requests
     EXPECT_EQ(fades.size(), 2u);
-    platform::AnimationSystem::onCrossFade = nullptr;
 }
 
 TEST_F(VocabularyTest, TheComboChanceIsOneInTheRangeWidthWhenItHoldsOne) {
