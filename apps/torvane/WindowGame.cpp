@@ -166,7 +166,8 @@ void WindowGame::OnFocus(bool focused) {
         pausedByFocus_ = true;
         SetPaused(true);
     } else if (focused && paused_ && pausedByFocus_ && !KeepsPausedOnReturn()) {
-        // A page that comes back stays paused until a tap: a phone's player may not be looking yet.
+        // The desktop window's return resumes; a page that comes back stays paused until a tap (a phone's
+        // player may not be looking yet).
         pausedByFocus_ = false;
         SetPaused(false);
     }

@@ -3,10 +3,10 @@
 // it: the loading screen, the late files, the manifest, the worker and the caches.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ConsoleLines, kOtherHost, kPhone, openPhone } from '../../tools/web/browser.mjs';
+import { ConsoleLines, kOtherHost, kPhone, kRepo, openPhone } from '../../tools/web/browser.mjs';
 
 const profile = mkdtempSync(join(tmpdir(), 'torvane-web-profile-'));
 let phone;
@@ -348,4 +348,33 @@ test('a browser without WebGL 2 is told so in a sentence before the program and 
     assert.deepEqual(asked.filter((n) => /\.(wasm|pack|js)$|^files\//.test(n)), [], `fetched: ${asked.join(' ')}`);
     await context.close();
   });
+});
+
+test('a late file that arrives broken stops the game with its content error, shown on the page', async () => {
+  // A copy of the folder in which one late model is damaged (its compressed copies dropped).
+  const root = mkdtempSync(join(tmpdir(), 'torvane-web-broken-'));
+  try {
+    const site = process.env.TORVANE_WEB_ROOT || join(kRepo, 'build/web/site');
+    cpSync(site, root, { recursive: true });
+    const listed = JSON.parse(readFileSync(join(root, 'served.json'), 'utf8'));
+    const broken = listed.files.find((f) => /^files\/Agent_\d.*\.glb$/.test(f.name));
+    writeFileSync(join(root, broken.name), 'glTF but not really');
+    delete broken.br;
+    delete broken.gz;
+    writeFileSync(join(root, 'served.json'), JSON.stringify(listed));
+    await withPhone({ root }, async (own) => {
+      const context = await own.freshContext();
+      const page = await context.newPage();
+      const log = new ConsoleLines(page);
+      await page.goto(own.url);
+      const model = broken.name.replace(/^files\/(.*)\.[0-9a-f]{16}\.glb$/, '$1.glb');
+      await log.waitFor(new RegExp(`^torvane: content error: models/${model.replace('.', '\\.')}: `), { seconds: 60 });
+      const shown = await page.evaluate(() => document.getElementById('loading').style.display !== 'none' &&
+                                                document.getElementById('status').textContent);
+      assert.match(shown || '', /content error: models\//, 'the page shows the error');
+      await context.close();
+    });
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+  }
 });

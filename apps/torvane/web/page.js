@@ -83,6 +83,10 @@
     for (var i = 0; i < late.length; ++i)
       if (late[i].path === path) { late.unshift(late.splice(i, 1)[0]); break; }
   };
+  function next() {
+    --fetching;
+    fetchLate();
+  }
   function fetchLate() {
     while (!stopped && fetching < 2 && late.length) {
       var item = late.shift();
@@ -97,7 +101,7 @@
           console.warn('torvane: ' + item.path + ' did not arrive (' + (error && error.message || error) + '); trying again');
           setTimeout(function () { late.push(item); fetchLate(); }, 2000);
         })
-        .then(function () { --fetching; fetchLate(); });
+        .then(next, next);
     }
     if (!fetching && !late.length && !Module.torvaneLateDone) {
       Module.torvaneLateDone = true;
