@@ -2,7 +2,6 @@
 #include "platform/core/Math.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -127,10 +126,10 @@ inline void Transpose(Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3) {
 
 void Quaternion::Slerp4(const Quaternion a[4], const Quaternion b[4], const float t[4], Quaternion out[4]) {
     static_assert(sizeof(Quaternion) == sizeof(Lanes));
-    Lanes ax = std::bit_cast<Lanes>(a[0]), ay = std::bit_cast<Lanes>(a[1]), az = std::bit_cast<Lanes>(a[2]),
-          aw = std::bit_cast<Lanes>(a[3]);
-    Lanes bx = std::bit_cast<Lanes>(b[0]), by = std::bit_cast<Lanes>(b[1]), bz = std::bit_cast<Lanes>(b[2]),
-          bw = std::bit_cast<Lanes>(b[3]);
+    Lanes ax = __builtin_bit_cast(Lanes, a[0]), ay = __builtin_bit_cast(Lanes, a[1]),
+          az = __builtin_bit_cast(Lanes, a[2]), aw = __builtin_bit_cast(Lanes, a[3]);
+    Lanes bx = __builtin_bit_cast(Lanes, b[0]), by = __builtin_bit_cast(Lanes, b[1]),
+          bz = __builtin_bit_cast(Lanes, b[2]), bw = __builtin_bit_cast(Lanes, b[3]);
     Transpose(ax, ay, az, aw);
     Transpose(bx, by, bz, bw);
     Lanes tl;
@@ -168,10 +167,10 @@ void Quaternion::Slerp4(const Quaternion a[4], const Quaternion b[4], const floa
     x = Select(degenerate, zero, x / l), y = Select(degenerate, zero, y / l);
     z = Select(degenerate, zero, z / l), w = Select(degenerate, one, w / l);
     Transpose(x, y, z, w);
-    out[0] = std::bit_cast<Quaternion>(x);
-    out[1] = std::bit_cast<Quaternion>(y);
-    out[2] = std::bit_cast<Quaternion>(z);
-    out[3] = std::bit_cast<Quaternion>(w);
+    out[0] = __builtin_bit_cast(Quaternion, x);
+    out[1] = __builtin_bit_cast(Quaternion, y);
+    out[2] = __builtin_bit_cast(Quaternion, z);
+    out[3] = __builtin_bit_cast(Quaternion, w);
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
