@@ -12,9 +12,9 @@ root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev
+    libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev libssl-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev libtinygltf-dev
-    xvfb xauth xdotool fonts-dejavu-core gnuplot-nox
+    xvfb xauth xdotool fonts-dejavu-core gnuplot-nox python3-distributed
     clang clang-format libclang-rt-dev time
 )
 web=false

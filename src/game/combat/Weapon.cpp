@@ -24,6 +24,8 @@ void Weapon::UpdatePower(int32_t p) {
 
 void Weapon::Activate(bool on) { col->SetEnabled(on); }
 
+Character* Weapon::Owner() const { return owner.Get(); }
+
 bool Weapon::IsLive() const { return col && col->enabled(); }
 
 void Weapon::OnCollisionEnter(const platform::Collision& collision) {
