@@ -9,6 +9,7 @@ function(torvane_check_headers)
     src/platform/render/gl torvane_render
     src/game Torvane.Runtime
     apps/cli torvane_cli
+    apps/session torvane_session
     apps/sim torvane_sim_core
     apps/pose torvane_pose_core
     apps/torvane torvane_window_app)

@@ -112,7 +112,7 @@ int PlayPlayer(const CampaignOptions& options, const BotConfig& config, long lon
     } catch (const platform::ContentError& e) {
         Send(out, std::string("E 3 content error: ") + e.what());
         return 3;
-    } catch (const ScriptError& e) {
+    } catch (const session::ScriptError& e) {
         Send(out, "E 1 " + e.message);
     } catch (const std::exception& e) {
         Send(out, std::string("E 1 ") + e.what());

@@ -10,6 +10,7 @@
 #include "Campaign.h"
 #include "CommandLine.h"
 #include "Compare.h"
+#include "SessionOptions.h"
 #include "Simulator.h"
 #include "platform/app/ProgramMain.h"
 
@@ -47,12 +48,13 @@ static int Main(int argc, char** argv) {
 
     auto parser = cli::MakeApp("torvane-sim", kUsage, kDescription, Footer());
     CLI::App& app = *parser;
-    sim::AddSharedOptions(app, options, "the save store file, created when missing (default: a fresh in-memory store)");
+    session::AddSharedOptions(app, options.script, options,
+                              "the save store file, created when missing (default: a fresh in-memory store)");
     auto* bot =
         app.add_option("--bot", options.bot, "a bot plays the player's side (see Bots below) ...")->type_name("NAME");
     auto* matches =
         app.add_option("--matches", options.matches, "... for N matches")->type_name("N")->check(cli::WholeNumber(1));
-    auto* trace = sim::AddTraceOption(app, options, {"sfx", "fx", "anim"});
+    auto* trace = session::AddTraceOption(app, options, {"sfx", "fx", "anim"});
     auto* timestamps = app.add_flag("--timestamps", options.timestamps,
                                     "start every output line with [F], F the frame number since the run started");
     auto* campaignFlag = app.add_option("--campaign", campaign.matches,

@@ -1,5 +1,5 @@
-// The game in a window: the simulator's runner boots and steps the app, the renderer draws it, and the
-// window's pointer and keys become the game's swipes and button presses. Also runs scripted sessions.
+// The game in a window: a session boots and steps the app, the renderer draws it, and the window's pointer and
+// keys become the game's swipes and button presses. Also runs scripted sessions.
 #pragma once
 
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FrameTimes.h"
-#include "Simulator.h"
+#include "Session.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -18,7 +18,8 @@
 namespace torvane_window {
 
 struct WindowGameOptions {
-    sim::SimOptions sim;              // script, save store, seed, content folder
+    session::SessionOptions session;  // save store, seed, content folder, traces
+    std::string script;               // a script file to play first, "-" for standard input; empty: none
     std::string screenshot;           // PNG written at the end of a scripted or counted run
     std::optional<long long> frames;  // frames stepped after the script; the run then ends
     bool realtime = false;            // scripted frames at 60 per second instead of as fast as possible
@@ -51,7 +52,7 @@ public:
     void Present();                                                  // draws the current state and shows it
     double FirstFrameSeconds() const { return firstFrameSeconds_; }  // process start to the first frame shown
     const FrameTimes& frameTimes() const { return frameTimes_; }     // intervals between the frames shown
-    sim::Simulator& simulator() { return *sim_; }
+    session::Session& session() { return *session_; }
     platform::Renderer& renderer() { return renderer_; }
     platform::Window& window() { return window_; }
     void SetRenderEachFrame(bool on) { renderEachFrame_ = on; }  // draw after every scripted frame step
@@ -60,16 +61,11 @@ public:
     std::optional<platform::Vector2> ControlCentre(const std::string& path, std::string& why);
 
 private:
-    struct WindowCommand {
-        int line;
-        std::string name;
-        std::vector<std::string> args;
-    };
     struct WindowClosed {};
 
     int RunScripted();  // the exit code when the run ends with the script, kPlayOn when the game plays on
     int RunScript();
-    void RunCommand(const WindowCommand& c);
+    session::CommandTable Commands();  // the session's commands and the window's own: click, screenshot
     bool PlayPass();  // one pass of the interactive loop: events, the due fixed steps, a picture; false at the end
     void PrintFrameTimes() const;  // with --timing, the frames' intervals at the end of the run
     void AfterFrame();
@@ -88,12 +84,10 @@ private:
     WindowGameOptions options_;
     platform::Window window_;
     platform::Renderer renderer_;
-    std::unique_ptr<sim::Simulator> sim_;
+    std::unique_ptr<session::Session> session_;
     platform::ArrowChords chords_;
     std::vector<platform::CanvasElement> layout_;
-    std::string scriptText_;
-    std::vector<sim::Command> simCommands_;
-    std::vector<WindowCommand> windowCommands_;
+    std::vector<session::ScriptStep> script_;
     platform::Vector2 pressAt_{};
     bool pressed_ = false;
     bool paused_ = false;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "CommandLine.h"
+#include "SessionOptions.h"
 #include "WindowGame.h"
 #include "platform/app/ProgramMain.h"
 #include "platform/core/Log.h"
@@ -41,11 +41,12 @@ static int Main(int argc, char** argv) {
     torvane_window::WindowGameOptions options;  // its clock starts here: the start-up time counts from main
     auto parser = cli::MakeApp("torvane", "torvane [options]", kDescription, kFooter);
     CLI::App& app = *parser;
-    sim::AddSharedOptions(app, options.sim,
-                          "the save store file, created when missing (default: the player's save, "
-                          "$XDG_DATA_HOME/torvane/save.db or TORVANE_SAVE; scripted runs with --script, --frames or "
-                          "--screenshot use a fresh in-memory store unless given --save)");
-    sim::AddTraceOption(app, options.sim, {"sfx", "fx", "anim", "tap"})
+    session::AddSharedOptions(
+        app, options.script, options.session,
+        "the save store file, created when missing (default: the player's save, "
+        "$XDG_DATA_HOME/torvane/save.db or TORVANE_SAVE; scripted runs with --script, --frames or "
+        "--screenshot use a fresh in-memory store unless given --save)");
+    session::AddTraceOption(app, options.session, {"sfx", "fx", "anim", "tap"})
         ->description(
             "also print these kinds of line, comma-separated: sfx, fx and anim as torvane-sim does, and tap "
             "(`tap: PATH` for each control a tap or click presses)");
@@ -90,11 +91,11 @@ static int Main(int argc, char** argv) {
     if (auto exit = cli::Parse(app, argc, argv)) return *exit;
 
     // Players keep their progress between sessions; scripted runs start from the authored values every time.
-    const bool scripted = !options.sim.script.empty() || options.frames || !options.screenshot.empty();
-    if (!options.sim.savePath && !scripted) options.sim.savePath = platform::SaveStore::DefaultPath().string();
+    const bool scripted = !options.script.empty() || options.frames || !options.screenshot.empty();
+    if (!options.session.savePath && !scripted) options.session.savePath = platform::SaveStore::DefaultPath().string();
     // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old.
     if (!scripted) {
-        const std::filesystem::path folder = std::filesystem::absolute(*options.sim.savePath).parent_path();
+        const std::filesystem::path folder = std::filesystem::absolute(*options.session.savePath).parent_path();
         const std::filesystem::path log = folder / "torvane.log";
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);

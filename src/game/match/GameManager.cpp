@@ -17,9 +17,9 @@
 
 namespace Torvane {
 
-platform::Ref<GameManager> GameManager::instance;
+platform::WorldInstance<GameManager> GameManager::instance;
 
-platform::Ref<IGameManager> IGameManager::Instance() { return GameManager::instance; }
+platform::Ref<IGameManager> IGameManager::Instance() { return GameManager::instance.Get(); }
 
 void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
     t.Field("resourcesManager", &GameManager::resourcesManager)

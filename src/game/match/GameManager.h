@@ -20,6 +20,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/WorldInstance.h"
 #include "platform/tween/Ease.h"
 
 namespace platform {
@@ -43,7 +44,8 @@ class ShopItem;
 class GameManager : public IGameManager {
 public:
     static constexpr int32_t maxLevelPhases = 10;
-    static platform::Ref<GameManager> instance;  // the registered controller; empty once it is destroyed
+    // The world's registered controller; empty once it is destroyed.
+    static platform::WorldInstance<GameManager> instance;
 
     static void Describe(platform::TypeBuilder<GameManager>& t);
     void Start() override;
@@ -101,12 +103,6 @@ public:
     void SetSfxSettings();
     void SetMusicSettings();
     void SetVibrateSettings();
-
-    // Trace hooks for the simulator: called after an effect plays or stops (variant -1 for a stop of all) and
-    // after a sound plays. They change nothing.
-    static inline std::function<void(int32_t index, int32_t variant, bool play)> onEffect;
-    static inline std::function<void(int32_t index, int32_t variant, float pitch, platform::AudioSource& source)>
-        onSound;
 
     // Read by the simulator and the tests.
     platform::Text* LabelByName(std::string_view field) const;

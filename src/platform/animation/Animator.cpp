@@ -297,9 +297,10 @@ void Animator::Request(int32_t stateHash, std::string_view name, int layer, bool
     q.a = std::max(0.0f, a);
     q.offset = std::max(0.0f, offset);
     q.transitionTime = std::clamp(transitionTime, 0.0f, 1.0f);
-    if (fade && AnimationSystem::onCrossFade) {
+    const AnimationSystem* system = fade ? gameObject().world().FindSystem<AnimationSystem>() : nullptr;
+    if (system && system->onCrossFade) {
         const std::string& stateName = c.layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)].name;
-        gameObject().world().Guard("onCrossFade", this, [&] { AnimationSystem::onCrossFade(*this, stateName); });
+        gameObject().world().Guard("onCrossFade", this, [&] { system->onCrossFade(*this, stateName); });
     }
 }
 
@@ -633,8 +634,8 @@ void Animator::FireEvents(Runtime& r, int li, const Playhead& p) {
     const double length = s.clip->length;
     World& world = gameObject().world();
     auto fire = [&](const AnimationEvent& e) {
-        if (AnimationSystem::onEvent)
-            world.Guard("onEvent", this, [&] { AnimationSystem::onEvent(*this, e.function, e.stringParameter); });
+        if (const AnimationSystem* system = world.FindSystem<AnimationSystem>(); system && system->onEvent)
+            world.Guard("onEvent", this, [&] { system->onEvent(*this, e.function, e.stringParameter); });
         world.Guard(e.where, this, [&] { world.SendMessage(gameObject(), e.function, e.stringParameter); });
     };
     // Each event sits at k + time / length in play k; it fires when this step's interval holds that point.

@@ -56,11 +56,11 @@ void MusicPlayer::Start() {
 
 void MusicPlayer::OnEnable() {
     if (handedOver_ || listener_) return;
-    listener_ = UIEvents::AddListener([this](const std::string& event) { Receive(event); });
+    listener_ = UIEvents::AddListener(gameObject().world(), [this](const std::string& event) { Receive(event); });
 }
 
 void MusicPlayer::OnDisable() {
-    if (listener_) UIEvents::RemoveListener(listener_);
+    if (listener_) UIEvents::RemoveListener(gameObject().world(), listener_);
     listener_ = 0;
 }
 

@@ -1,4 +1,4 @@
-// The listeners of named UI events: app-wide ones in a list of their own, receivers per world.
+// The listeners and receivers of named UI events, kept by each world.
 #include "platform/core/UIEvents.h"
 
 #include <algorithm>
@@ -11,20 +11,13 @@ namespace platform {
 
 namespace {
 
-struct ListenerEntry {
-    int id;
-    UIEvents::Listener fn;
-};
-std::vector<ListenerEntry>& Listeners() {
-    static std::vector<ListenerEntry> listeners;
-    return listeners;
-}
-
 class UIEventReceivers : public System {
 public:
     explicit UIEventReceivers(World&) {}
     FramePhase Phase() const override { return FramePhase::Cameras; }
     void Step() override {}
+    std::vector<std::pair<int, UIEvents::Listener>> listeners;
+    int nextListener = 1;
     std::vector<std::pair<const void*, UIEvents::Listener>> receivers;
 };
 
@@ -32,20 +25,22 @@ public:
 
 void UIEvents::Broadcast(const std::string& name) {
     // Copies: a listener or a receiver may add or remove others while the event is delivered.
-    const auto listeners = Listeners();
-    for (const auto& l : listeners) l.fn(name);
-    const auto receivers = World::Current().GetSystem<UIEventReceivers>().receivers;
+    auto& world = World::Current().GetSystem<UIEventReceivers>();
+    const auto listeners = world.listeners;
+    for (const auto& l : listeners) l.second(name);
+    const auto receivers = world.receivers;
     for (const auto& r : receivers) r.second(name);
 }
 
-int UIEvents::AddListener(Listener listener) {
-    static int next = 1;
-    Listeners().push_back({next, std::move(listener)});
-    return next++;
+int UIEvents::AddListener(World& world, Listener listener) {
+    auto& system = world.GetSystem<UIEventReceivers>();
+    system.listeners.emplace_back(system.nextListener, std::move(listener));
+    return system.nextListener++;
 }
 
-void UIEvents::RemoveListener(int id) {
-    std::erase_if(Listeners(), [id](const ListenerEntry& e) { return e.id == id; });
+void UIEvents::RemoveListener(World& world, int id) {
+    if (auto* system = world.FindSystem<UIEventReceivers>())
+        std::erase_if(system->listeners, [id](const auto& l) { return l.first == id; });
 }
 
 void UIEvents::AddReceiver(World& world, const void* owner, Listener receiver) {

@@ -9,14 +9,15 @@ namespace platform {
 
 class World;
 
-// Broadcasting is immediate: the listeners and then the world's receivers act before Broadcast returns.
+// Broadcasting is immediate: the listeners and then the receivers act before Broadcast returns. Both belong to
+// one world: a broadcast in one world is never heard in another.
 class UIEvents {
 public:
     using Listener = std::function<void(const std::string& event)>;
 
-    static void Broadcast(const std::string& name);  // to the app's listeners, then the current world's receivers
-    static int AddListener(Listener listener);       // app-wide; returns an id
-    static void RemoveListener(int id);
+    static void Broadcast(const std::string& name);           // to the current world's listeners, then its receivers
+    static int AddListener(World& world, Listener listener);  // returns an id
+    static void RemoveListener(World& world, int id);         // unknown ids are ignored
 
     // A world's receivers (the navigation tables while they are enabled), called in the order they were added.
     // `owner` identifies the receiver for RemoveReceiver.

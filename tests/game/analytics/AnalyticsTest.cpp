@@ -11,17 +11,17 @@ namespace {
 class AnalyticsTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
-        listener = platform::ServicesJournal::AddListener(
-            [this](const platform::ServiceCall& c) { calls.push_back(c.kind + ": " + c.text); });
+        onWorld = [this](platform::World& world) {
+            world.GetSystem<platform::ServicesJournal>().AddListener(
+                [this](const platform::ServiceCall& c) { calls.push_back(c.kind + ": " + c.text); });
+        };
     }
-    void TearDown() override { platform::ServicesJournal::RemoveListener(listener); }
     std::vector<std::string> Events() const {
         std::vector<std::string> out;
         for (const auto& c : calls)
             if (c.rfind("analytics: ", 0) == 0) out.push_back(c.substr(11));
         return out;
     }
-    int listener = 0;
     std::vector<std::string> calls;
 };
 

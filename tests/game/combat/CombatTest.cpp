@@ -7,6 +7,7 @@
 #include "GameFixture.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
+#include "game/match/MatchTrace.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
@@ -24,20 +25,15 @@ protected:
     void SetUp() override {
         StartApp();
         Steps(1);  // past the first-run tutorial
-        listener = platform::UIEvents::AddListener([this](const std::string& e) { events.push_back(e); });
-        platform::AnimationSystem::onCrossFade = [this](platform::Animator& a, const std::string& state) {
+        platform::World& world = app->world();
+        platform::UIEvents::AddListener(world, [this](const std::string& e) { events.push_back(e); });
+        world.GetSystem<platform::AnimationSystem>().onCrossFade = [this](platform::Animator& a,
+                                                                          const std::string& state) {
             crossFades.push_back((&a == player().Anim() ? "player " : "agent ") + state);
         };
-        platform::AnimationSystem::onEvent = nullptr;
-        Torvane::GameManager::onSound = [this](int32_t index, int32_t, float, platform::AudioSource&) {
-            sounds.push_back(index);
-        };
+        trace().onSound = [this](int32_t index, int32_t, float, platform::AudioSource&) { sounds.push_back(index); };
     }
-    void TearDown() override {
-        platform::UIEvents::RemoveListener(listener);
-        platform::AnimationSystem::onCrossFade = nullptr;
-        Torvane::GameManager::onSound = nullptr;
-    }
+    Torvane::MatchTrace& trace() { return app->world().GetSystem<Torvane::MatchTrace>(); }
     Torvane::Player& player() { return gm().PlayerFighter(); }
     Torvane::Agent& agent() { return gm().Agent(); }
     // A contact of `weapon` on a body part of `target`, as the physics step reports it.
@@ -53,7 +49,6 @@ protected:
     std::vector<std::string> crossFades;
     std::vector<int> sounds;
     std::vector<std::string> events;
-    int listener = 0;
 };
 
 TEST_F(CombatTest, GuardedOperationsDoNothingOutsideARunningMatch) {
@@ -246,7 +241,7 @@ TEST_F(CombatTest, WeaponContactsFollowTheirRules) {
     gm().StartGame(true);
     Torvane::Weapon& blade = *player().Weapon();
     int hits = 0;
-    Torvane::GameManager::onEffect = [&](int32_t index, int32_t, bool play) { hits += play && index == 0; };
+    trace().onEffect = [&](int32_t index, int32_t, bool play) { hits += play && index == 0; };
     blade.OnCollisionEnter(ContactOn(player()));  // its own owner
     platform::Collision untagged = ContactOn(agent());
     platform::GameObject& floor = app->world().CreateObject("Floor");
@@ -264,7 +259,7 @@ TEST_F(CombatTest, WeaponContactsFollowTheirRules) {
     Steps(18);
     blade.OnCollisionEnter(ContactOn(agent()));
     EXPECT_EQ(agent().Health(), 68);
-    Torvane::GameManager::onEffect = nullptr;
+    trace().onEffect = nullptr;
 }
 
 TEST_F(CombatTest, ABladeSwooshesByHeightWhenItGoesLiveAndClashesOnlyWhenADodgeTurnsItAside) {
@@ -273,7 +268,7 @@ TEST_F(CombatTest, ABladeSwooshesByHeightWhenItGoesLiveAndClashesOnlyWhenADodgeT
         std::string source;
     };
     std::vector<Sound> heard;
-    Torvane::GameManager::onSound = [&](int32_t index, int32_t variant, float, platform::AudioSource& s) {
+    trace().onSound = [&](int32_t index, int32_t variant, float, platform::AudioSource& s) {
         heard.push_back({index, variant, s.name()});
     };
     gm().StartGame(true);
@@ -327,12 +322,12 @@ TEST_F(CombatTest, ABladeSwooshesByHeightWhenItGoesLiveAndClashesOnlyWhenADodgeT
 
 TEST_F(CombatTest, AContactBeforeTheStartDealsNothingButStillShowsTheHit) {
     int effects = 0;
-    Torvane::GameManager::onEffect = [&](int32_t index, int32_t, bool) { effects += index == 0; };
+    trace().onEffect = [&](int32_t index, int32_t, bool) { effects += index == 0; };
     player().Weapon()->OnCollisionEnter(ContactOn(agent()));
     EXPECT_EQ(agent().Health(), 100);
     EXPECT_EQ(effects, 1);
     EXPECT_TRUE(player().Weapon()->HasCollided());
-    Torvane::GameManager::onEffect = nullptr;
+    trace().onEffect = nullptr;
 }
 
 TEST_F(CombatTest, TheOpponentPicksSevenDirectionsEvenlyAndNeverWhenAFighterIsDead) {

@@ -9,6 +9,7 @@
 #include "GameFixture.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
+#include "game/match/MatchTrace.h"
 #include "game/match/RewardCoinImg.h"
 #include "game/match/RewardItemClaimer.h"
 #include "platform/audio/AudioSource.h"
@@ -75,7 +76,7 @@ TEST_F(EffectsTest, WithSlowMotionOffTheTimeScaleNeverChanges) {
 TEST_F(EffectsTest, PlaySFXDrawsVariantsEvenlyAndFallsBackToTheControllersSource) {
     std::vector<int> variants;
     std::vector<std::string> sources;
-    Torvane::GameManager::onSound = [&](int32_t, int32_t v, float, platform::AudioSource& s) {
+    app->world().GetSystem<Torvane::MatchTrace>().onSound = [&](int32_t, int32_t v, float, platform::AudioSource& s) {
         variants.push_back(v);
         sources.push_back(s.name());
     };
@@ -94,7 +95,6 @@ TEST_F(EffectsTest, PlaySFXDrawsVariantsEvenlyAndFallsBackToTheControllersSource
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(recorder->records().back().source, "Player");
     EXPECT_NEAR(recorder->records().back().pitch, 0.9f, 1e-6);
-    Torvane::GameManager::onSound = nullptr;
 }
 
 TEST_F(EffectsTest, MusicFollowsTheScreensOnItsOwnGroupWhichTheSfxToggleLeavesAlone) {

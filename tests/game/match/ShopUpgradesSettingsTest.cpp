@@ -216,7 +216,9 @@ TEST_F(PanelTest, UpgradeButtonsShowTheirFigureNowAndAfterTheNextPurchase) {
 
 TEST_F(PanelTest, TheTutorialOpensOncePerDevice) {
     std::vector<std::string> events;
-    const int id = platform::UIEvents::AddListener([&](const std::string& e) { events.push_back(e); });
+    onWorld = [&](platform::World& world) {
+        platform::UIEvents::AddListener(world, [&](const std::string& e) { events.push_back(e); });
+    };
     StartApp();
     Steps(3);
     EXPECT_EQ(events, (std::vector<std::string>{"VeiwTutorial_Event"}));
@@ -226,7 +228,6 @@ TEST_F(PanelTest, TheTutorialOpensOncePerDevice) {
     Steps(3);
     Restart();
     Steps(3);
-    platform::UIEvents::RemoveListener(id);
     EXPECT_EQ(events, (std::vector<std::string>{"VeiwTutorial_Event"}));
 }
 

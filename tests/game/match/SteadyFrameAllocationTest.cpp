@@ -10,6 +10,7 @@
 #include "GameFixture.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
+#include "game/match/MatchTrace.h"
 #include "platform/core/Log.h"
 #include "platform/core/UIEvents.h"
 #include "platform/input/Swipe.h"
@@ -50,21 +51,17 @@ namespace {
 
 class SteadyFrameTest : public testing_support::GameFixture {
 protected:
-    void TearDown() override {
-        Torvane::GameManager::onSound = nullptr;
-        Torvane::GameManager::onEffect = nullptr;
-        platform::UIEvents::RemoveListener(listener_);
-        platform::Log::RemoveSink(sink_);
-    }
+    void TearDown() override { platform::Log::RemoveSink(sink_); }
     // Marks the frame as eventful when anything discrete happens in it.
     void Watch() {
-        Torvane::GameManager::onSound = [this](int32_t, int32_t, float, platform::AudioSource&) { eventful_ = true; };
-        Torvane::GameManager::onEffect = [this](int32_t, int32_t, bool) { eventful_ = true; };
-        listener_ = platform::UIEvents::AddListener([this](const std::string&) { eventful_ = true; });
+        auto& trace = app->world().GetSystem<Torvane::MatchTrace>();
+        trace.onSound = [this](int32_t, int32_t, float, platform::AudioSource&) { eventful_ = true; };
+        trace.onEffect = [this](int32_t, int32_t, bool) { eventful_ = true; };
+        platform::UIEvents::AddListener(app->world(), [this](const std::string&) { eventful_ = true; });
         sink_ = platform::Log::AddSink([this](platform::LogLevel, std::string_view) { eventful_ = true; });
     }
     bool eventful_ = false;
-    int listener_ = 0, sink_ = 0;
+    int sink_ = 0;
 };
 
 TEST_F(SteadyFrameTest, QuietFramesOfRunningMatchesAllocateNothing) {

@@ -1,32 +1,14 @@
-// Script parsing with errors by line; the runner can trust every command it gets.
+// Script parsing with errors by line: the table checks every command before the run starts, so an action can
+// trust the arguments it was made from.
 #include "Script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 
-namespace sim {
-namespace {
-
-struct Shape {
-    size_t minArgs;
-    size_t maxArgs;
-};
-
-// Every command the simulator knows, with how many arguments it takes.
-const std::map<std::string, Shape>& Commands() {
-    static const std::map<std::string, Shape> commands = {
-        {"frames", {1, 1}}, {"wait", {1, 1}},    {"until", {1, 2}},   {"ui", {1, 2}},
-        {"shop", {2, 2}},   {"swipe", {1, 1}},   {"bot", {1, 2}},     {"pause", {0, 0}},
-        {"resume", {0, 0}}, {"restart", {0, 0}}, {"save", {3, 3}},    {"store", {1, 1}},
-        {"text", {1, 1}},   {"state", {0, 0}},   {"fighter", {1, 1}}, {"bone", {2, 2}},
-    };
-    return commands;
-}
-
-}  // namespace
+namespace session {
 
 std::vector<std::string> SplitWords(const std::string& text, int line) {
     std::vector<std::string> words;
@@ -48,38 +30,48 @@ std::vector<std::string> SplitWords(const std::string& text, int line) {
     return words;
 }
 
-std::vector<Command> ParseScript(const std::string& text) {
-    std::vector<Command> commands;
+void CommandTable::Add(const std::string& name, size_t minArgs, size_t maxArgs, Parser parse) {
+    commands_[name] = Entry{minArgs, maxArgs, false, std::move(parse)};
+}
+
+void CommandTable::AddRaw(const std::string& name, Parser parse) {
+    commands_[name] = Entry{0, 0, true, std::move(parse)};
+}
+
+std::vector<ScriptStep> CommandTable::Parse(const std::string& text) const {
+    std::vector<ScriptStep> steps;
     std::istringstream in(text);
     std::string raw;
     int line = 0;
+    constexpr const char* kBlanks = " \t\r";
     while (std::getline(in, raw)) {
         ++line;
-        const size_t first = raw.find_first_not_of(" \t\r");
+        const size_t first = raw.find_first_not_of(kBlanks);
         if (first == std::string::npos || raw[first] == '#') continue;
-        auto words = SplitWords(raw, line);
         Command c;
         c.line = line;
-        c.name = words.front();
-        c.args.assign(words.begin() + 1, words.end());
-        const auto shape = Commands().find(c.name);
-        if (shape == Commands().end()) throw ScriptError{line, "unknown command '" + c.name + "'"};
-        const auto [minArgs, maxArgs] = shape->second;
-        if (c.args.size() < minArgs || c.args.size() > maxArgs) {
-            std::string expected = minArgs == maxArgs ? std::to_string(minArgs)
-                                                      : std::to_string(minArgs) + " to " + std::to_string(maxArgs);
-            throw ScriptError{line, "'" + c.name + "' takes " + expected + " argument" +
-                                        (maxArgs == 1 && minArgs == 1 ? "" : "s") + ", found " +
-                                        std::to_string(c.args.size())};
+        const size_t nameEnd = std::min(raw.find_first_of(kBlanks, first), raw.size());
+        c.name = raw.substr(first, nameEnd - first);
+        const size_t restStart = raw.find_first_not_of(kBlanks, nameEnd);
+        if (restStart != std::string::npos)
+            c.rest = raw.substr(restStart, raw.find_last_not_of(kBlanks) + 1 - restStart);
+        const auto found = commands_.find(c.name);
+        if (found == commands_.end()) throw ScriptError{line, "unknown command '" + c.name + "'"};
+        const Entry& entry = found->second;
+        if (!entry.raw) {
+            c.args = SplitWords(c.rest, line);
+            if (c.args.size() < entry.minArgs || c.args.size() > entry.maxArgs) {
+                const std::string expected = entry.minArgs == entry.maxArgs ? std::to_string(entry.minArgs)
+                                                                            : std::to_string(entry.minArgs) + " to " +
+                                                                                  std::to_string(entry.maxArgs);
+                throw ScriptError{line, "'" + c.name + "' takes " + expected + " argument" +
+                                            (entry.maxArgs == 1 && entry.minArgs == 1 ? "" : "s") + ", found " +
+                                            std::to_string(c.args.size())};
+            }
         }
-        if (c.name == "frames") ParseCount(c, 0, "the frame count");
-        if (c.name == "wait") ParseSeconds(c, 0, "the wait");
-        if ((c.name == "until" || c.name == "bot") && c.args.size() == 2) ParseSeconds(c, 1, "the time limit");
-        if (c.name == "fighter" || c.name == "bone") CheckFighterName(c, 0);
-        if (c.name == "bone") ParseBone(c, 1);
-        commands.push_back(std::move(c));
+        steps.push_back({line, c.name, entry.parse(c)});
     }
-    return commands;
+    return steps;
 }
 
 void CheckFighterName(const Command& c, size_t index) {
@@ -119,4 +111,4 @@ double ParseSeconds(const Command& c, size_t index, const char* what) {
     return value;
 }
 
-}  // namespace sim
+}  // namespace session
