@@ -2,7 +2,7 @@
 // pixel ratio of 3 (1170x2532 pixels), WebGL2 on SwiftShader: a script marks the tutorial seen, chooses the
 // level and reloads the match scene, a tap starts the match, then the browser's animation frames are counted.
 //   node bench/web/arenas.mjs [--levels 0,1,...] [--seconds S] [--rounds R] [--msaa N]
-// TORVANE_WEB_ROOT names another build of the page (build/web by default), to compare two side by side.
+// TORVANE_WEB_ROOT names another page folder (build/web/site by default), to compare two side by side.
 import { loadavg } from 'node:os';
 import { openPhone } from '../../tools/web/browser.mjs';
 
