@@ -265,6 +265,8 @@ def hud():
         fighter_panel("AgentPanel", TOP_RIGHT, -SIDE),
         ui("Arrow", (0, -220), (120, 120), [img("ui_arrow")], tall=portrait(pos=(0, -420))),
         ui("Evasion", (0, 120), (500, 80), [txt("EVADED!", 56, color="#7FE0FF")], tall=portrait(pos=(0, 240))),
+        # The window pauses on a tap here (a phone has no Esc key): the button binds nothing of the game's own.
+        label_button("PauseButton", (-SIDE - 50, 60), (96, 96), "II", anchor=BOTTOM_RIGHT, font=44, sprite="ui_panel"),
     ], active=False)
 
 

@@ -139,7 +139,7 @@ struct Walker {
 
     void AddMesh(const MeshRenderer& renderer, const Mat4& world) {
         if (!context.contentDir || !context.models || renderer.mesh.empty()) return;
-        const GpuModel* model = context.models->Get(*context.contentDir, renderer.mesh.path);
+        const GpuModel* model = context.models->Get(*context.contentDir, renderer.mesh.path, context.late);
         if (!model) return;
         MeshDraw draw;
         draw.model = model;
