@@ -106,31 +106,44 @@ void Session::HearWorld(platform::World& world) {
     }
 }
 
-void Session::StartApp(std::unique_ptr<platform::SaveStore> keptStore) {
+void Session::StartApp(std::unique_ptr<platform::SaveStore> keptStore, platform::Steps& steps) {
     platform::AppOptions appOptions;
     appOptions.contentDir = options_.contentDir;
     if (options_.savePath) appOptions.savePath = *options_.savePath;
     appOptions.seed = options_.seed;
     appOptions.registerTypes = Torvane::RegisterGameTypes;
     appOptions.registerAssetLoaders = Torvane::RegisterGameAssetLoaders;
+    // An app being made is not the session's app until its steps are done: the host sees none meanwhile.
     starting_ = true;
     try {
-        app_ = std::make_unique<platform::App>(std::move(appOptions), std::move(keptStore));
+        making_ = std::make_unique<platform::App>(std::move(appOptions), std::move(keptStore), steps);
     } catch (...) {
         starting_ = false;
         throw;
     }
-    starting_ = false;
-    HearWorld(app_->world());
-    if (onAppStarted) onAppStarted(*app_);
-    app_->Boot([this] { ++frame_; });
-    if (afterFrame) {
-        afterFrame(*app_);
-        app_->MakeCurrent();
-    }
+    steps.Then([this, &steps] {
+        starting_ = false;
+        app_ = std::move(making_);
+        HearWorld(app_->world());
+        if (onAppStarted) onAppStarted(*app_);
+        app_->Boot(
+            steps, [this] { ++frame_; },
+            [this](int) {
+                if (afterFrame) {
+                    afterFrame(*app_);
+                    app_->MakeCurrent();
+                }
+            });
+    });
 }
 
 void Session::Start() {
+    platform::Steps steps;
+    Start(steps);
+    steps.RunAll();
+}
+
+void Session::Start(platform::Steps& steps) {
     // The log is the process's; a line belongs to this session when its world is the one running, or when it
     // comes while this session's app is being made (content and store lines, before its world exists).
     logSink_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
@@ -138,13 +151,15 @@ void Session::Start() {
         if (!starting_ && !(app_ && running == &app_->world())) return;
         Print((level == platform::LogLevel::Error ? "error: " : "log: ") + std::string(line));
     });
-    StartApp(nullptr);
+    StartApp(nullptr, steps);
 }
 
 void Session::Restart() {
     auto store = app().ReleaseStore();
     app_.reset();
-    StartApp(std::move(store));
+    platform::Steps steps;
+    StartApp(std::move(store), steps);
+    steps.RunAll();
 }
 
 void Session::StepFrame() {

@@ -47,6 +47,9 @@ public:
     // Boots the app as a device does: the start-up scene hands over to the match scene, and this returns once
     // that scene's first frame step is done. Throws platform::ContentError for broken content.
     void Start();
+    // The same start as steps (platform/core/Steps.h), for a host that hands control back between them: the
+    // session has its app once they have all run.
+    void Start(platform::Steps& steps);
     // The app quits and starts again on the same save store: a cold start in which only the store survives.
     void Restart();
 
@@ -84,12 +87,13 @@ public:
     std::function<void(platform::App&)> afterFrame;
 
 private:
-    void StartApp(std::unique_ptr<platform::SaveStore> keptStore);
+    void StartApp(std::unique_ptr<platform::SaveStore> keptStore, platform::Steps& steps);
     void HearWorld(platform::World& world);  // this session's output hooks on a new world
 
     SessionOptions options_;
     std::unique_ptr<platform::App> app_;
-    bool starting_ = false;  // an app is being made: its lines come before its world exists
+    std::unique_ptr<platform::App> making_;  // the app whose start-up steps are running
+    bool starting_ = false;                  // an app is being made: its lines come before its world exists
     int logSink_ = 0;
     std::string lastEvent_;
     int64_t eventCount_ = 0;

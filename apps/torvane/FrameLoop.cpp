@@ -43,6 +43,19 @@ bool RunFrameLoop(std::function<bool()> pass) {
 
 bool PresentsShowAtOnce() { return false; }
 
+void SetPassesAsSoonAsPossible(bool soon) {
+    if (soon)
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    else
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
+EM_JS(void, torvane_started, (), {
+    if (Module["torvaneStarted"]) Module["torvaneStarted"]();
+});
+
+void HostStarted() { torvane_started(); }
+
 bool KeepsPausedOnReturn() { return true; }
 
 // The page's script (apps/torvane/web/page.js) coalesces overlapping copies into one more after the running one.
@@ -71,6 +84,10 @@ bool RunFrameLoop(std::function<bool()> pass) {
 }
 
 bool PresentsShowAtOnce() { return true; }
+
+void SetPassesAsSoonAsPossible(bool) {}
+
+void HostStarted() {}
 
 bool KeepsPausedOnReturn() { return false; }
 

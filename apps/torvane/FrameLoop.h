@@ -18,6 +18,15 @@ namespace torvane_window {
 // RunProgram prints.
 bool RunFrameLoop(std::function<bool()> pass);
 
+// In a browser: true runs the loop's passes one after another as soon as the page has had its turn (a task each,
+// not one per display refresh), for work cut into slices such as the start-up; false paces them by the display
+// again. Nothing on the desktop, where the loop is the program's own.
+void SetPassesAsSoonAsPossible(bool soon);
+
+// The first frame is out (and the script, if any, has run): in a browser the page's loading screen goes and its
+// downloads of the late files begin. Nothing on the desktop.
+void HostStarted();
+
 // Whether a picture presented in the middle of a long call reaches the screen: true on the desktop; false in a
 // browser, which shows the canvas only once the call has returned to it.
 bool PresentsShowAtOnce();

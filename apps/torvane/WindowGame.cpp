@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -30,6 +31,9 @@ WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hoo
 constexpr double kStep = 1.0 / 60.0;
 constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe rather than tap
 constexpr int kPlayOn = -1;            // RunScripted's answer when the game goes on interactively after the script
+// In a browser, how long one task of the start-up runs its steps before the page gets control back: a task of
+// much more is a long one to the browser (50 ms on a phone, several times slower than this machine).
+constexpr double kStartSlice = 0.008;
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc or click to resume";
 constexpr const char* kPausedOverlayTouch = "PAUSED\nTAP TO RESUME";
 // The HUD's pause control: a tap on it pauses the window, as Esc does (the control binds nothing of the game's).
@@ -261,6 +265,14 @@ void WindowGame::AfterFrame() {
 }
 
 int WindowGame::Open() {
+    platform::Steps steps;
+    if (int code = BeginOpen(steps)) return code;
+    if (int code = RunSteps(steps, std::numeric_limits<double>::infinity())) return code;
+    FinishOpen();
+    return 0;
+}
+
+int WindowGame::BeginOpen(platform::Steps& steps) {
     if (!platform::Window::DisplayAvailable()) {
         std::cerr << kNoDisplay << '\n';
         return 1;
@@ -278,17 +290,6 @@ int WindowGame::Open() {
 #endif
         return 1;
     }
-    platform::RendererOptions ro;
-    ro.fontFiles = FontFiles(options_.session.contentDir);
-    ro.msaaSamples = options_.msaa;
-    ro.timePasses = options_.timePasses;
-    ro.insetRoot = "ShopPreview";
-    ro.insetFrame = "Shop/PreviewArea/Preview";
-    if (!renderer_.Init(ro, error)) {
-        std::cerr << "torvane: cannot draw in this window: " << error << '\n';
-        return 1;
-    }
-    if (options_.sceneScale != WindowGameOptions::kAdaptScene) renderer_.SetSceneScale(options_.sceneScale);
     window_.onPointer = [this](const platform::PointerEvent& e) { OnPointer(e); };
     window_.onKey = [this](platform::Key k, bool pressed) { OnKey(k, pressed); };
     window_.onFocus = [this](bool focused) { OnFocus(focused); };
@@ -308,6 +309,20 @@ int WindowGame::Open() {
         }
     }
 
+    steps.Then([this] {
+        platform::RendererOptions ro;
+        ro.fontFiles = FontFiles(options_.session.contentDir);
+        ro.msaaSamples = options_.msaa;
+        ro.timePasses = options_.timePasses;
+        ro.insetRoot = "ShopPreview";
+        ro.insetFrame = "Shop/PreviewArea/Preview";
+        std::string error;
+        if (!renderer_.Init(ro, error)) {
+            std::cerr << "torvane: cannot draw in this window: " << error << '\n';
+            throw OpenFailed{1};
+        }
+        if (options_.sceneScale != WindowGameOptions::kAdaptScene) renderer_.SetSceneScale(options_.sceneScale);
+    });
     session_ = std::make_unique<session::Session>(options_.session);
     const bool audio = options_.audio;
     session_->onAppStarted = [audio](platform::App& app) {
@@ -315,17 +330,31 @@ int WindowGame::Open() {
         if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
     };
     session_->afterFrame = [this](platform::App&) { AfterFrame(); };
-    if (int code = session::ExitCodeOf([&] {
-            session_->Start();
+    return session::ExitCodeOf([&] {
+        session_->Start(steps);
+        return 0;
+    });
+}
+
+int WindowGame::RunSteps(platform::Steps& steps, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(seconds, 3600.0));
+    try {
+        return session::ExitCodeOf([&] {
+            while (steps.RunOne() && std::chrono::steady_clock::now() < until) {
+            }
             return 0;
-        }))
-        return code;
+        });
+    } catch (const OpenFailed& e) {
+        return e.code;
+    }
+}
+
+void WindowGame::FinishOpen() {
     Present();
     firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
     if (options_.timing)
         std::cerr << "torvane: first interactive frame after " << static_cast<int>(firstFrameSeconds_ * 1000 + 0.5)
                   << " ms\n";
-    return 0;
 }
 
 session::CommandTable WindowGame::Commands() {
@@ -425,10 +454,35 @@ int WindowGame::RunScripted() {
 }
 
 int WindowGame::Run(std::shared_ptr<WindowGame> game) {
-    if (int code = game->Open()) return code;
+    if (PresentsShowAtOnce()) {
+        if (int code = game->Open()) return code;
+        const int code = game->PlayOn(game);
+        std::cout.flush();
+        return code;
+    }
+    // In a browser the start-up goes in slices of a few milliseconds, each in a task of its own, so that the page
+    // paints and answers between them; the script and the game follow in the same loop, at the display's pace.
+    auto steps = std::make_shared<platform::Steps>();
+    if (int code = game->BeginOpen(*steps)) return code;
 #ifdef __EMSCRIPTEN__
     pageGame = game.get();  // the loop keeps the game for the page's whole life
 #endif
+    RunFrameLoop([game, steps, playing = false]() mutable {
+        if (playing) return game->PlayPass();
+        if (game->RunSteps(*steps, kStartSlice)) return false;  // the error is printed: the page shows it
+        if (!steps->Done()) return true;
+        game->FinishOpen();
+        SetPassesAsSoonAsPossible(false);
+        playing = game->PlayOn(game) == kPlayOn;
+        std::cout.flush();
+        HostStarted();
+        return playing;
+    });
+    SetPassesAsSoonAsPossible(true);  // once the loop exists, which starts at the display's pace
+    return 0;
+}
+
+int WindowGame::PlayOn(const std::shared_ptr<WindowGame>& game) {
     const int code = session::ExitCodeOf([&] { return game->RunScripted(); });
     std::cout.flush();
     if (code != kPlayOn) {
@@ -437,8 +491,9 @@ int WindowGame::Run(std::shared_ptr<WindowGame> game) {
     }
     game->lastPass_ = game->window_.Time();
     game->playing_ = true;
-    if (RunFrameLoop([game] { return game->PlayPass(); })) game->PrintFrameTimes();
-    std::cout.flush();
+    if (!PresentsShowAtOnce()) return kPlayOn;  // the page's frames run the passes from here
+    RunFrameLoop([game] { return game->PlayPass(); });
+    game->PrintFrameTimes();
     return 0;
 }
 

@@ -67,6 +67,18 @@ public:
 
 private:
     struct WindowClosed {};
+    struct OpenFailed {  // a start-up step that failed, with the exit code (its reason is printed)
+        int code;
+    };
+
+    // Open in parts: the window and the script at once, the renderer and the app's start queued in `steps`;
+    // RunSteps runs them for at most `seconds` (0 on success, else the exit code of the failure, printed);
+    // FinishOpen shows the first frame.
+    int BeginOpen(platform::Steps& steps);
+    int RunSteps(platform::Steps& steps, double seconds);
+    void FinishOpen();
+    // After the first frame: the script, then (kPlayOn) the game in the host's frame loop. The exit code.
+    static int PlayOn(const std::shared_ptr<WindowGame>& game);
 
     int RunScripted();  // the exit code when the run ends with the script, kPlayOn when the game plays on
     int RunScript();

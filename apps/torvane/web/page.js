@@ -22,13 +22,29 @@
   var received = { js: build.js.size, wasm: 0, pack: 0 };  // the script has arrived when this runs
   var total = build.js.size + build.wasm.size + build.pack.size;
   Module.torvaneProgress = [];  // each step of the bar, for tests: [bytes received, total]
-  function progress(key, bytes) {
-    received[key] += bytes;
+  // The bar is drawn once a frame, not at each chunk: the program compiles and starts on this thread meanwhile.
+  var drawing = false;
+  function drawProgress() {
+    drawing = false;
     var got = received.js + received.wasm + received.pack;
     var percent = Math.min(100, Math.floor(100 * got / total));
     fill.style.width = percent + '%';
     bar.setAttribute('aria-valuenow', String(percent));
-    Module.torvaneProgress.push([got, total]);
+  }
+  function progress(key, bytes) {
+    received[key] += bytes;
+    Module.torvaneProgress.push([received.js + received.wasm + received.pack, total]);
+    if (!drawing) {
+      drawing = true;
+      requestAnimationFrame(drawProgress);
+    }
+  }
+  // index.html has started the large downloads already, right after its WebGL 2 check.
+  var early = window.torvaneEarly || {};
+  function download(key, url) {
+    var started = early[key];
+    delete early[key];
+    return started || fetch(url);
   }
   function counted(response, key) {
     if (!response.ok) throw new Error(response.url + ': ' + response.status + ' ' + response.statusText);
@@ -42,7 +58,7 @@
 
   // The program compiles while it downloads.
   Module.instantiateWasm = function (imports, receive) {
-    fetch(build.wasm.url)
+    download('wasm', build.wasm.url)
       .then(function (response) {
         var body = new Response(counted(response, 'wasm'), { headers: { 'Content-Type': 'application/wasm' } });
         return WebAssembly.instantiateStreaming(body, imports);
@@ -52,7 +68,7 @@
   };
 
   // The pack: "TVPK", the index's length, the index ([[path, size], ...]), the files one after another.
-  var packBytes = fetch(build.pack.url)
+  var packBytes = download('pack', build.pack.url)
     .then(function (response) { return new Response(counted(response, 'pack')).arrayBuffer(); });
   function unpack(buffer) {
     var view = new DataView(buffer);
@@ -208,10 +224,10 @@
       removeRunDependency('torvane-content');
     }).catch(failed('its content'));
   });
-  // The first frame is out when main returns: the loading screen goes, the late files come, and the page asks
-  // that the save is kept even when the phone runs short of space.
-  Module.postRun = Module.postRun || [];
-  Module.postRun.push(function () {
+  // The first frame is out (the program says so through FrameLoop.cpp; its start-up runs in slices after main
+  // has returned): the loading screen goes, the late files come, and the page asks that the save is kept even
+  // when the phone runs short of space.
+  Module.torvaneStarted = function () {
     if (stopped) return;
     loading.style.display = 'none';
     fetchLate();
@@ -219,7 +235,7 @@
     if (navigator.storage && navigator.storage.persist) {
       navigator.storage.persist().then(function (granted) { Module.storagePersisted = granted; });
     }
-  });
+  };
 
   // For tests: the middle of a control (an object path) in CSS pixels from the canvas's top-left, or null.
   Module.torvaneControlAt = function (path) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/content/Assets.h"
+#include "platform/core/Steps.h"
 #include "platform/core/World.h"
 #include "platform/save/SaveStore.h"
 
@@ -28,6 +29,9 @@ public:
     // throws ContentError here, before the save store is opened. Then opens the store and makes the world.
     // A store handed in (a restart that keeps the previous run's store) is used instead of opening one.
     explicit App(AppOptions options, std::unique_ptr<SaveStore> store = nullptr);
+    // The same start as steps for a host that hands control back between them (each content file is checked
+    // in a step of its own): the app is whole once they have all run, and must not be used before.
+    App(AppOptions options, std::unique_ptr<SaveStore> store, Steps& steps);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -39,6 +43,9 @@ public:
     // frame step, as a device shows its first interactive frame. Returns the frames stepped. Safe to call once.
     // onFrame, when given, runs before each frame step.
     int Boot(const std::function<void()>& onFrame = {}, int maxFrames = 600);
+    // The same boot as steps, a frame step to a step; `done` runs with the frames stepped at the end.
+    void Boot(Steps& steps, std::function<void()> onFrame, std::function<void(int frames)> done = {},
+              int maxFrames = 600);
     void Step();  // one frame step, with this app current
     // With two apps alive at once (a replay watched beside the game), the one about to run becomes the current
     // app, and its world and assets the current ones, for what game code reaches through Current().
@@ -51,6 +58,8 @@ public:
     const AppOptions& options() const { return options_; }
 
 private:
+    void Begin(Steps& steps);
+
     AppOptions options_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<SaveStore> store_;

@@ -229,8 +229,8 @@ void RegisterBuildScenes(World& world, AssetDatabase& assets) {
     }
 }
 
-void ValidateContent(AssetDatabase& assets) {
-    auto dryBuild = [&](auto&& build) {
+void CheckContent(AssetDatabase& assets, Steps& steps) {
+    auto dryBuild = [](auto&& build) {
         World scratch;
         scratch.BeginBuild();
         try {
@@ -241,19 +241,31 @@ void ValidateContent(AssetDatabase& assets) {
         }
         scratch.DiscardBuild();
     };
-    for (const auto& entry : ReadBuildList(assets)) dryBuild([&](World& w) { BuildScene(w, assets, entry.path); });
-    std::error_code ec;
-    const auto dir = assets.contentDir() / "templates";
-    if (!std::filesystem::is_directory(dir, ec)) return;
-    std::vector<std::string> files;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(dir, ec))
-        if (f.is_regular_file() && f.path().extension() == ".json")
-            files.push_back(std::filesystem::relative(f.path(), assets.contentDir()).generic_string());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        auto source = assets.Load<Template>(file);
-        dryBuild([&](World& w) { BuildTemplateCopy(w, *source, nullptr, &assets, true); });
-    }
+    AssetDatabase* db = &assets;
+    steps.Then([db, &steps, dryBuild] {
+        for (const auto& entry : ReadBuildList(*db))
+            steps.Then([db, path = entry.path, dryBuild] { dryBuild([&](World& w) { BuildScene(w, *db, path); }); });
+        std::error_code ec;
+        const auto dir = db->contentDir() / "templates";
+        if (!std::filesystem::is_directory(dir, ec)) return;
+        std::vector<std::string> files;
+        // Lexically: a path resolved through the file system costs a look-up per folder of it (a browser's).
+        for (const auto& f : std::filesystem::recursive_directory_iterator(dir, ec))
+            if (f.is_regular_file() && f.path().extension() == ".json")
+                files.push_back(f.path().lexically_relative(db->contentDir()).generic_string());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            steps.Then([db, file, dryBuild] {
+                auto source = db->Load<Template>(file);
+                dryBuild([&](World& w) { BuildTemplateCopy(w, *source, nullptr, db, true); });
+            });
+    });
+}
+
+void ValidateContent(AssetDatabase& assets) {
+    Steps steps;
+    CheckContent(assets, steps);
+    steps.RunAll();
 }
 
 void RegisterCoreAssetLoaders(AssetDatabase& assets) { assets.RegisterLoader<Template>(LoadTemplate); }

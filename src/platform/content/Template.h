@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/content/Assets.h"
+#include "platform/core/Steps.h"
 #include "platform/core/World.h"
 
 namespace platform {
@@ -36,6 +37,8 @@ void RegisterBuildScenes(World& world, AssetDatabase& assets);
 // Builds every scene of the build list and every template under templates/ without running any hook, so that
 // a broken file stops the program at start with a ContentError, before any save is touched.
 void ValidateContent(AssetDatabase& assets);
+// The same checks as steps, a file to a step, for a host that hands control back between them.
+void CheckContent(AssetDatabase& assets, Steps& steps);
 
 // Registers the loaders of the engine's own asset kinds (templates) with the database.
 void RegisterCoreAssetLoaders(AssetDatabase& assets);

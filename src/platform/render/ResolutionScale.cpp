@@ -2,6 +2,7 @@
 #include "platform/render/ResolutionScale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -21,17 +22,26 @@ bool ResolutionScale::AddFrame(double seconds) {
     const bool onTime = seconds <= o_.targetSeconds * kSlack;
     goodFrames_ = onTime ? goodFrames_ + 1 : 0;
     ++sinceDown_;
-    ++frames_;
+    window_.push_back(seconds);
+    windowTime_ += seconds;
     if (!onTime) ++late_;
-    if (frames_ >= o_.window) {
+    const int frames = static_cast<int>(window_.size());
+    if (frames >= o_.window || (frames >= o_.minWindow && windowTime_ >= o_.windowSeconds)) {
         // Most of the window late, not its mean: one long frame (a picture built, a file arriving) is no trend.
-        const bool slow = late_ * 2 > frames_;
-        frames_ = 0;
-        late_ = 0;
+        const bool slow = late_ * 2 > frames;
         if (slow && scale_ > o_.min) {
-            scale_ = std::max(o_.min, scale_ * kDown);
+            // The work grows with the pixels, the square of the scale: the step that brings the median frame to
+            // the target, and at least the usual one. Frames shown on whole display refreshes make the median
+            // longer than the work, hence the slack.
+            std::nth_element(window_.begin(), window_.begin() + frames / 2, window_.end());
+            const double median = window_[static_cast<size_t>(frames / 2)];
+            const float needed = static_cast<float>(std::sqrt(o_.targetSeconds * kSlack / median));
+            scale_ = std::max(o_.min, scale_ * std::min(kDown, needed));
             sinceDown_ = 0;
         }
+        window_.clear();
+        windowTime_ = 0;
+        late_ = 0;
     }
     // Up only long after the last step down: a scale that has just dropped frames would drop them again, and
     // trying it often would drop frames every time. The load that made it fail may have gone by then.
@@ -40,7 +50,8 @@ bool ResolutionScale::AddFrame(double seconds) {
         goodFrames_ = 0;
     }
     if (scale_ != before) {
-        frames_ = 0;  // the window starts again with frames of the new scale
+        window_.clear();  // the window starts again with frames of the new scale
+        windowTime_ = 0;
         late_ = 0;
         return true;
     }

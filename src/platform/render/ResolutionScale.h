@@ -1,7 +1,10 @@
 // The scene's resolution as a share of the screen's, chosen from measured frame times: it steps down while
-// frames come slower than the target rate and, long after, tries a step back up while they keep it, so a slow
+// frames come slower than the target rate (as far at once as the frames' median says the pixels must shrink,
+// so a very slow start drops within a second) and, long after, tries a step back up while they keep it, so a slow
 // phone keeps its frame rate and a fast one its sharpness. GL-free, fed by whoever shows the frames.
 #pragma once
+
+#include <vector>
 
 namespace platform {
 
@@ -12,8 +15,10 @@ public:
         float max = 1.0f;                 // the highest
         double targetSeconds = 1 / 60.0;  // the frame time aimed at
         int window = 20;                  // frames looked at together before a step down is decided
-        int patience = 180;               // frames in a row at the target rate before a step up is tried
-        int holdAfterDown = 3600;         // and frames since the last step down (a minute at 60 Hz)
+        double windowSeconds = 0.5;       // or fewer, at least minWindow, once they span this much time
+        int minWindow = 5;
+        int patience = 180;        // frames in a row at the target rate before a step up is tried
+        int holdAfterDown = 3600;  // and frames since the last step down (a minute at 60 Hz)
     };
     ResolutionScale() : ResolutionScale(Options{}) {}
     explicit ResolutionScale(Options options);
@@ -25,10 +30,11 @@ public:
 private:
     Options o_;
     float scale_;
-    int frames_ = 0;      // frames in the current window
-    int late_ = 0;        // of them, frames slower than the target
-    int goodFrames_ = 0;  // frames in a row at the target rate
-    int sinceDown_;       // frames since the last step down
+    std::vector<double> window_;  // the current window's frame times
+    double windowTime_ = 0;       // their sum
+    int late_ = 0;                // of them, frames slower than the target
+    int goodFrames_ = 0;          // frames in a row at the target rate
+    int sinceDown_;               // frames since the last step down
 };
 
 }  // namespace platform

@@ -44,6 +44,9 @@ TEST(ResolutionScale, ASlowDeviceStepsDownUntilFramesKeepTheRateAndStaysThere) {
 TEST(ResolutionScale, TooSlowEvenAtTheFloorStopsThereAndALongFrameIsNoTrend) {
     platform::ResolutionScale rs;
     EXPECT_EQ(Settle(rs, 0.5, 600), 0.5f);
+    // A start at 10 frames a second drops to the floor within its first second, not a step per window.
+    platform::ResolutionScale slowStart;
+    EXPECT_EQ(Settle(slowStart, 0.1, 10), 0.5f);
 
     platform::ResolutionScale once;
     for (int i = 0; i < 200; ++i) once.AddFrame(i == 50 ? 0.4 : 1 / 60.0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace platform::gl {
 
@@ -90,65 +91,55 @@ bool Font::Load(const std::filesystem::path& file, std::string& error) {
     if (stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1)) capHeight_ = static_cast<float>(y1) * pixelScale_;
     spread_ = 255.0f / kPerPixel / kBakeEm;
 
-    // Bake each glyph's field, then pack the fields on shelves of a 1024-wide atlas.
-    struct Baked {
-        uint32_t cp;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* pixels = nullptr;
-        GlyphInfo info;
-    };
-    std::vector<Baked> baked;
+    // Place each glyph's field on shelves of a 1024-wide atlas; a field is baked the first time its glyph is
+    // asked for (Find), so a start-up bakes only the letters its first screen shows.
+    atlasWidth_ = 1024;
+    int x = 1, y = 1, shelf = 0;
     for (uint32_t cp : Charset()) {
         const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         if (g == 0 && cp != ' ') continue;
-        Baked b;
-        b.cp = cp;
-        b.info.glyphIndex = g;
+        Glyph glyph;
+        glyph.info.glyphIndex = g;
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(&info, g, &advance, &bearing);
-        b.info.advance = static_cast<float>(advance) * pixelScale_;
-        b.pixels = stbtt_GetGlyphSDF(&info, scale, g, kPadding, static_cast<unsigned char>(kOnEdge), kPerPixel, &b.w,
-                                     &b.h, &b.xoff, &b.yoff);
-        baked.push_back(b);
-    }
-    atlasWidth_ = 1024;
-    int x = 1, y = 1, shelf = 0;
-    for (Baked& b : baked) {
-        if (!b.pixels) continue;
-        if (x + b.w + 1 > atlasWidth_) {
-            x = 1;
-            y += shelf + 1;
-            shelf = 0;
+        glyph.info.advance = static_cast<float>(advance) * pixelScale_;
+        // The field's box as stbtt_GetGlyphSDF makes it: the glyph's pixel box and the padding around it.
+        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+        stbtt_GetGlyphBitmapBox(&info, g, scale, scale, &ix0, &iy0, &ix1, &iy1);
+        if (ix0 != ix1 && iy0 != iy1) {
+            glyph.w = ix1 - ix0 + 2 * kPadding;
+            glyph.h = iy1 - iy0 + 2 * kPadding;
+            if (x + glyph.w + 1 > atlasWidth_) {
+                x = 1;
+                y += shelf + 1;
+                shelf = 0;
+            }
+            glyph.x = x;
+            glyph.y = y;
+            x += glyph.w + 1;
+            shelf = std::max(shelf, glyph.h);
+            // Atlas rows grow downwards, glyph y grows upwards: the quad's top is at -yoff.
+            const int xoff = ix0 - kPadding, yoff = iy0 - kPadding;
+            glyph.info.x0 = static_cast<float>(xoff) / kBakeEm;
+            glyph.info.x1 = static_cast<float>(xoff + glyph.w) / kBakeEm;
+            glyph.info.y1 = static_cast<float>(-yoff) / kBakeEm;
+            glyph.info.y0 = static_cast<float>(-yoff - glyph.h) / kBakeEm;
+        } else {
+            glyph.baked = true;  // a blank glyph such as the space: nothing to bake, atlas coordinates 0
         }
-        b.info.u0 = static_cast<float>(x);  // pixels for now; normalised once the height is known
-        b.info.v0 = static_cast<float>(y);
-        x += b.w + 1;
-        shelf = std::max(shelf, b.h);
+        glyphs_[cp] = glyph;
     }
     atlasHeight_ = 64;
     while (atlasHeight_ < y + shelf + 1) atlasHeight_ *= 2;
     atlas_.assign(static_cast<size_t>(atlasWidth_) * static_cast<size_t>(atlasHeight_), 0);
-    for (Baked& b : baked) {
-        if (b.pixels) {
-            const int px = static_cast<int>(b.info.u0), py = static_cast<int>(b.info.v0);
-            for (int row = 0; row < b.h; ++row)
-                std::copy_n(b.pixels + row * b.w, b.w,
-                            atlas_.begin() + static_cast<std::ptrdiff_t>((py + row) * atlasWidth_ + px));
-            stbtt_FreeSDF(b.pixels, nullptr);
-            // Atlas rows grow downwards, glyph y grows upwards: the quad's top is at -yoff.
-            b.info.x0 = static_cast<float>(b.xoff) / kBakeEm;
-            b.info.x1 = static_cast<float>(b.xoff + b.w) / kBakeEm;
-            b.info.y1 = static_cast<float>(-b.yoff) / kBakeEm;
-            b.info.y0 = static_cast<float>(-b.yoff - b.h) / kBakeEm;
-            b.info.u0 = static_cast<float>(px) / static_cast<float>(atlasWidth_);
-            b.info.v0 = static_cast<float>(py) / static_cast<float>(atlasHeight_);
-            b.info.u1 = static_cast<float>(px + b.w) / static_cast<float>(atlasWidth_);
-            b.info.v1 = static_cast<float>(py + b.h) / static_cast<float>(atlasHeight_);
-        } else {
-            b.info.u0 = b.info.v0 = b.info.u1 = b.info.v1 = 0;  // a blank glyph such as the space
-        }
-        glyphs_[b.cp] = b.info;
+    for (auto& [cp, glyph] : glyphs_) {
+        if (glyph.baked) continue;
+        glyph.info.u0 = static_cast<float>(glyph.x) / static_cast<float>(atlasWidth_);
+        glyph.info.v0 = static_cast<float>(glyph.y) / static_cast<float>(atlasHeight_);
+        glyph.info.u1 = static_cast<float>(glyph.x + glyph.w) / static_cast<float>(atlasWidth_);
+        glyph.info.v1 = static_cast<float>(glyph.y + glyph.h) / static_cast<float>(atlasHeight_);
     }
+    bakeScale_ = scale;
     if (const GlyphInfo* q = Find('?')) fallback_ = *q;
     if (glyphs_.empty()) {
         error = "the font " + file.string() + " has none of the characters the UI needs";
@@ -157,9 +148,36 @@ bool Font::Load(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
+void Font::Bake(Glyph& glyph) const {
+    glyph.baked = true;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* pixels = stbtt_GetGlyphSDF(&face_->info, bakeScale_, glyph.info.glyphIndex, kPadding,
+                                              static_cast<unsigned char>(kOnEdge), kPerPixel, &w, &h, &xoff, &yoff);
+    if (!pixels) return;
+    // The same box as placed; copied within the place whatever happens.
+    const int cw = std::min(w, glyph.w), ch = std::min(h, glyph.h);
+    for (int row = 0; row < ch; ++row)
+        std::copy_n(pixels + row * w, cw,
+                    atlas_.begin() + static_cast<std::ptrdiff_t>((glyph.y + row) * atlasWidth_ + glyph.x));
+    stbtt_FreeSDF(pixels, nullptr);
+    dirtyFirst_ = std::min(dirtyFirst_, glyph.y);
+    dirtyEnd_ = std::max(dirtyEnd_, glyph.y + ch);
+}
+
+bool Font::TakeChangedRows(int& first, int& count) {
+    if (dirtyEnd_ <= dirtyFirst_) return false;
+    first = dirtyFirst_;
+    count = dirtyEnd_ - dirtyFirst_;
+    dirtyFirst_ = std::numeric_limits<int>::max();
+    dirtyEnd_ = 0;
+    return true;
+}
+
 const GlyphInfo* Font::Find(uint32_t codepoint) const {
     auto it = glyphs_.find(codepoint);
-    return it == glyphs_.end() ? nullptr : &it->second;
+    if (it == glyphs_.end()) return nullptr;
+    if (!it->second.baked) Bake(it->second);
+    return &it->second.info;
 }
 
 float Font::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {

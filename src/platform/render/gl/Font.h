@@ -1,9 +1,11 @@
-// The UI font: a TrueType face baked once into a signed-distance atlas, so one texture draws crisp text at
-// every size and weight (bold lowers the edge threshold).
+// The UI font: a TrueType face baked into a signed-distance atlas, so one texture draws crisp text at every size
+// and weight (bold lowers the edge threshold). Each glyph has its place in the atlas from the start and is baked
+// there the first time it is asked for.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,10 +23,12 @@ struct GlyphInfo {
 
 class Font {
 public:
-    // Loads the face and bakes the atlas (one byte per texel, 0.5 on the outline). False with a reason.
+    // Loads the face and places its glyphs in the atlas (one byte per texel, 0.5 on the outline). False with a
+    // reason.
     bool Load(const std::filesystem::path& file, std::string& error);
 
-    const GlyphInfo* Find(uint32_t codepoint) const;                     // nullptr for characters the atlas lacks
+    // nullptr for characters the atlas lacks. Bakes the glyph's field into the atlas the first time.
+    const GlyphInfo* Find(uint32_t codepoint) const;
     const GlyphInfo& Fallback() const { return fallback_; }              // drawn for characters the atlas lacks
     float Kerning(const GlyphInfo& left, const GlyphInfo& right) const;  // em units
     float ascent() const { return ascent_; }                             // em units above the baseline
@@ -35,15 +39,26 @@ public:
     int atlasWidth() const { return atlasWidth_; }
     int atlasHeight() const { return atlasHeight_; }
     const std::vector<uint8_t>& atlas() const { return atlas_; }
-    void ReleaseAtlas() { std::vector<uint8_t>().swap(atlas_); }  // once uploaded: the pixels are not read again
+    // The atlas rows baked into since the last call, for the texture's update; false when none.
+    bool TakeChangedRows(int& first, int& count);
     const std::filesystem::path& file() const { return file_; }
 
 private:
+    struct Glyph {
+        GlyphInfo info;
+        int x = 0, y = 0, w = 0, h = 0;  // its place in the atlas, pixels
+        bool baked = false;
+    };
+    void Bake(Glyph& glyph) const;
+
     std::filesystem::path file_;
     std::vector<unsigned char> data_;
-    std::vector<uint8_t> atlas_;
+    // Baked into as glyphs are first asked for, by Find, which is const to its callers.
+    mutable std::vector<uint8_t> atlas_;
+    mutable std::unordered_map<uint32_t, Glyph> glyphs_;
+    mutable int dirtyFirst_ = std::numeric_limits<int>::max(), dirtyEnd_ = 0;
+    float bakeScale_ = 1;
     int atlasWidth_ = 0, atlasHeight_ = 0;
-    std::unordered_map<uint32_t, GlyphInfo> glyphs_;
     GlyphInfo fallback_;
     float ascent_ = 0.9f, capHeight_ = 0.72f, spread_ = 0.1f;
     float pixelScale_ = 1;  // font units to em

@@ -17,19 +17,11 @@ std::string InfoLog(GLuint object, GetLength getLength, GetLog getLog) {
     return log.data();
 }
 
-GLuint Compile(GLenum kind, const std::string& source, const char* name, std::string_view file, std::string& error) {
+GLuint Compile(GLenum kind, const std::string& source) {
     GLuint s = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        error = std::string("the ") + name + " program's shader " + std::string(file) +
-                " does not compile: " + InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
 }
 
@@ -44,28 +36,36 @@ bool Program::Build(const char* name, std::string_view vertexFile, std::string_v
             error = std::string("the ") + name + " program's shader " + std::string(file) + " is not embedded";
             return false;
         }
+    // Compiled and linked before anything is asked: in a browser each question waits for the GPU process to
+    // get there, so the program's one question is whether it linked; the shaders are asked only when not.
     const std::string prefix = std::string("#version 300 es\n") + std::string(defines);
-    GLuint vs = Compile(GL_VERTEX_SHADER, prefix + std::string(vertexText), name, vertexFile, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, prefix + std::string(fragmentText), name, fragmentFile, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
+    const GLuint vs = Compile(GL_VERTEX_SHADER, prefix + std::string(vertexText));
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, prefix + std::string(fragmentText));
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        error =
-            std::string("the ") + name + " program does not link: " + InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
+        error.clear();
+        for (auto [s, file] : {std::pair{vs, vertexFile}, std::pair{fs, fragmentFile}}) {
+            GLint compiled = 0;
+            glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
+            if (!compiled && error.empty())
+                error = std::string("the ") + name + " program's shader " + std::string(file) +
+                        " does not compile: " + InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
+        }
+        if (error.empty())
+            error = std::string("the ") + name +
+                    " program does not link: " + InfoLog(p, glGetProgramiv, glGetProgramInfoLog);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
         glDeleteProgram(p);
         return false;
     }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
     const GLuint frame = glGetUniformBlockIndex(p, "Frame");
     if (frame != GL_INVALID_INDEX) glUniformBlockBinding(p, frame, kFrameBinding);
     id_ = p;

@@ -125,14 +125,18 @@ void SceneTarget::Present() {
     // resolve samples); otherwise through the resolve target.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (directResolve_) {
+    // The check of the direct blit waits for the GPU to finish the frame (a browser's GPU process, the whole
+    // start-up's drawing at the first frame), so the first frame goes through the resolve target and the
+    // direct blit is tried from the second on.
+    const bool direct = directResolve_ && presents_++ > 0;
+    if (direct) {
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (!resolveChecked_) {
             resolveChecked_ = true;
             directResolve_ = glGetError() == GL_NO_ERROR;
         }
     }
-    if (!directResolve_) {
+    if (!direct || !directResolve_) {
         Resolve();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -52,6 +52,7 @@ private:
     ResolvedTarget small_;       // the scaled scene (its samples: none; its resolve target unused)
     bool directResolve_ = true;  // the window's framebuffer takes the resolve blit itself
     bool resolveChecked_ = false;
+    int presents_ = 0;
     bool resolved_ = false;  // the resolve target holds the current frame
     void Resolve();
 };

@@ -59,6 +59,7 @@ void UiBatch::Release() {
 }
 
 void UiBatch::SetAtlas(const std::vector<uint8_t>& pixels, int width, int height) {
+    atlasWidth_ = width;
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
@@ -66,6 +67,13 @@ void UiBatch::SetAtlas(const std::vector<uint8_t>& pixels, int width, int height
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void UiBatch::UpdateAtlasRows(const std::vector<uint8_t>& pixels, int firstRow, int rows) {
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, atlasWidth_, rows, GL_RED, GL_UNSIGNED_BYTE,
+                    pixels.data() + static_cast<size_t>(firstRow) * static_cast<size_t>(atlasWidth_));
 }
 
 void UiBatch::Begin(int width, int height) {
@@ -107,6 +115,7 @@ void UiBatch::Add(const Affine2& frame, const UiQuad& q) {
 
 void UiBatch::Flush() {
     if (vertices_.empty()) return;
+    if (beforeDraw) beforeDraw();
     glBindVertexArray(vao_);
     vbo_.Upload(vertices_);
     glActiveTexture(GL_TEXTURE1);

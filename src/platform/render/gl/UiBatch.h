@@ -2,6 +2,7 @@
 // painter's order, drawn with one shader and as few draw calls as the buffer allows.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ class UiBatch {
 public:
     bool Init(std::string& error);
     void Release();
-    void SetAtlas(const std::vector<uint8_t>& pixels, int width, int height);  // one byte per texel
-    void SetPictures(GLuint texture) { pictures_ = texture; }                  // the picture atlas; premultiplied RGBA
+    void SetAtlas(const std::vector<uint8_t>& pixels, int width, int height);          // one byte per texel
+    void UpdateAtlasRows(const std::vector<uint8_t>& pixels, int firstRow, int rows);  // of the whole atlas's pixels
+    std::function<void()> beforeDraw;                          // runs before the quads added so far are drawn
+    void SetPictures(GLuint texture) { pictures_ = texture; }  // the picture atlas; premultiplied RGBA
 
     void Begin(int width, int height);  // window pixels
     void Add(const Affine2& frame, const UiQuad& quad);
@@ -56,6 +59,7 @@ private:
     GLint uScreen_[kPrograms] = {-1, -1, -1}, uAtlas_[kPrograms] = {-1, -1, -1}, uPictures_ = -1;
     GLuint pictures_ = 0;
     GLuint vao_ = 0, ibo_ = 0, atlas_ = 0;
+    int atlasWidth_ = 0;
     StreamBuffer vbo_;
     std::vector<float> vertices_;
     int width_ = 1, height_ = 1;

@@ -21,7 +21,11 @@ bool UiPass::Init(const std::vector<std::filesystem::path>& fontFiles, std::stri
     }
     if (!batch_.Init(error)) return false;
     batch_.SetAtlas(font_.atlas(), font_.atlasWidth(), font_.atlasHeight());
-    font_.ReleaseAtlas();
+    // Glyphs baked while the quads were added reach the texture before the quads are drawn.
+    batch_.beforeDraw = [this] {
+        int first = 0, rows = 0;
+        if (font_.TakeChangedRows(first, rows)) batch_.UpdateAtlasRows(font_.atlas(), first, rows);
+    };
     painter_ = std::make_unique<UiPainter>(batch_, font_);
     return true;
 }
