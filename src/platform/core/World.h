@@ -83,6 +83,8 @@ public:
     const std::string& ActiveScene() const { return activeScene_; }
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     std::function<void(const std::string& scene)> onSceneLoaded;  // after a scene is built and awake
+    // When a scene is about to be built: the objects of the one before are gone, nothing of the new one exists.
+    std::function<void(int buildIndex)> onSceneBuilding;
 
     // --- time and chance ---
     Clock& clock() { return clock_; }
