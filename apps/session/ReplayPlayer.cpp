@@ -100,6 +100,13 @@ void ReplayPlayer::StepFrame() {
     frame_ = session_.frame() - boundaryFrame_;
 }
 
+bool ReplayPlayer::LastStepChangesScene() {
+    if (ended_ || frame_ + 1 != replay_.frames) return false;
+    // The inputs of the last frame come first: the tap that loads the next match is one of them.
+    while (next_ < replay_.inputs.size() && replay_.inputs[next_].frame <= frame_) Deliver(replay_.inputs[next_++]);
+    return session_.app().world().SceneLoadQueued();
+}
+
 void ReplayPlayer::PlayToEnd() {
     while (!Done()) StepFrame();
 }

@@ -28,6 +28,9 @@ public:
     // Every frame of the match has been stepped and every input given (or its scene has ended).
     bool Done() const { return ended_ || (frame_ >= replay_.frames && next_ >= replay_.inputs.size()); }
     void StepFrame();  // the next frame's inputs, then its step (none after the last); throws ReplayError
+    // The next step is the match's last and loads another scene: a viewer that shows the match stops before it,
+    // on the match's last picture.
+    bool LastStepChangesScene();
     void PlayToEnd();
     int64_t frame() const { return frame_; }  // frames of the match played so far
     const Replay& replay() const { return replay_; }

@@ -19,6 +19,7 @@
 #include "platform/core/UIEvents.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HostAction.h"
 
 namespace session {
 namespace {
@@ -78,7 +79,10 @@ platform::App& Session::app() {
 }
 
 void Session::HearWorld(platform::World& world) {
-    world.onSceneLoaded = [this](const std::string& scene) { Print("scene: " + scene); };
+    world.onSceneLoaded = [this, &world](const std::string& scene) {
+        Print("scene: " + scene);
+        platform::HostActions::Apply(world);  // the controls of what this program does not offer go
+    };
     platform::UIEvents::AddListener(world, [this](const std::string& event) {
         Print("ui-event: " + event);
         lastEvent_ = event;
@@ -155,10 +159,12 @@ void Session::StartApp(std::unique_ptr<platform::SaveStore> keptStore) {
 void Session::Start() {
     // The log is the process's; a line belongs to this session when its world is the one running, or when it
     // comes while this session's app is being made (content and store lines, before its world exists).
-    logSink_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
+    platform::Log::Sink file = options_.logFile.empty() ? nullptr : platform::Log::FileSink(options_.logFile);
+    logSink_ = platform::Log::AddSink([this, file](platform::LogLevel level, std::string_view line) {
         const platform::World* running = platform::World::CurrentOrNull();
         if (!starting_ && !(app_ && running == &app_->world())) return;
         Print((level == platform::LogLevel::Error ? "error: " : "log: ") + std::string(line));
+        if (file) file(level, line);
     });
     StartApp(nullptr);
 }
@@ -233,7 +239,9 @@ void Session::Swipe(platform::SwipeDirection direction) {
 
 void Session::Tap(platform::Button& control) {
     app().MakeCurrent();
-    if (recording_ && control.interactable() && control.isActiveAndEnabled()) {
+    // A tap on a host's control (watch, share) asks the program, not the game: no input of the match.
+    const bool hostControl = control.gameObject().GetComponent<platform::HostAction>() != nullptr;
+    if (recording_ && !hostControl && control.interactable() && control.isActiveAndEnabled()) {
         const auto controls = ControlsOf(app_->world());
         const auto at = std::find(controls.begin(), controls.end(), &control);
         ReplayInput tap{0, ReplayInput::Kind::Tap, 0, static_cast<uint32_t>(at - controls.begin())};

@@ -31,6 +31,7 @@ struct SessionOptions {
     bool timestamps = false;       // every output line starts with "[F] ", F the session's frame
     bool quiet = false;            // print no output lines (the balance lab's players)
     bool record = false;           // keep every match as a replay (Session::onReplay)
+    std::string logFile;           // also append the session's log lines to this file; empty: none
 };
 
 // A match as the session recorded it.

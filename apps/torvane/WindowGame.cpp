@@ -45,7 +45,8 @@ std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
 WindowGame::WindowGame(WindowGameOptions options) : options_(std::move(options)) {}
 
 WindowGame::~WindowGame() {
-    session_.reset();  // the app goes before the renderer and the window it draws in
+    watching_.reset();  // the apps go before the renderer and the window they draw in
+    session_.reset();
 }
 
 platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
@@ -78,6 +79,10 @@ void WindowGame::Queue(platform::SwipeDirection d) {
 }
 
 void WindowGame::OnPointer(const platform::PointerEvent& e) {
+    if (watching_) {  // any tap leaves a replay
+        if (e.kind == platform::PointerEvent::Kind::Up) leaveWatching_ = true;
+        return;
+    }
     platform::App* app = session_ ? session_->appOrNull() : nullptr;
     if (!app || paused_) return;
     auto& swipes = app->world().GetSystem<platform::SwipeInput>();
@@ -123,6 +128,10 @@ void WindowGame::OnKey(platform::Key key, bool pressed) {
         }
         return;
     }
+    if (watching_) {  // and so does any key
+        if (pressed) leaveWatching_ = true;
+        return;
+    }
     if (key == platform::Key::Escape) {
         if (pressed) {
             pausedByFocus_ = false;
@@ -159,8 +168,9 @@ void WindowGame::SetPaused(bool paused) {
 }
 
 bool WindowGame::Draw() {
-    platform::App* app = session_ ? session_->appOrNull() : nullptr;
+    platform::App* app = ShownApp();
     if (!app) return false;
+    app->MakeCurrent();  // what the renderer's references name, it finds in the world drawn
     const platform::Vector2Int fb = SyncScreen(*app);
     renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
     return true;
@@ -269,17 +279,7 @@ int WindowGame::Open() {
         }
     }
 
-    session_ = std::make_unique<session::Session>(options_.session);
-    const bool audio = options_.audio;
-    session_->onAppStarted = [audio](platform::App& app) {
-        if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
-    };
-    session_->afterFrame = [this](platform::App&) { AfterFrame(); };
-    if (int code = session::ExitCodeOf([&] {
-            session_->Start();
-            return 0;
-        }))
-        return code;
+    if (int code = options_.replay.empty() ? StartGame() : OpenReplay()) return code;
     Present();
     firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
     if (options_.timing)
@@ -304,6 +304,15 @@ session::CommandTable WindowGame::Commands() {
             if (!at) throw session::ScriptError{line, "click: " + why};
             OnPointer({platform::PointerEvent::Kind::Down, *at});
             OnPointer({platform::PointerEvent::Kind::Up, *at});
+            TakeRequests();  // WATCH starts, or a click leaves the replay shown, as the next pass would
+        };
+    });
+    // frames N steps what the window shows: the replay while one is shown.
+    table.Add("frames", 1, 1, [this](const session::Command& c) -> session::Action {
+        const long long n = session::ParseCount(c, 0, "the frame count");
+        return [this, n](session::Session& s) {
+            for (long long i = 0; watching_ && i < n; ++i) StepWatching();
+            if (!watching_) s.StepFrames(n);
         };
     });
     return table;
@@ -334,8 +343,14 @@ std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& pa
 int WindowGame::RunScript() {
     renderEachFrame_ = true;
     nextTick_ = window_.Time();
-    session_->Run(script_);
-    if (options_.frames) session_->StepFrames(*options_.frames);
+    if (watching_) {
+        // A replay with --frames or --screenshot plays to its end as fast as a script does.
+        while (!watching_->player->Done()) StepWatching();
+        if (options_.frames) watching_->session->StepFrames(*options_.frames);
+    } else {
+        session_->Run(script_);
+        if (options_.frames) session_->StepFrames(*options_.frames);
+    }
     renderEachFrame_ = false;
     return 0;
 }
@@ -343,6 +358,8 @@ int WindowGame::RunScript() {
 bool WindowGame::PlayPass() {
     if (window_.ShouldClose()) return false;
     window_.PollEvents();
+    TakeRequests();
+    if (!session_ && !watching_) return false;  // the game could not start after a replay
     const double now = window_.Time();
     const double elapsed = std::clamp(now - lastPass_, 0.0, 0.25);
     lastPass_ = now;
@@ -351,7 +368,10 @@ bool WindowGame::PlayPass() {
         pending_ += elapsed;
         int steps = 0;
         while (pending_ >= kStep && steps < 5) {
-            session_->StepFrame();
+            if (watching_)
+                StepWatching();
+            else
+                session_->StepFrame();
             pending_ -= kStep;
             ++steps;
         }
@@ -367,6 +387,7 @@ bool WindowGame::PlayPass() {
 
 int WindowGame::RunScripted() {
     const bool scripted = !options_.script.empty() || options_.frames || !options_.screenshot.empty();
+    if (watching_ && !scripted) return kPlayOn;  // a replay shown at its own pace, then the game
     if (!scripted) return kPlayOn;
     try {
         RunScript();
