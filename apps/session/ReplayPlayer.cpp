@@ -36,6 +36,9 @@ void ReplayPlayer::OnSceneBuilding(int buildIndex) {
 }
 
 void ReplayPlayer::Start() {
+    // Nothing a replay does may reach a viewer's save: its store is made in memory here, or it plays nothing.
+    if (session_.options().savePath)
+        throw std::logic_error("a replay plays on a store of its own, not on the save " + *session_.options().savePath);
     session_.SetMuted(true);
     const auto started = session_.onAppStarted;
     session_.onAppStarted = [this, started](platform::App& app) {

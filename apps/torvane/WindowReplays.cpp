@@ -50,19 +50,21 @@ int WindowGame::StartGame() {
 }
 
 int WindowGame::OpenReplay() {
+    // A replay that cannot be played says so in one line; a scripted run then ends, a player's goes on to the
+    // game (a link that was cut short still opens the game).
+    const bool scripted = options_.frames || !options_.screenshot.empty();
+    auto refuse = [&](const std::string& why) {
+        std::cerr << "torvane: " << why << '\n';
+        return scripted ? 2 : StartGame();
+    };
     std::string why;
     const std::optional<std::string> text = session::ReadReplayFile(options_.replay, why);
-    if (!text) {
-        std::cerr << "torvane: " << why << '\n';
-        return 2;
-    }
+    if (!text) return refuse(why);
     return session::ExitCodeOf([&] {
         auto decoded = session::DecodeReplay(*text, session::ReplayBase::For(options_.session.contentDir));
-        if (auto* refused = std::get_if<session::ReplayRefusal>(&decoded)) {
-            std::cerr << "torvane: " << refused->message << '\n';
-            return 2;
-        }
-        return StartWatching(std::get<session::Replay>(decoded), true) ? 0 : 2;
+        if (auto* refused = std::get_if<session::ReplayRefusal>(&decoded)) return refuse(refused->message);
+        if (!StartWatching(std::get<session::Replay>(decoded), true)) return scripted ? 2 : StartGame();
+        return 0;
     });
 }
 
