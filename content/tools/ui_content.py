@@ -358,8 +358,9 @@ def game_over():
 
     def host_control(name, left, caption, action, confirmation=None):
         # The program around the game answers these (HostAction); one that does not offer the action hides it.
+        # In the toggles' quieter colour: they look back at the match, the row above goes on from it.
         node = control(name, left, caption, (f"Canvas/GameOver/{name}", "Request", None), row=row2,
-                       sprite="ui_button_alt")
+                       sprite="ui_toggle")
         fields = {"action": action}
         if confirmation:
             fields["confirmation"] = confirmation

@@ -145,7 +145,7 @@ TEST(ReplayCodecTest, WhatIsNotAReplayOfThisGameIsRefusedInOnePlainLine) {
          [] {
              std::vector<uint8_t> b = ColdHead();
              b.resize(12);                          // up to the seed
-             b.insert(b.end(), {1, 5, 2, 100, 0});  // one stored value, at entry 5 of 5
+             b.insert(b.end(), {1, 6, 2, 100, 0});  // one stored value, at entry 6 of 6
              return Text(b);
          }(),
          Reason::Damaged, "stored value's key"},
@@ -160,6 +160,21 @@ TEST(ReplayCodecTest, WhatIsNotAReplayOfThisGameIsRefusedInOnePlainLine) {
         EXPECT_NE(refusal.message.find(c.says), std::string::npos) << c.what << ": " << refusal.message;
         EXPECT_EQ(refusal.message.find('\n'), std::string::npos) << c.what;
     }
+}
+
+TEST(ReplayCodecTest, TheFuzzersSeedsAreReplays) {
+    const fs::path seeds = fs::path(TORVANE_CONTENT_DIR).parent_path() / "fuzz" / "replay-seeds";
+    int read = 0;
+    for (const auto& entry : fs::directory_iterator(seeds)) {
+        std::string why;
+        const auto text = session::ReadReplayFile(entry.path(), why);
+        ASSERT_TRUE(text) << why;
+        const auto replay = Decode(*text);
+        EXPECT_TRUE(std::holds_alternative<Replay>(replay))
+            << entry.path() << ": " << std::get<session::ReplayRefusal>(replay).message;
+        ++read;
+    }
+    EXPECT_GE(read, 3);
 }
 
 // A run's output, cut into its matches where the session says each one's scene is about to be built.
