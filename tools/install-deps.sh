@@ -20,8 +20,9 @@ packages=(
 web=false
 if [[ "${1:-}" == web ]]; then
     web=true
-    # node-acorn: emcc's link step needs it; tcl: SQLite's amalgamation is made by a Tcl script.
-    packages+=(emscripten node-acorn chromium dpkg-dev tcl)
+    # node-acorn: emcc's link step needs it; tcl: SQLite's amalgamation is made by a Tcl script;
+    # python3-fonttools: the page's packing step cuts the UI font down to the letters the content uses.
+    packages+=(emscripten node-acorn chromium dpkg-dev tcl python3-fonttools)
     # npm comes with some node builds of its own; Debian's node needs Debian's npm.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

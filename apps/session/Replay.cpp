@@ -158,6 +158,10 @@ uint64_t ContentFingerprint(const std::filesystem::path& contentDir) {
     uint64_t h = kFnvOffset;
     for (const auto& file : files) {
         const std::string relative = std::filesystem::relative(file, contentDir, ec).generic_string();
+        // The authoring scripts' folders are no game's content, and no host ships them (tools/web/pack.mjs).
+        if (("/" + relative).find("/tools/") != std::string::npos ||
+            ("/" + relative).find("/__pycache__/") != std::string::npos)
+            continue;
         Fnv(h, relative.data(), relative.size() + 1);
         std::ifstream in(file, std::ios::binary);
         char buffer[4096];

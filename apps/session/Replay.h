@@ -69,7 +69,8 @@ struct ReplayBase {
     static const ReplayBase& For(const std::filesystem::path& contentDir);
 };
 
-// A fingerprint of what in a content folder decides how the game plays: every JSON file, by path and bytes.
+// A fingerprint of what in a content folder decides how the game plays: every JSON file (by path and bytes) but
+// the authoring scripts' (tools/). Media (models, sounds, images) only show: a page may bring them later.
 uint64_t ContentFingerprint(const std::filesystem::path& contentDir);
 
 // The stored values of `entries` (a store's) that differ from the baseline; entries of other keys or types read

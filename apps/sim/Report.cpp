@@ -498,7 +498,7 @@ constexpr const char* kStyle =
     "th { background: #f0f0f0; text-align: center; } td { white-space: nowrap; } td.name { text-align: left; }\n"
     "td.rate { min-width: 2.4em; line-height: 1.1; } td small, td.rate small { display: block; color: #555; "
     "font-size: 0.75em; }\n"
-    "td.few { opacity: 0.4; }\n"
+    ".few { opacity: 0.4; }\n"
     "table.run th { text-align: left; } table.run td { text-align: left; white-space: normal; }\n"
     ".partial { background: #fff3cd; border: 1px solid #e0c36a; padding: 0.75em; }\n"
     "figure { margin: 1.5em 0; } figure img { max-width: 100%; border: 1px solid #ddd; }\n"

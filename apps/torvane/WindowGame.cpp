@@ -30,7 +30,10 @@ WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hoo
 constexpr double kStep = 1.0 / 60.0;
 constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe rather than tap
 constexpr int kPlayOn = -1;            // RunScripted's answer when the game goes on interactively after the script
-constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
+constexpr const char* kPausedOverlay = "PAUSED\nPress Esc or click to resume";
+constexpr const char* kPausedOverlayTouch = "PAUSED\nTAP TO RESUME";
+// The HUD's pause control: a tap on it pauses the window, as Esc does (the control binds nothing of the game's).
+constexpr const char* kPauseControl = "Canvas/HUD/PauseButton";
 
 // The UI's font: the first of these that loads. The browser's page packs only the first (web/Page.cmake).
 std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
@@ -84,28 +87,44 @@ void WindowGame::OnPointer(const platform::PointerEvent& e) {
         return;
     }
     platform::App* app = session_ ? session_->appOrNull() : nullptr;
-    if (!app || paused_) return;
+    if (!app) return;
+    if (paused_) {
+        // Paused, a tap anywhere (or a click) resumes, and reaches nothing beneath the overlay.
+        if (e.kind == platform::PointerEvent::Kind::Up) {
+            pausedByFocus_ = false;
+            SetPaused(false);
+        }
+        return;
+    }
     auto& swipes = app->world().GetSystem<platform::SwipeInput>();
     switch (e.kind) {
         case platform::PointerEvent::Kind::Down:
             swipes.PointerDown(0, e.position);
             pressAt_ = e.position;
             pressed_ = true;
+            strokeLong_ = false;
             break;
         case platform::PointerEvent::Kind::Move:
             swipes.PointerMove(0, e.position);
+            // A stroke that has once covered a swipe's distance has swiped, wherever it ends.
+            if (pressed_ && (e.position - pressAt_).Length() >= swipes.minDistance) strokeLong_ = true;
             break;
         case platform::PointerEvent::Kind::Up: {
             swipes.PointerUp(0, e.position);
             if (!pressed_) break;
             pressed_ = false;
             // A press and release without a swipe's length of travel is a tap on whatever control it began on.
-            if ((e.position - pressAt_).Length() >= swipes.minDistance) break;
+            if (strokeLong_ || (e.position - pressAt_).Length() >= swipes.minDistance) break;
             const auto& layout = Layout();
             platform::Button* down = platform::HitTestButton(layout, pressAt_);
             if (!down || down != platform::HitTestButton(layout, e.position)) break;
-            if (options_.session.traces.count("tap"))
-                std::cout << "tap: " << platform::ObjectPathOf(down->gameObject()) << '\n';
+            const std::string path = platform::ObjectPathOf(down->gameObject());
+            if (options_.session.traces.count("tap")) std::cout << "tap: " << path << '\n';
+            if (path == kPauseControl) {
+                pausedByFocus_ = false;
+                SetPaused(true);
+                break;
+            }
             session_->Tap(*down);
             break;
         }
@@ -155,7 +174,9 @@ void WindowGame::OnFocus(bool focused) {
     if (!focused && !paused_) {
         pausedByFocus_ = true;
         SetPaused(true);
-    } else if (focused && paused_ && pausedByFocus_) {
+    } else if (focused && paused_ && pausedByFocus_ && !KeepsPausedOnReturn()) {
+        // The desktop window's return resumes; a page that comes back stays paused until a tap (a phone's
+        // player may not be looking yet).
         pausedByFocus_ = false;
         SetPaused(false);
     }
@@ -172,15 +193,32 @@ bool WindowGame::Draw() {
     if (!app) return false;
     app->MakeCurrent();  // what the renderer's references name, it finds in the world drawn
     const platform::Vector2Int fb = SyncScreen(*app);
-    renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
+    const char* overlay = window_.TouchScreen() ? kPausedOverlayTouch : kPausedOverlay;
+    renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? overlay : "");
     return true;
 }
 
 void WindowGame::Show() {
     window_.SwapBuffers();
     const double now = window_.Time();
-    if (lastShown_ >= 0) frameTimes_.Add(now - lastShown_);
+    if (lastShown_ >= 0) {
+        frameTimes_.Add(now - lastShown_);
+        AdaptScene(now - lastShown_);
+    }
     lastShown_ = now;
+}
+
+void WindowGame::AdaptScene(double frameSeconds) {
+    if (!playing_ || paused_ || options_.sceneScale != WindowGameOptions::kAdaptScene) return;
+    if (!sceneScale_.AddFrame(frameSeconds)) return;
+    renderer_.SetSceneScale(sceneScale_.scale());
+    if (options_.timing) {
+        const platform::Vector2Int fb = window_.FramebufferSize();
+        std::cerr << "torvane: scene scale " << std::to_string(sceneScale_.scale()).substr(0, 4) << " ("
+                  << static_cast<int>(static_cast<float>(fb.x) * sceneScale_.scale() + 0.5f) << "x"
+                  << static_cast<int>(static_cast<float>(fb.y) * sceneScale_.scale() + 0.5f) << " of " << fb.x << "x"
+                  << fb.y << " pixels)\n";
+    }
 }
 
 void WindowGame::Present() {
@@ -260,6 +298,7 @@ int WindowGame::Open() {
         std::cerr << "torvane: cannot draw in this window: " << error << '\n';
         return 1;
     }
+    if (options_.sceneScale != WindowGameOptions::kAdaptScene) renderer_.SetSceneScale(options_.sceneScale);
     window_.onPointer = [this](const platform::PointerEvent& e) { OnPointer(e); };
     window_.onKey = [this](platform::Key k, bool pressed) { OnKey(k, pressed); };
     window_.onFocus = [this](bool focused) { OnFocus(focused); };
@@ -417,6 +456,7 @@ int WindowGame::Run(std::shared_ptr<WindowGame> game) {
         return code;
     }
     game->lastPass_ = game->window_.Time();
+    game->playing_ = true;
     if (RunFrameLoop([game] { return game->PlayPass(); })) game->PrintFrameTimes();
     std::cout.flush();
     return 0;

@@ -15,6 +15,7 @@
 #include "Session.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ResolutionScale.h"
 #include "platform/render/Window.h"
 
 namespace platform {
@@ -34,6 +35,10 @@ struct WindowGameOptions {
     int width = 1280, height = 720;   // window size
     int msaa = platform::RendererOptions::kAutoSamples;  // samples per pixel; by default as the renderer sees fit
     bool vsync = true;
+    // The 3D scene's share of the framebuffer's resolution along each side, 0.25 to 1; kAdaptScene chooses it
+    // from the frame times while the game is played (ResolutionScale), from 1 down to 0.5.
+    static constexpr float kAdaptScene = 0;
+    float sceneScale = 1;
     bool timePasses = false;  // the renderer records each pass's time (benchmarks)
     bool timing = false;      // print the start-up time and, at the end, the frame times to stderr
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
@@ -96,8 +101,9 @@ private:
     void OnPointer(const platform::PointerEvent& e);
     void OnKey(platform::Key key, bool pressed);
     void OnFocus(bool focused);
-    bool Draw();  // draws the current state without showing it; false before the app exists
-    void Show();  // shows the frame drawn
+    bool Draw();                           // draws the current state without showing it; false before the app exists
+    void Show();                           // shows the frame drawn
+    void AdaptScene(double frameSeconds);  // while played with kAdaptScene: the scene's scale follows the frames
     void SetPaused(bool paused);
     void Queue(platform::SwipeDirection d);
     platform::Vector2Int SyncScreen(platform::App& app);  // the canvas follows the framebuffer's size
@@ -117,6 +123,7 @@ private:
     std::vector<session::ScriptStep> script_;
     platform::Vector2 pressAt_{};
     bool pressed_ = false;
+    bool strokeLong_ = false;  // the stroke being made has covered a swipe's distance
     bool paused_ = false;
     bool pausedByFocus_ = false;
     bool renderEachFrame_ = false;
@@ -129,6 +136,8 @@ private:
     double firstFrameSeconds_ = 0;
     double lastShown_ = -1;  // window time of the last frame shown
     FrameTimes frameTimes_;
+    bool playing_ = false;  // the interactive loop runs (frames are paced by the display, not a script)
+    platform::ResolutionScale sceneScale_;
 };
 
 }  // namespace torvane_window

@@ -26,6 +26,7 @@ int WindowGame::StartGame() {
     session_ = std::make_unique<session::Session>(options);
     const bool audio = options_.audio;
     session_->onAppStarted = [this, audio](platform::App& app) {
+        ConnectLateContent(app.assets());
         if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
         auto& host = app.world().GetSystem<platform::HostActions>();
         host.offered = {"watch"};
@@ -78,6 +79,7 @@ bool WindowGame::StartWatching(const session::Replay& replay, bool printing) {
     watching->session = std::make_unique<session::Session>(options);
     const bool audio = options_.audio;
     watching->session->onAppStarted = [audio](platform::App& app) {
+        ConnectLateContent(app.assets());
         if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
     };
     watching->session->afterFrame = [this](platform::App&) { AfterFrame(); };

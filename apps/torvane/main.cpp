@@ -1,4 +1,5 @@
 // torvane: the game in a window, with the mouse (or a touch screen) and the keyboard.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -87,6 +88,28 @@ static int Main(int argc, char** argv) {
                    "renderer such as Mesa's llvmpipe)")
         ->type_name("N")
         ->check(cli::WholeNumber(0, 16));
+#ifdef __EMSCRIPTEN__
+    options.sceneScale = torvane_window::WindowGameOptions::kAdaptScene;  // a phone's page adapts by default
+#endif
+    app.add_option_function<std::string>(
+           "--scene-scale",
+           [&options](const std::string& text) {
+               options.sceneScale = text == "auto" ? torvane_window::WindowGameOptions::kAdaptScene : std::stof(text);
+           },
+           "the 3D scene's resolution as a share of the window's along each side, 0.25 to 1, or auto: from 1 "
+           "down to 0.5 as the frame times need, aiming at 60 frames a second (default 1 on the desktop, auto "
+           "in a browser); the UI keeps the full resolution")
+        ->type_name("S|auto")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (text == "auto") return {};
+                char* end = nullptr;
+                const double v = std::strtod(text.c_str(), &end);
+                return end && *end == 0 && !text.empty() && v >= 0.25 && v <= 1
+                           ? std::string()
+                           : "needs auto or a number from 0.25 to 1, found '" + text + "'";
+            },
+            "", "SceneScale"));
     app.add_flag_callback(
         "--no-vsync", [&options] { options.vsync = false; }, "do not wait for the display's refresh");
     app.add_flag_callback(

@@ -265,6 +265,8 @@ def hud():
         fighter_panel("AgentPanel", TOP_RIGHT, -SIDE),
         ui("Arrow", (0, -220), (120, 120), [img("ui_arrow")], tall=portrait(pos=(0, -420))),
         ui("Evasion", (0, 120), (500, 80), [txt("EVADED!", 56, color="#7FE0FF")], tall=portrait(pos=(0, 240))),
+        # The window pauses on a tap here (a phone has no Esc key): the button binds nothing of the game's own.
+        label_button("PauseButton", (-SIDE - 50, 60), (96, 96), "II", anchor=BOTTOM_RIGHT, font=44, sprite="ui_panel"),
     ], active=False)
 
 
@@ -383,7 +385,7 @@ def game_over():
            [ui("Text", (0, 0), (170, TAP), [txt("CLAIM", 26)])], tall=portrait(pos=(430, -20), size=(200, TAP))),
     ], tall=portrait(pos=(-250, 60)))
     win = ui("Win", (0, 0), (0, 0), [], [
-        both("WinText", (0, 160), (0, 160), (450, 70), [txt("YOU WIN!", 52)], tall_size=(640, 70)),
+        both("WinText", (0, 160), (0, 160), (450, 70), [txt("YOU WIN!", 52, one_line=True)], tall_size=(640, 70)),
         reward,
         ui("Coins", (0, -40), (10, 10), [], [
             ui(f"Coin{i}", (0, 0), (40, 40), [img("ui_coin"), {"type": "RewardCoinImg", "fields": {
@@ -392,7 +394,7 @@ def game_over():
         control("Next", False, "NEXT", ("GameManager", "LoadLevel", "Match")),
     ])
     lose = ui("Lose", (0, 0), (0, 0), [], [
-        both("LoseText", (0, 160), (0, 160), (450, 70), [txt("DEFEATED", 52)], tall_size=(640, 70)),
+        both("LoseText", (0, 160), (0, 160), (450, 70), [txt("DEFEATED", 52, one_line=True)], tall_size=(640, 70)),
         control("Revive", True, "REVIVE", ("GameManager", "OnPlayerRevive", "Match"), sprite="ui_button_alt"),
         control("Continue", True, "CONTINUE", ("GameManager", "LoadLevel", "Match"), active=False),
         control("Retry", False, "RETRY", ("GameManager", "LoadLevel", "Match")),

@@ -94,6 +94,7 @@ public:
     void InitSkinsShopItems(std::vector<SkinData>& skinDatas);
     void InitWeaponsShopItems(std::vector<WeaponData>& weaponDatas);
     void UpdateShopPreview();
+    void BuildShopPreviews();  // the preview models, made once per scene when the preview first shows
     void SelectShopItem(ItemType type, int32_t index) override;
     void DeselectOtherShopItems(ItemType type, int32_t index) override;
     const std::vector<platform::Ref<ShopItem>>& SkinShopItems() const { return skinShopItems; }
@@ -189,6 +190,7 @@ private:
     bool gameOver = false;
     SettingsManager settingsManager;
     bool shopIsInit = false;
+    bool shopPreviewsBuilt = false;  // BuildShopPreviews has run
 };
 
 }  // namespace Torvane

@@ -1,4 +1,5 @@
-// Building the shop lists, selecting entries and the 3D preview.
+// Building the shop lists, selecting entries and the 3D preview. The preview models are made the first time the
+// preview shows (the shop screen opens): a reload that never opens the shop builds only the entries.
 #include <functional>
 
 #include "game/combat/Bones.h"
@@ -10,12 +11,43 @@
 
 namespace Torvane {
 
+namespace {
+
+// On the preview holder: when the holder shows, the previews are there.
+class PreviewsOnShow : public platform::Component {
+public:
+    void OnEnable() override {
+        if (GameManager* gm = GameManager::instance.Get()) gm->BuildShopPreviews();
+    }
+};
+
+}  // namespace
+
 void GameManager::InitShop() {
     InitSkinsShopItems(resourcesManager->Skins());
     InitWeaponsShopItems(resourcesManager->Weapons());
     UpdateShopPreview();
-    shopPreviewContentHolder->gameObject().SetActive(false);
+    platform::GameObject& holder = shopPreviewContentHolder->gameObject();
+    holder.SetActive(false);
+    holder.AddComponent<PreviewsOnShow>();  // hidden: its OnEnable waits for the shop screen
     shopIsInit = true;
+}
+
+void GameManager::BuildShopPreviews() {
+    if (shopPreviewsBuilt) return;
+    shopPreviewsBuilt = true;
+    auto build = [&](auto& records, std::vector<platform::Ref<platform::GameObject>>& previews) {
+        previews.assign(records.size(), {});
+        for (size_t i = 0; i < records.size(); ++i) {
+            platform::GameObject& preview =
+                platform::Instantiate(records[i].ShopObjectTemplate(), &*shopPreviewContentHolder);
+            preview.SetActive(false);
+            previews[i] = &preview;
+        }
+    };
+    build(resourcesManager->Skins(), skinShopPreviewItems);
+    build(resourcesManager->Weapons(), weaponShopPreviewItems);
+    UpdateShopPreview();
 }
 
 namespace {
@@ -24,17 +56,13 @@ namespace {
 // selects itself the list holds only the entries before it.
 template <class Record>
 void BuildList(std::vector<Record>& records, const platform::AssetRef<platform::Template>& entryTemplate,
-               platform::Transform& listParent, platform::Transform& previewParent,
-               const std::function<int32_t()>& selected, std::vector<platform::Ref<ShopItem>>& entries,
-               std::vector<platform::Ref<platform::GameObject>>& previews) {
+               platform::Transform& listParent, const std::function<int32_t()>& selected,
+               std::vector<platform::Ref<ShopItem>>& entries) {
     entries.assign(records.size(), {});
-    previews.assign(records.size(), {});
     for (size_t i = 0; i < records.size(); ++i) {
         Record& record = records[i];
         ShopItem* item = platform::Instantiate(entryTemplate, &listParent).template GetComponent<ShopItem>();
         if (!item) throw std::runtime_error("the shop entry template has no ShopItem on its root");
-        platform::GameObject& preview = platform::Instantiate(record.ShopObjectTemplate(), &previewParent);
-        preview.SetActive(false);
         const auto unlockType = record.UnlockType();
         const bool unlocked = record.IsUnlocked();
         const bool claimed = record.IsClaimed();
@@ -43,7 +71,6 @@ void BuildList(std::vector<Record>& records, const platform::AssetRef<platform::
         item->Init(record.Icon(), unlockType, record.Type(), unlocked, claimed, unlockLevel, index == selected(),
                    index);
         entries[i] = item;
-        previews[i] = &preview;
     }
 }
 
@@ -51,17 +78,18 @@ void BuildList(std::vector<Record>& records, const platform::AssetRef<platform::
 
 void GameManager::InitSkinsShopItems(std::vector<SkinData>& skinDatas) {
     BuildList(
-        skinDatas, shopItemTemplate, *skinsContentHolder, *shopPreviewContentHolder,
-        [this] { return resourcesManager->SelectedSkin(); }, skinShopItems, skinShopPreviewItems);
+        skinDatas, shopItemTemplate, *skinsContentHolder, [this] { return resourcesManager->SelectedSkin(); },
+        skinShopItems);
 }
 
 void GameManager::InitWeaponsShopItems(std::vector<WeaponData>& weaponDatas) {
     BuildList(
-        weaponDatas, shopItemTemplate, *weaponsContentHolder, *shopPreviewContentHolder,
-        [this] { return resourcesManager->SelectedWeapon(); }, weaponShopItems, weaponShopPreviewItems);
+        weaponDatas, shopItemTemplate, *weaponsContentHolder, [this] { return resourcesManager->SelectedWeapon(); },
+        weaponShopItems);
 }
 
 void GameManager::UpdateShopPreview() {
+    if (!shopPreviewsBuilt) return;  // BuildShopPreviews brings them up to date when they are made
     auto& rm = *resourcesManager;
     const int32_t s = rm.SelectedSkin();
     const int32_t w = rm.SelectedWeapon();

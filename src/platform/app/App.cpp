@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/app/EngineTypes.h"
+#include "platform/app/MediaCheck.h"
 #include "platform/content/Template.h"
 #include "platform/core/CurrentStack.h"
 #include "platform/services/Services.h"
@@ -15,6 +16,7 @@ App::App(AppOptions options, std::unique_ptr<SaveStore> store)
     if (options_.registerTypes) options_.registerTypes();
     assets_ = std::make_unique<AssetDatabase>(options_.contentDir);
     RegisterEngineAssetLoaders(*assets_);
+    assets_->late().check = CheckMediaFile;  // a file that arrives late is checked as it arrives
     if (options_.registerAssetLoaders) options_.registerAssetLoaders(*assets_);
     ValidateContent(*assets_);
     if (!store_)

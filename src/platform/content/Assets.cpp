@@ -39,6 +39,7 @@ size_t FailingByte(const std::string& text) {
 }  // namespace
 
 AssetDatabase::AssetDatabase(std::filesystem::path contentDir) : contentDir_(std::move(contentDir)) {
+    late_.Read(contentDir_);
     CurrentStack<AssetDatabase>::Push(this);
 }
 
@@ -54,7 +55,8 @@ AssetDatabase* AssetDatabase::CurrentOrNull() { return CurrentStack<AssetDatabas
 
 bool AssetDatabase::Exists(const std::string& path) const {
     std::error_code ec;
-    return std::filesystem::is_regular_file(contentDir_ / path, ec);
+    // A late file is part of the content already: it is on its way, and checked when it arrives.
+    return std::filesystem::is_regular_file(contentDir_ / path, ec) || late_.Pending(path);
 }
 
 const nlohmann::ordered_json& AssetDatabase::Json(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/LateContent.h"
 
 namespace platform {
 
@@ -25,7 +26,8 @@ public:
     static AssetDatabase* CurrentOrNull();
 
     const std::filesystem::path& contentDir() const { return contentDir_; }
-    bool Exists(const std::string& path) const;
+    LateContent& late() { return late_; }        // the files still on their way (a browser's page), if any
+    bool Exists(const std::string& path) const;  // a regular file of the folder, or a late file on its way
     // Parses a JSON file; a syntax error is a ContentError naming the file and the line.
     const nlohmann::ordered_json& Json(const std::string& path);
 
@@ -60,6 +62,7 @@ private:
         size_t operator()(const Key& k) const { return k.type.hash_code() ^ std::hash<std::string>()(k.path); }
     };
     std::filesystem::path contentDir_;
+    LateContent late_;
     std::unordered_map<std::string, std::unique_ptr<const nlohmann::ordered_json>> json_;  // parsed files
     std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(AssetDatabase&, const std::string&)>>
         loaders_;

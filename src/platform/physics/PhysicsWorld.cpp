@@ -7,6 +7,11 @@
 // and the step tests the free bodies' pairs alone; the first dynamic body puts every body in, and the step after
 // the last one left takes them out again. The free bodies' pairs are tested the same way in both cases, with
 // Bullet's own algorithms and persistent manifolds, so a simulated body elsewhere changes none of their contacts.
+//
+// Without Bullet's world, a step works out the world pose of a body, and hands it to the Bullet body, only when
+// a free body is tested against it (no blade live: none at all). It copies every object's local placement
+// instead, for the last two steps: a kinematic body that turns dynamic (a puppet killed) keeps the velocity
+// between its last two poses, which come from those copies exactly as they would have from the step itself.
 #include "platform/physics/detail/PhysicsWorld.h"
 
 #include <LinearMath/btTransformUtil.h>
@@ -331,6 +336,7 @@ void PhysicsWorld::Enter(Collider& collider) {
     if (kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     r.setCollisionFlags(flags);
     const btTransform start(ToBt(pose.rotation), ToBt(pose.point));
+    body.entryPose = start;
     r.setCenterOfMassTransform(start);
     r.setInterpolationWorldTransform(start);  // no made-up velocity from wherever the body was before
     r.setLinearVelocity(btVector3(0, 0, 0));
@@ -380,7 +386,8 @@ void PhysicsWorld::Enter(Collider& collider) {
     }
     if (body.free) free_.push_back(&body);
     body.lastScale = {};  // the first step checks the shape against the step's own pose
-    body.moved = false;
+    body.enteredAt = steps_;
+    body.syncedAt = -1;
     body.reachStep = -1;
     // A body whose object the pose tree already holds (a blade switched off and on) keeps its node.
     const bool known = posesValid_ && posesHierarchy_ == world_.hierarchyVersion() && body.poseNode >= 0 &&
@@ -421,6 +428,8 @@ void PhysicsWorld::RemoveFromBullet(Body& body) {
 void PhysicsWorld::BeginSimulating() {
     simulating_ = true;
     for (Body* body : bodies_) {
+        // The bodies that nothing tested at the last step take its pose now, as if they had all along.
+        if (body->enteredAt < steps_) Synced(*body);
         if (body->kind == BodyKind::Kinematic) {
             // Bullet's own step leaves a kinematic body with the velocity of its last move and its previous
             // pose equal to the current one; the bodies that lead the way into a collision need both.
@@ -439,19 +448,23 @@ void PhysicsWorld::EndSimulating() {
     for (Body* body : bodies_) RemoveFromBullet(*body);
 }
 
-void PhysicsWorld::KinematicVelocity(const Body& body, btVector3& linear, btVector3& angular) const {
-    const btRigidBody& r = *body.rigid;
+void PhysicsWorld::KinematicVelocity(Body& body, btVector3& linear, btVector3& angular) {
     if (body.inBullet) {
-        linear = r.getLinearVelocity();  // what Bullet's step derived
-        angular = r.getAngularVelocity();
-    } else if (body.moved && lastStep_ > 0) {
-        // Out of Bullet's world a kinematic body keeps its last two poses; this is the velocity Bullet's step
-        // would have derived from them.
-        btTransformUtil::calculateVelocity(r.getInterpolationWorldTransform(), r.getWorldTransform(), lastStep_, linear,
-                                           angular);
-    } else {
-        linear = angular = btVector3(0, 0, 0);
+        linear = body.rigid->getLinearVelocity();  // what Bullet's step derived
+        angular = body.rigid->getAngularVelocity();
+        return;
     }
+    if (body.enteredAt >= steps_ || lastStep_ <= 0) {
+        linear = angular = btVector3(0, 0, 0);  // no step since it entered
+        return;
+    }
+    // Out of Bullet's world: the velocity Bullet's step would have derived from its last two poses, the one of
+    // the last step and the one before (or where it entered).
+    const int64_t before = steps_ - 1;
+    const btTransform from = body.enteredAt == before   ? body.entryPose
+                             : body.stashedAt == before ? body.stash
+                                                        : BodyPoseAt(body, before);
+    btTransformUtil::calculateVelocity(from, BodyPoseAt(body, steps_), lastStep_, linear, angular);
 }
 
 int PhysicsWorld::PoseNodeOf(const Transform& transform) {
@@ -461,47 +474,88 @@ int PhysicsWorld::PoseNodeOf(const Transform& transform) {
     PoseNode node{};
     node.transform = &transform;
     node.parent = parent;
+    node.takenAt[0] = node.takenAt[1] = node.posedAt[0] = node.posedAt[1] = -1;
     poses_.push_back(node);
     return static_cast<int>(poses_.size()) - 1;
 }
 
-void PhysicsWorld::UpdatePoses() {
+void PhysicsWorld::TakePoses() {
     if (!posesValid_ || posesHierarchy_ != world_.hierarchyVersion()) {
+        // The kinematic bodies' poses of the last step, for their velocity, before the tree they live in goes.
+        const int64_t last = steps_ - 1;
+        for (Body* body : bodies_) {
+            const auto node = static_cast<size_t>(body->poseNode);
+            if (body->kind == BodyKind::Kinematic && body->enteredAt < last && node < poses_.size() &&
+                poses_[node].transform == &body->collider->transform() && poses_[node].takenAt[last & 1] == last) {
+                body->stash = BodyPoseAt(*body, last);
+                body->stashedAt = last;
+            }
+        }
         poses_.clear();
         for (Body* body : bodies_) body->poseNode = PoseNodeOf(body->collider->transform());
         posesValid_ = true;
         posesHierarchy_ = world_.hierarchyVersion();
     }
-    // Parents come before their children, so one pass from the roots down gives every world pose.
+    // Only copies: the world poses follow where something needs them.
+    const size_t slot = static_cast<size_t>(steps_ & 1);
     for (PoseNode& node : poses_) {
         const Transform& t = *node.transform;
-        if (node.parent < 0) {
-            node.position = t.localPosition();
-            node.rotation = t.localRotation();
-            node.scale = t.localScale();
-            node.skewed = false;
-            continue;
-        }
-        const PoseNode& up = poses_[static_cast<size_t>(node.parent)];
-        node.rotation = up.rotation * t.localRotation();
-        node.scale = Vector3::Scale(up.scale, t.localScale());
-        // Under an evenly scaled parent a placement stays a rotation and a scale; below an uneven scale it is
-        // skewed, and only the walk up the hierarchy carries its points exactly.
-        node.skewed = up.skewed || up.scale.x != up.scale.y || up.scale.y != up.scale.z;
-        node.position = node.skewed ? Walk(t, Vector3{}).point
-                                    : up.position + up.rotation * Vector3::Scale(up.scale, t.localPosition());
+        node.local[slot] = {t.localPosition(), t.localRotation(), t.localScale()};
+        node.takenAt[slot] = steps_;
     }
 }
 
-Vector3 PhysicsWorld::PointOf(const PoseNode& node, Vector3 local) const {
-    if (node.skewed) return Walk(*node.transform, local).point;
-    return node.position + node.rotation * Vector3::Scale(node.scale, local);
+const PhysicsWorld::PoseNode::Pose& PhysicsWorld::PoseAt(int index, int64_t step) {
+    const size_t slot = static_cast<size_t>(step & 1);
+    PoseNode& node = poses_[static_cast<size_t>(index)];
+    PoseNode::Pose& pose = node.pose[slot];
+    if (node.posedAt[slot] == step) return pose;
+    const PoseNode::Local& local = node.local[slot];
+    if (node.parent < 0) {
+        pose = {local.position, local.rotation, local.scale, false};
+    } else {
+        // Parents come before their children; from the root down each pose builds on its parent's.
+        const PoseNode::Pose& up = PoseAt(node.parent, step);
+        pose.rotation = up.rotation * local.rotation;
+        pose.scale = Vector3::Scale(up.scale, local.scale);
+        // Under an evenly scaled parent a placement stays a rotation and a scale; below an uneven scale it is
+        // skewed, and only the walk up the hierarchy carries its points exactly.
+        pose.skewed = up.skewed || up.scale.x != up.scale.y || up.scale.y != up.scale.z;
+        pose.position = pose.skewed ? WalkPoint(index, step, Vector3{})
+                                    : up.position + up.rotation * Vector3::Scale(up.scale, local.position);
+    }
+    node.posedAt[slot] = step;
+    return pose;
+}
+
+Vector3 PhysicsWorld::WalkPoint(int index, int64_t step, Vector3 local) const {
+    const size_t slot = static_cast<size_t>(step & 1);
+    Vector3 point = local;
+    for (int i = index; i >= 0; i = poses_[static_cast<size_t>(i)].parent) {
+        const PoseNode::Local& l = poses_[static_cast<size_t>(i)].local[slot];
+        point = l.rotation * Vector3::Scale(l.scale, point) + l.position;
+    }
+    return point;
+}
+
+btTransform PhysicsWorld::BodyPoseAt(const Body& body, int64_t step) {
+    const PoseNode::Pose& pose = PoseAt(body.poseNode, step);
+    const Vector3 center = body.collider->shape().center;
+    const Vector3 centre = pose.skewed ? WalkPoint(body.poseNode, step, center)
+                                       : pose.position + pose.rotation * Vector3::Scale(pose.scale, center);
+    return btTransform(ToBt(pose.rotation), ToBt(centre));
+}
+
+void PhysicsWorld::Synced(Body& body) {
+    if (body.syncedAt == steps_) return;
+    SyncFromTransform(body);
+    body.syncedAt = steps_;
 }
 
 void PhysicsWorld::SyncFromTransform(Body& body) {
     Collider& collider = *body.collider;
     btRigidBody& r = *body.rigid;
-    const PoseNode& node = poses_[static_cast<size_t>(body.poseNode)];
+    const PoseNode::Pose& node = PoseAt(body.poseNode, steps_);
     if (body.kind == BodyKind::Dynamic) {
         // A dead ragdoll owns its bones: whatever else wrote them this frame (an animator, root motion), the
         // bodies win. Any other dynamic body moved by hand since the last write-back is teleported there.
@@ -523,14 +577,13 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
         body.lastShape = shape;
         body.lastScale = node.scale;
     }
-    const Vector3 centre = node.skewed ? PointOf(node, shape.center)
+    const Vector3 centre = node.skewed ? WalkPoint(body.poseNode, steps_, shape.center)
                                        : node.position + node.rotation * Vector3::Scale(node.scale, shape.center);
     const btTransform t(ToBt(node.rotation), ToBt(centre));
     if (body.kind == BodyKind::Kinematic) {
-        // The last pose becomes the one before; Bullet's step, or KinematicVelocity, derives the velocity.
+        // The last pose becomes the one before, which Bullet's step derives the velocity from.
         r.setInterpolationWorldTransform(r.getWorldTransform());
         r.setWorldTransform(t);
-        body.moved = true;
         return;
     }
     const btTransform& current = r.getWorldTransform();
@@ -565,9 +618,10 @@ void PhysicsWorld::Step(float dt) {
         carriersHierarchy_ = world_.hierarchyVersion();
     }
     ++steps_;
-    UpdatePoses();
-    for (Body* body : bodies_) SyncFromTransform(*body);
+    TakePoses();
     if (simulating_) {
+        // Bullet's world needs every body where it is; without it only the bodies of tested pairs (Reach).
+        for (Body* body : bodies_) Synced(*body);
         dynamics_->stepSimulation(dt, 0);  // one step of exactly dt
         if (!dynamicSorted_) {
             std::stable_sort(dynamic_.begin(), dynamic_.end(),
@@ -585,6 +639,7 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::Reach(Body& body, btVector3& lo, btVector3& hi) {
     if (body.reachStep != steps_) {
+        Synced(body);
         body.shape->getAabb(body.rigid->getWorldTransform(), body.reachLo, body.reachHi);
         // As Bullet grows every body's bounds before its broad phase sees them.
         const btVector3 slop(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);

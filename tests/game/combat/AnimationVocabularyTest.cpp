@@ -38,18 +38,51 @@ protected:
     }
 };
 
-TEST_F(VocabularyTest, AttackPickersDrawFromTheirPools) {
-    std::set<int32_t> northEast, victories;
+// The pickers against the fighters' controllers as authored: an attack picker yields only states whose clip makes
+// the blade live, and together they reach every such state; the victory picker yields four poses that are
+// neither attacks nor the idle.
+TEST_F(VocabularyTest, PickersDrawTheAuthoredAttacksAndVictoryPoses) {
+    // A state's clip makes the weapon live when it carries the activation event.
+    auto attacks = [](const Animator& a) {
+        std::set<int32_t> out;
+        for (const auto& state : a.controller->layers.at(0).states) {
+            if (!state.clip) continue;
+            for (const auto& e : state.clip->events)
+                if (e.function == "IOnActivateWeapon") out.insert(state.shortNameHash);
+        }
+        return out;
+    };
+    const std::set<int32_t> authored = attacks(PlayerAnim());
+    ASSERT_FALSE(authored.empty());
+    EXPECT_EQ(attacks(AgentAnim()), authored);
+
+    const std::pair<const char*, int32_t (*)()> pickers[] = {
+        {"north", StaticStrings::GetSwipeUpAttack},   {"north-east", StaticStrings::GetSwipeUpRightAttack},
+        {"east", StaticStrings::GetSwipeRightAttack}, {"south-east", StaticStrings::GetSwipeDownRightAttack},
+        {"south", StaticStrings::GetSwipeDownAttack}, {"south-west", StaticStrings::GetSwipDownLeftAttack},
+        {"west", StaticStrings::GetSwipeLeftAttack},  {"north-west", StaticStrings::GetSwipeUpLeftAttack},
+    };
+    std::map<std::string, std::set<int32_t>> drawn;
+    std::set<int32_t> reached, victories;
     for (int i = 0; i < 200; ++i) {
-        northEast.insert(StaticStrings::GetSwipeUpRightAttack());
+        for (const auto& [direction, pick] : pickers) drawn[direction].insert(pick());
         victories.insert(StaticStrings::GetGameOverAnim());
-        EXPECT_EQ(StaticStrings::GetSwipeUpAttack(), H("Sword_Attack_R_Whirlwind_fast"));
     }
-    EXPECT_EQ(northEast, (std::set<int32_t>{H("Sword_Attack_Sp_R"), H("Sword_Attack_Sp_RRound_fast")}));
-    EXPECT_EQ(victories, (std::set<int32_t>{H("Sword1h_Vicotry_1"), H("Sword1h_Victory_2"), H("Sword1h_Victory_3"),
-                                            H("Sword1h_Victory_4")}));
-    EXPECT_EQ(StaticStrings::GetSwipeDownAttack(), StaticStrings::GetSwipeLeftAttack());
-    EXPECT_EQ(StaticStrings::GetSwipDownLeftAttack(), H("Attack_Place_slow_Rdown_1"));
+    for (const auto& [direction, states] : drawn) {
+        for (int32_t s : states) EXPECT_TRUE(authored.count(s)) << direction << " draws a state that is no attack";
+        reached.insert(states.begin(), states.end());
+    }
+    EXPECT_EQ(reached, authored) << "an authored attack no swipe draws";
+    EXPECT_EQ(drawn["north-east"].size(), 2u);  // the one direction with two attacks draws both
+    EXPECT_EQ(drawn["south"], drawn["west"]);
+
+    EXPECT_EQ(victories.size(), 4u);
+    for (int32_t v : victories) {
+        EXPECT_GE(PlayerAnim().controller->FindState(0, v), 0);
+        EXPECT_GE(AgentAnim().controller->FindState(0, v), 0);
+        EXPECT_FALSE(authored.count(v));
+        EXPECT_NE(v, Animator::StringToHash(StaticStrings::IsIdle_Anim_State));
+    }
 }
 
 TEST_F(VocabularyTest, DodgesAndHitReactionsFollowTheAttackersBools) {
@@ -185,14 +218,25 @@ TEST_F(VocabularyTest, TheComboChanceIsOneInTheRangeWidthWhenItHoldsOne) {
     }
 }
 
-TEST_F(VocabularyTest, RandomIntAnimDrawsBelowItsMaximum) {
-    Animator& a = PlayerAnim();
+TEST_F(VocabularyTest, RandomIntAnimDrawsFromZeroBelowItsMaximum) {
+    // The fighters' controllers have no int parameter: an animator of its own with one, "Variant", starting at -1.
+    auto controller = std::make_shared<platform::AnimatorController>();
+    controller->path = "test/Variant.controller.json";
+    controller->parameters.push_back(
+        {.name = "Variant", .hash = H("Variant"), .type = platform::AnimatorParameterType::Int, .defaultInt = -1});
+    Animator& a = app->world().CreateObject("Variant").AddComponent<Animator>();
+    a.controller = platform::AssetRef<platform::AnimatorController>(controller->path, controller);
+    ASSERT_EQ(a.GetInteger("Variant"), -1);
+
     Torvane::RandomIntAnim b;
     b.param = "Variant";
-    b.maxInt = 1;
-    // The player's controller has no "Variant": an unknown name changes nothing and reads 0.
-    b.OnStateEnter(a, At(0), 0);
-    EXPECT_EQ(a.GetInteger("Variant"), 0);
+    b.maxInt = 3;
+    std::set<int> drawn;
+    for (int i = 0; i < 200; ++i) {
+        b.OnStateEnter(a, At(0), 0);
+        drawn.insert(a.GetInteger("Variant"));
+    }
+    EXPECT_EQ(drawn, (std::set<int>{0, 1, 2}));
 }
 
 TEST_F(VocabularyTest, TheRelayWritesTheBoolBeforeItTellsTheFighter) {

@@ -1,6 +1,8 @@
 // The upgrade panel, the shop's entries and taps, the settings toggles and the once-per-device tutorial.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "GameFixture.h"
 #include "game/combat/Player.h"
 #include "game/shop/ShopItem.h"
@@ -124,6 +126,7 @@ TEST_F(PanelTest, TappingEntriesSelectsOnlyClaimedOnes) {
     store->SaveBool("Skin_1_IsClaimed_Key", true);
     store->SaveBool("Skin_2_IsUnlocked_Key", true);
     StartApp(std::move(store));
+    platform::UIEvents::Broadcast("OpenShop");  // the shop screen, with its preview
     platform::LogCapture log;
     gm().SkinShopItems()[3]->Select();  // locked
     gm().SkinShopItems()[2]->Select();  // unlocked, not claimed
@@ -148,6 +151,45 @@ TEST_F(PanelTest, TappingEntriesSelectsOnlyClaimedOnes) {
     EXPECT_TRUE(oldModel->IsDestroying());
     EXPECT_EQ(gm().PlayerFighter().Model()->name(), "Skin_1_Ranger");
     EXPECT_EQ(gm().PlayerFighter().Weapon()->gameObject().name(), "Weapon_1_Broadsword");
+}
+
+TEST_F(PanelTest, ThePreviewModelsAreMadeWhenTheShopFirstShows) {
+    auto store = StoreWith({{"SelectedSkin_Key", 2}, {"SelectedWeapon_Key", 3}});
+    store->SaveBool("Skin_2_IsClaimed_Key", true);
+    store->SaveBool("Weapon_3_IsClaimed_Key", true);
+    StartApp(std::move(store));
+    auto holder = [&]() -> platform::Transform& { return app->world().Find("ShopPreview")->transform(); };
+    // A load, and a reload after taps on the entries, build the entries and arm the player, and no preview.
+    EXPECT_TRUE(gm().PlayerFighter().Model()->name().starts_with("Skin_2_"));
+    EXPECT_TRUE(gm().PlayerFighter().Weapon()->gameObject().name().starts_with("Weapon_3_"));
+    EXPECT_EQ(holder().childCount(), 0);
+    gm().WeaponShopItems()[0]->Select();
+    gm().LoadLevel("Match");
+    StepIntoNewScene();
+    EXPECT_EQ(holder().childCount(), 0);
+    EXPECT_FALSE(holder().gameObject().activeSelf());
+
+    // The shop screen shows them: every model, the selected skin with the selected weapon in its right hand.
+    platform::LogCapture log;
+    platform::UIEvents::Broadcast("OpenShop");
+    EXPECT_TRUE(log.Lines().empty());
+    for (int i = 0; i < 6; ++i) {
+        const platform::Transform* skin = FindNamed(holder(), "Preview_Skin_" + std::to_string(i));
+        const platform::Transform* weapon = FindNamed(holder(), "Preview_Weapon_" + std::to_string(i));
+        ASSERT_NE(skin, nullptr) << i;
+        ASSERT_NE(weapon, nullptr) << i;
+        EXPECT_EQ(skin->gameObject().activeInHierarchy(), i == 2) << i;
+        EXPECT_EQ(weapon->gameObject().activeInHierarchy(), i == 0) << i;
+    }
+    const platform::Transform* weapon = FindNamed(holder(), "Preview_Weapon_0");
+    EXPECT_EQ(weapon->parent()->gameObject().name(), "RightHand");
+    EXPECT_EQ(weapon->parent()->root().gameObject().name(), "ShopPreview");
+    EXPECT_NE(FindNamed(*FindNamed(holder(), "Preview_Skin_2"), "Preview_Weapon_0"), nullptr);
+    // Once a scene: shown again, the same models.
+    const int models = holder().childCount();
+    platform::UIEvents::Broadcast("CloseShop");
+    platform::UIEvents::Broadcast("OpenShop");
+    EXPECT_EQ(holder().childCount(), models);
 }
 
 TEST_F(PanelTest, TheSoundToggleFlipsTheFlagTextColoursAndMixerAndSurvivesAReload) {

@@ -162,6 +162,25 @@ TEST_F(PuppetTest, TheBladeInItsOwnHandMeetsNoneOfItsParts) {
     EXPECT_EQ(recorders[2]->seen.size(), 1u);
 }
 
+class PuppetSpeedTest : public PuppetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PuppetSpeedTest, AKilledPuppetKeepsTheSpeedItsBonesHad) {
+    // Carried at 3 m/s, with no blade near to have its parts tested; with the parameter, an object made just
+    // before the last step changes the hierarchy in between.
+    for (int i = 0; i < 10; ++i) {
+        if (GetParam() && i == 9) world.CreateObject("Spark");
+        model->transform().SetPosition({0.05f * static_cast<float>(i), 0, 0});
+        world.Step();
+    }
+    const float before = hips->position().x;
+    puppet->Kill();
+    world.Step();
+    EXPECT_NEAR(hips->position().x - before, 0.05f, 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hierarchy, PuppetSpeedTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ChangedBeforeTheLastStep" : "Unchanged"; });
+
 TEST_F(PuppetTest, KillCollapsesOntoTheFloorAndComesToRestWithThePartsJoined) {
     model->transform().SetRotation(Quaternion::Euler(0, 0, 12));  // leaning, so it does not balance
     StepFor(2);

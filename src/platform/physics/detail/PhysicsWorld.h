@@ -54,8 +54,12 @@ struct Body {
     uint32_t puppet = 0;            // a claimed part's group, 0 when no puppet claims the collider
     uint32_t carrier = 0;           // a free body's: the group of the puppet whose object holds it, 0 for none
     bool inBullet = false;          // added to Bullet's world (only while something is simulated)
-    bool moved = false;             // it has taken a step's pose since it entered
-    btVector3 reachLo, reachHi;     // bounds grown by Bullet's contact threshold, as of reachStep
+    int64_t enteredAt = 0;          // steps taken when it entered the world
+    int64_t syncedAt = -1;          // the step whose pose the Bullet body holds
+    btTransform entryPose;          // where it entered: its last pose until its first step
+    btTransform stash;              // its pose at step stashedAt, kept over a rebuild of the pose tree
+    int64_t stashedAt = -1;
+    btVector3 reachLo, reachHi;  // bounds grown by Bullet's contact threshold, as of reachStep
     int64_t reachStep = -1;
     BodyKind kind = BodyKind::Static;
     bool free = false;  // kinematic and claimed by no puppet: a blade, a probe
@@ -115,20 +119,35 @@ private:
         btCollisionAlgorithm* algorithm;  // from the dispatcher's pool; nullptr until first tested
         bool seen;                        // within reach at this step
     };
-    // One object of the pose tree: every object that carries a body, with its ancestors, parents first.
+    // One object of the pose tree: every object that carries a body, with its ancestors, parents first. It holds
+    // the object's local placement at the last two steps (by the step's parity) and the world poses derived from
+    // them as far as they were needed.
     struct PoseNode {
         const Transform* transform;
-        int parent;           // index of the parent's node, -1 at a root
-        Vector3 position;     // world position of the object's origin
-        Quaternion rotation;  // world rotation
-        Vector3 scale;        // world scale, ignoring skew
-        bool skewed;          // below an unevenly scaled ancestor: its placement is no rotation and scale
+        int parent;  // index of the parent's node, -1 at a root
+        struct Local {
+            Vector3 position;
+            Quaternion rotation;
+            Vector3 scale;
+        } local[2];
+        int64_t takenAt[2];  // the step whose placement each slot holds
+        struct Pose {
+            Vector3 position;     // world position of the object's origin
+            Quaternion rotation;  // world rotation
+            Vector3 scale;        // world scale, ignoring skew
+            bool skewed;          // below an unevenly scaled ancestor: its placement is no rotation and scale
+        } pose[2];
+        int64_t posedAt[2];  // the step whose world pose each slot holds
     };
     struct GroupRoot {
         uint32_t group;
         const Transform* root;
     };
-    Vector3 PointOf(const PoseNode& node, Vector3 local) const;  // a point of the node's object in world space
+    // The world pose of a node at `step`, one of the last two steps of its tree.
+    const PoseNode::Pose& PoseAt(int node, int64_t step);
+    // A point of the node's object in world space at `step`, by the walk up the hierarchy.
+    Vector3 WalkPoint(int node, int64_t step, Vector3 local) const;
+    btTransform BodyPoseAt(const Body& body, int64_t step);  // the Bullet body's transform for that pose
 
     void Enter(Collider& collider);
     void Leave(Collider& collider);
@@ -139,9 +158,10 @@ private:
     void RemoveFromBullet(Body& body);
     void BeginSimulating();  // puts every body into Bullet's world: the first dynamic body entered
     void EndSimulating();    // takes them all out again: no dynamic body is left
-    void KinematicVelocity(const Body& body, btVector3& linear, btVector3& angular) const;
-    void UpdatePoses();
+    void KinematicVelocity(Body& body, btVector3& linear, btVector3& angular);
+    void TakePoses();  // the placements of this step, after rebuilding the tree when the hierarchy changed
     int PoseNodeOf(const Transform& transform);
+    void Synced(Body& body);  // the Bullet body with this step's pose, once per step
     void SyncFromTransform(Body& body);
     void WriteToTransform(Body& body);
     void Reach(Body& body, btVector3& lo, btVector3& hi);  // its bounds, grown by the contact threshold

@@ -139,7 +139,7 @@ struct Walker {
 
     void AddMesh(const MeshRenderer& renderer, const Mat4& world) {
         if (!context.contentDir || !context.models || renderer.mesh.empty()) return;
-        const GpuModel* model = context.models->Get(*context.contentDir, renderer.mesh.path);
+        const GpuModel* model = context.models->Get(*context.contentDir, renderer.mesh.path, context.late);
         if (!model) return;
         MeshDraw draw;
         draw.model = model;
@@ -147,6 +147,7 @@ struct Walker {
         draw.tint = renderer.tint;
         draw.glow = renderer.FlashAt(now);
         draw.castShadow = renderer.castShadow;
+        draw.receiveShadows = renderer.receiveShadows;
         if (!model->skinned()) {
             view->rigid.push_back(draw);
             return;

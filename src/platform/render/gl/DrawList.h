@@ -16,6 +16,7 @@
 namespace platform {
 class AssetDatabase;
 class GameObject;
+class LateContent;
 class MeshRenderer;
 class ParticleSystem;
 class Shape;
@@ -49,6 +50,7 @@ struct MeshDraw {
     Color tint = Color::White();
     Color glow{0, 0, 0, 0};  // added light (a hit's flash), display colour times strength
     bool castShadow = true;
+    bool receiveShadows = true;
 };
 
 // Everything one camera sees.
@@ -118,6 +120,7 @@ struct GatherContext {
     const std::filesystem::path* contentDir = nullptr;  // null: meshes are not drawn
     ModelLibrary* models = nullptr;
     SkinBindings* skins = nullptr;
+    LateContent* late = nullptr;  // the files still on their way, whose models are not drawn yet
 };
 
 // Fills `out` from the active objects of the world; reuses its storage.
