@@ -137,7 +137,7 @@ TEST(MatchCsv, ARowReadsBackAsWrittenWithCommasAndQuotesInTheProfile) {
         const char* problem;
     };
     const Case cases[] = {
-        {"1,novice,1", "expected 26 fields"},
+        {"1,novice,1", "expected 27 fields"},
         {"1,novice,1,1,1,1,draw,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100", "the field result holds 'draw'"},
         {"1,novice,1,1,1,1,loss,2,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100", "the field revived holds '2'"},
         {"1,novice,1,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9s,0,7,100,100", "the field seconds holds '9s'"},
