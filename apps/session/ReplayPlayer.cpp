@@ -16,6 +16,12 @@ constexpr int kMaxSettleFrames = 60;  // the services finish starting two frames
 ReplayPlayer::ReplayPlayer(Session& session, Replay replay, const ReplayBase& base)
     : session_(session), replay_(std::move(replay)), base_(base) {}
 
+ReplayPlayer::~ReplayPlayer() {
+    // The session may play another replay, or live on without one.
+    session_.onAppStarted = hostAppStarted_;
+    session_.onSceneBuilding = nullptr;
+}
+
 void ReplayPlayer::OnSceneBuilding(int buildIndex) {
     if (!armed_ || buildIndex == 0) return;
     if (started_) {  // the match's scene has ended: what follows belongs to the next one
@@ -40,9 +46,9 @@ void ReplayPlayer::Start() {
     if (session_.options().savePath)
         throw std::logic_error("a replay plays on a store of its own, not on the save " + *session_.options().savePath);
     session_.SetMuted(true);
-    const auto started = session_.onAppStarted;
-    session_.onAppStarted = [this, started](platform::App& app) {
-        if (started) started(app);
+    hostAppStarted_ = session_.onAppStarted;
+    session_.onAppStarted = [this](platform::App& app) {
+        if (hostAppStarted_) hostAppStarted_(app);
         // The generator's seed and the store the match's app booted with, for whatever the start-up draws or reads.
         if (!replay_.coldStart) return;
         app.world().random().Seed(replay_.seed);
@@ -50,9 +56,13 @@ void ReplayPlayer::Start() {
     };
     session_.onSceneBuilding = [this](int buildIndex) { OnSceneBuilding(buildIndex); };
     // A cold start's match scene is the one its boot hands over to; otherwise the app first settles as a running
-    // app is (its services started), then loads the match scene.
+    // app is (its services started), then loads the match scene. A session that played a replay before is such
+    // an app already: nothing of that match reaches the next but what its scene's build sets anew.
     armed_ = replay_.coldStart;
-    session_.Start();
+    if (!session_.appOrNull())
+        session_.Start();
+    else if (replay_.coldStart)
+        session_.Restart();
     if (!replay_.coldStart) {
         for (int i = 0; i < kMaxSettleFrames && !platform::AppEvents::IsInitialized(); ++i) session_.StepFrame();
         armed_ = true;

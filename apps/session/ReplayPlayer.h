@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -20,8 +21,12 @@ struct ReplayError : std::runtime_error {
 
 class ReplayPlayer {
 public:
-    // `session` is not started yet; it must use an in-memory store (nothing the replay does reaches a save).
+    // `session` must use an in-memory store (nothing the replay does reaches a save). It may have played
+    // replays before (the app is reused), or not be started yet.
     ReplayPlayer(Session& session, Replay replay, const ReplayBase& base);
+    ~ReplayPlayer();
+    ReplayPlayer(const ReplayPlayer&) = delete;
+    ReplayPlayer& operator=(const ReplayPlayer&) = delete;
 
     // Starts the session and brings it to the match's first frame. Throws platform::ContentError.
     void Start();
@@ -40,6 +45,7 @@ private:
     void Deliver(const ReplayInput& input);
 
     Session& session_;
+    std::function<void(platform::App&)> hostAppStarted_;  // the session's own, around the player's
     Replay replay_;
     const ReplayBase& base_;
     bool armed_ = false;         // the next scene built (but the start-up scene) is the match's

@@ -1,6 +1,7 @@
 // The simulator's bot runs and the balance lab's matches, over the session that boots and steps the game.
 #include "Simulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -80,31 +81,69 @@ bool Simulator::StartRecording(std::string& why) {
     return true;
 }
 
-int Simulator::PlayReplay() {
-    std::string why;
-    const std::optional<std::string> text = session::ReadReplayFile(options_.replayFile, why);
-    if (!text) {
-        std::cerr << "torvane-sim: " << why << '\n';
+namespace {
+
+// Plays one replay's text in `session` (not started); the exit code: 0 played, 2 refused or unplayable.
+int PlayOne(session::Session& session, const std::string& text, const session::ReplayBase& base) {
+    auto decoded = session::DecodeReplay(text, base);
+    if (auto* refused = std::get_if<session::ReplayRefusal>(&decoded)) {
+        std::cerr << "torvane-sim: " << refused->message << '\n';
         return 2;
+    }
+    try {
+        session::ReplayPlayer player(session, std::get<session::Replay>(std::move(decoded)), base);
+        player.Start();
+        player.PlayToEnd();
+    } catch (const session::ReplayError& e) {
+        std::cout.flush();
+        std::cerr << "torvane-sim: " << e.what() << '\n';
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Simulator::PlayReplay() {
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(options_.replayFile, ec);
+    std::vector<std::filesystem::path> files;
+    if (folder) {
+        // A folder (as --record writes one): every replay in it, in name order, each on an app of its own.
+        for (const auto& entry : std::filesystem::directory_iterator(options_.replayFile, ec))
+            if (entry.path().extension() == ".replay") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+    } else {
+        files.push_back(options_.replayFile);
     }
     return session::ExitCodeOf([&] {
         const session::ReplayBase& base = session::ReplayBase::For(options_.contentDir);
-        auto decoded = session::DecodeReplay(*text, base);
-        if (auto* refused = std::get_if<session::ReplayRefusal>(&decoded)) {
-            std::cerr << "torvane-sim: " << refused->message << '\n';
-            return 2;
-        }
-        try {
-            session::ReplayPlayer player(session_, std::get<session::Replay>(std::move(decoded)), base);
-            player.Start();
-            player.PlayToEnd();
-        } catch (const session::ReplayError& e) {
-            std::cout.flush();
-            std::cerr << "torvane-sim: " << e.what() << '\n';
-            return 2;
+        int code = 0;
+        const auto started = std::chrono::steady_clock::now();
+        for (const auto& file : files) {
+            std::string why;
+            const std::optional<std::string> text = session::ReadReplayFile(file, why);
+            if (!text) {
+                std::cerr << "torvane-sim: " << why << '\n';
+                code = 2;
+                continue;
+            }
+            if (!folder) {
+                code = PlayOne(session_, *text, base);
+                break;
+            }
+            // Each one's lines, then the line --record wrote where the match ended. One app plays them all, as the
+            // run that recorded them did, booted again only for a match that followed its app's start.
+            const int played = PlayOne(session_, *text, base);
+            session_.SetMuted(false);  // a match that ended in a reload leaves the session muted
+            if (played == 0) session_.Print("replay: " + file.string());
+            code = std::max(code, played);
         }
         std::cout.flush();
-        return 0;
+        if (folder)
+            PrintSpeed(session_.frame(),
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        return code;
     });
 }
 

@@ -82,7 +82,7 @@ static int Main(int argc, char** argv) {
                        ->type_name("DIR");
     auto* replay = app.add_option("--replay", options.replayFile,
                                   "play the replay in FILE (its code or link; the last line of a file of several) "
-                                  "and print what its match printed")
+                                  "and print what its match printed; a folder: each of its replays in turn")
                        ->type_name("FILE");
     for (auto* o : {campaignFlag, compareFlag, replay}) record->excludes(o);
     for (auto* o : {campaignFlag, compareFlag, bot, matches, app.get_option("--script"), app.get_option("--save"),

@@ -37,6 +37,14 @@ for n in 1 2 3; do
     diff -u "$work/expected-$n.txt" "$work/replay-$n.txt" >&2 || fail "the replay of match $n printed otherwise"
 done
 
+# The folder at once, on one app: each replay's lines, then the line the recording printed where it ended.
+for n in 1 2 3; do
+    cat "$work/expected-$n.txt"
+    echo "replay: $work/rec/match-000$n.replay"
+done >"$work/expected-all.txt"
+"$sim" --replay "$work/rec" --trace sfx,fx,anim >"$work/replay-all.txt" 2>/dev/null
+diff -u "$work/expected-all.txt" "$work/replay-all.txt" >&2 || fail "the folder of replays played otherwise"
+
 refused() {  # refused FILE MESSAGE [ARGS...]: exit code 2, that one line on standard error, nothing on standard output
     local file="$1" message="$2"
     shift 2
