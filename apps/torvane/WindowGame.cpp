@@ -82,18 +82,18 @@ void WindowGame::Queue(platform::SwipeDirection d) {
 }
 
 void WindowGame::OnPointer(const platform::PointerEvent& e) {
-    if (watching_) {  // any tap leaves a replay
-        if (e.kind == platform::PointerEvent::Kind::Up) leaveWatching_ = true;
-        return;
-    }
     platform::App* app = session_ ? session_->appOrNull() : nullptr;
-    if (!app) return;
+    if (!app && !watching_) return;
     if (paused_) {
         // Paused, a tap anywhere (or a click) resumes, and reaches nothing beneath the overlay.
         if (e.kind == platform::PointerEvent::Kind::Up) {
             pausedByFocus_ = false;
             SetPaused(false);
         }
+        return;
+    }
+    if (watching_) {  // any other tap leaves a replay
+        if (e.kind == platform::PointerEvent::Kind::Up) leaveWatching_ = true;
         return;
     }
     auto& swipes = app->world().GetSystem<platform::SwipeInput>();
