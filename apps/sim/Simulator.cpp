@@ -38,13 +38,29 @@ std::string RecordIdOf(const platform::GameObject* object, Records& records) {
     return object->name();
 }
 
-}  // namespace
-
-namespace {
-
 SimOptions Recording(SimOptions options) {
     options.record = options.record || !options.recordDir.empty();
     return options;
+}
+
+// Plays one replay's text in `session` (its first, or one more on the same app); the exit code: 0 played, 2
+// refused or unplayable, with the reason on standard error.
+int PlayOne(session::Session& session, const std::string& text, const session::ReplayBase& base) {
+    auto decoded = session::DecodeReplay(text, base);
+    if (auto* refused = std::get_if<session::ReplayRefusal>(&decoded)) {
+        std::cerr << "torvane-sim: " << refused->message << '\n';
+        return 2;
+    }
+    try {
+        session::ReplayPlayer player(session, std::get<session::Replay>(std::move(decoded)), base);
+        player.Start();
+        player.PlayToEnd();
+    } catch (const session::ReplayError& e) {
+        std::cout.flush();
+        std::cerr << "torvane-sim: " << e.what() << '\n';
+        return 2;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -81,35 +97,12 @@ bool Simulator::StartRecording(std::string& why) {
     return true;
 }
 
-namespace {
-
-// Plays one replay's text in `session` (not started); the exit code: 0 played, 2 refused or unplayable.
-int PlayOne(session::Session& session, const std::string& text, const session::ReplayBase& base) {
-    auto decoded = session::DecodeReplay(text, base);
-    if (auto* refused = std::get_if<session::ReplayRefusal>(&decoded)) {
-        std::cerr << "torvane-sim: " << refused->message << '\n';
-        return 2;
-    }
-    try {
-        session::ReplayPlayer player(session, std::get<session::Replay>(std::move(decoded)), base);
-        player.Start();
-        player.PlayToEnd();
-    } catch (const session::ReplayError& e) {
-        std::cout.flush();
-        std::cerr << "torvane-sim: " << e.what() << '\n';
-        return 2;
-    }
-    return 0;
-}
-
-}  // namespace
-
 int Simulator::PlayReplay() {
     std::error_code ec;
     const bool folder = std::filesystem::is_directory(options_.replayFile, ec);
     std::vector<std::filesystem::path> files;
     if (folder) {
-        // A folder (as --record writes one): every replay in it, in name order, each on an app of its own.
+        // A folder (as --record writes one): every replay in it, in name order.
         for (const auto& entry : std::filesystem::directory_iterator(options_.replayFile, ec))
             if (entry.path().extension() == ".replay") files.push_back(entry.path());
         std::sort(files.begin(), files.end());

@@ -44,10 +44,11 @@ private:
     void PrintSpeed(int64_t frames, double wallSeconds);  // the bot run's speed line, on standard error
 
     SimOptions options_;
-    session::Session session_;
+    // Before the session, which hands over its last replay as it ends.
     int replaysWritten_ = 0;
     std::map<int, std::string> replayFiles_;  // by the session's match number, until each is written
-    int healthLevel_ = 0;                     // upgrades the bots bought in this run
+    session::Session session_;
+    int healthLevel_ = 0;  // upgrades the bots bought in this run
     int powerLevel_ = 0;
 };
 
