@@ -15,6 +15,8 @@
 #include "ReplayRing.h"
 #include "Session.h"
 #include "Simulator.h"
+#include "game/combat/Player.h"
+#include "game/match/GameManager.h"
 #include "platform/input/Swipe.h"
 
 namespace {
@@ -276,6 +278,41 @@ frames 5
     const std::vector<std::string> recorded = run.Match(0);
     ASSERT_GT(again.size(), 100u);
     EXPECT_EQ(again, std::vector<std::string>(recorded.begin(), recorded.begin() + static_cast<long>(again.size())));
+}
+
+TEST(ReplayTest, AReplayShowsTheRecordedSkinWhateverTheViewerHasUnlocked) {
+    session::SessionOptions options;
+    options.record = true;
+    session::Session s(options);
+    RecordedRun run;
+    Record(s, run);
+    s.Start();
+    // A player who has the third skin and wears it; the match after the restart reads that from the store.
+    s.Run(session::SessionCommands().Parse(R"(save Skin_2_IsUnlocked_Key bool true
+save Skin_2_IsClaimed_Key bool true
+save SelectedSkin_Key int 2
+restart
+until VeiwTutorial_Event 1
+tap Canvas/Tutorial/Close
+tap Canvas/Menu/StartButton
+bot idle 120
+)"));
+    s.Finish();
+    ASSERT_EQ(run.matches.size(), 2u);
+    const session::RecordedMatch& worn = run.matches[1];
+    EXPECT_TRUE(worn.exact && worn.gameOver);
+
+    session::Session viewer(session::SessionOptions{});  // a first visit: only the first skin is the viewer's
+    std::vector<std::string> lines;
+    viewer.output = [&lines](const std::string& line) { lines.push_back(line); };
+    session::ReplayPlayer player(viewer, worn.replay, session::ReplayBase::For(TORVANE_CONTENT_DIR));
+    player.Start();
+    player.PlayToEnd();
+    EXPECT_EQ(lines, run.Match(1));
+    viewer.app().MakeCurrent();
+    const platform::GameObject* model = Torvane::GameManager::instance->PlayerFighter().Model();
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model->name().find("Skin_2"), std::string::npos) << model->name();
 }
 
 TEST(ReplayTest, AReplayNeverPlaysOnASavedGame) {
