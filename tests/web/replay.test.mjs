@@ -32,8 +32,8 @@ test('SHARE hands over the link of the match just played, and a page served to o
   await page.waitForTimeout(1500);  // the panel comes in
   const share = await controlAt(page, 'Canvas/GameOver/Share');
   await page.touchscreen.tap(share.x, share.y);
-  const line = await log.waitFor(/^share: /, { seconds: 20 });
-  const link = line.slice('share: '.length);
+  await log.waitFor(/^share: /, { seconds: 20 });
+  const link = log.lines.find((l) => l.startsWith('share: ')).slice('share: '.length);
   assert.match(link, new RegExp(`^${phone.url.replace(/[.]/g, '\\.')}#replay=[A-Za-z0-9_-]+$`));
   const code = link.split('#replay=')[1];
   assert.ok(code.length < 512, `a link of ${code.length} characters`);
