@@ -1,5 +1,5 @@
 # Builds the libFuzzer targets with Debian's clang in a sub-build (build/<preset>/fuzz) of this same source tree,
-# and runs each for a bounded time as a test (fuzz.content, fuzz.script) that fails on a crash.
+# and runs each for a bounded time as a test (fuzz.content, fuzz.script, fuzz.replay) that fails on a crash.
 find_program(TORVANE_CLANG clang)
 find_program(TORVANE_CLANGXX clang++)
 if(NOT TORVANE_CLANG OR NOT TORVANE_CLANGXX)
@@ -21,9 +21,10 @@ ExternalProject_Add(torvane_fuzz
              "-DCMAKE_C_FLAGS=${sanitizers}" "-DCMAKE_CXX_FLAGS=${sanitizers}"
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_content ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_script
+                   ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_replay
   INSTALL_COMMAND "")
 
-foreach(kind content script)
+foreach(kind content script replay)
   add_test(NAME fuzz.${kind}
     COMMAND ${CMAKE_COMMAND} -DFUZZER=${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_${kind} -DKIND=${kind}
             -DSOURCE=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/fuzz-work/${kind} -DSECONDS=${TORVANE_FUZZ_SECONDS}

@@ -1,6 +1,6 @@
 # Runs one fuzz target for SECONDS on a seed corpus made from the repository, keeping what it finds in
 # WORK/corpus for the next run; fails, with the crashing input's file, when the target crashes.
-#   cmake -DFUZZER=... -DKIND=content|script -DSOURCE=<repo> -DWORK=<dir> -DSECONDS=30 -P run_fuzzer.cmake
+#   cmake -DFUZZER=... -DKIND=content|script|replay -DSOURCE=<repo> -DWORK=<dir> -DSECONDS=30 -P run_fuzzer.cmake
 set(seeds ${WORK}/seeds)
 file(REMOVE_RECURSE ${seeds})
 file(MAKE_DIRECTORY ${seeds} ${WORK}/corpus)
@@ -12,6 +12,9 @@ if(KIND STREQUAL "content")
     string(REPLACE "/" "_" name ${file})
     file(WRITE ${seeds}/${name} "${file}\n${text}")
   endforeach()
+elseif(KIND STREQUAL "replay")
+  file(GLOB files ${SOURCE}/fuzz/replay-seeds/*.txt)
+  file(COPY ${files} DESTINATION ${seeds})
 else()
   file(GLOB files ${SOURCE}/tests/scenarios/*.txt ${SOURCE}/tests/window/*.txt)
   file(COPY ${files} DESTINATION ${seeds})

@@ -63,6 +63,12 @@ static int Main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot,
                    "after the script and --frames, save the last frame as a PNG and end the run")
         ->type_name("FILE");
+    app.add_option("--replay", options.replay,
+                   "show the replay in FILE (its code or link; the last line of a file of several, such as the recent "
+                   "matches' replays.txt beside the save) at its own pace, then the game; with --frames or "
+                   "--screenshot it plays as fast as a script and prints its match's lines")
+        ->type_name("FILE")
+        ->excludes(app.get_option("--script"));
     app.add_flag("--realtime", options.realtime,
                  "play scripted frames at 60 per second instead of as fast as possible");
     app.add_option_function<std::string>(
@@ -123,7 +129,7 @@ static int Main(int argc, char** argv) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         std::filesystem::rename(log, folder / "torvane.log.old", ignored);
-        platform::Log::AddSink(platform::Log::FileSink(log.string()));
+        options.session.logFile = log.string();  // the game's lines only, not a replay's shown beside it
     }
     std::ios::sync_with_stdio(false);
     return torvane_window::WindowGame::Run(std::make_shared<torvane_window::WindowGame>(std::move(options)));

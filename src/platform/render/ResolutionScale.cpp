@@ -30,12 +30,14 @@ bool ResolutionScale::AddFrame(double seconds) {
         // Most of the window late, not its mean: one long frame (a picture built, a file arriving) is no trend.
         const bool slow = late_ * 2 > frames;
         if (slow && scale_ > o_.min) {
-            // The work grows with the pixels, the square of the scale: the step that brings the median frame to
-            // the target, and at least the usual one. Frames shown on whole display refreshes make the median
-            // longer than the work, hence the slack.
+            // The work grows with the pixels, the square of the scale: the step that brings the median frame's
+            // work to the target, and at least the usual one. A frame shown at a display refresh took at least
+            // one refresh less than its time: the work is reckoned that short, so a frame of two refreshes gets
+            // the usual step and a start at a few frames a second drops at once.
             std::nth_element(window_.begin(), window_.begin() + frames / 2, window_.end());
             const double median = window_[static_cast<size_t>(frames / 2)];
-            const float needed = static_cast<float>(std::sqrt(o_.targetSeconds * kSlack / median));
+            const double work = std::max(o_.targetSeconds, median - o_.targetSeconds);
+            const float needed = static_cast<float>(std::sqrt(o_.targetSeconds * kSlack / work));
             scale_ = std::max(o_.min, scale_ * std::min(kDown, needed));
             sinceDown_ = 0;
         }
