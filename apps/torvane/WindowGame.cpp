@@ -319,23 +319,27 @@ int WindowGame::BeginOpen(platform::Steps& steps) {
         }
     }
 
-    steps.Then([this] {
-        platform::RendererOptions ro;
-        ro.fontFiles = FontFiles(options_.session.contentDir);
-        ro.msaaSamples = options_.msaa;
-        ro.timePasses = options_.timePasses;
-        ro.insetRoot = "ShopPreview";
-        ro.insetFrame = "Shop/PreviewArea/Preview";
-        std::string error;
-        if (!renderer_.Init(ro, error)) {
-            std::cerr << "torvane: cannot draw in this window: " << error << '\n';
-            throw OpenFailed{1};
-        }
-        if (options_.sceneScale != WindowGameOptions::kAdaptScene) renderer_.SetSceneScale(options_.sceneScale);
+    platform::RendererOptions ro;
+    ro.fontFiles = FontFiles(options_.session.contentDir);
+    ro.msaaSamples = options_.msaa;
+    ro.timePasses = options_.timePasses;
+    ro.insetRoot = "ShopPreview";
+    ro.insetFrame = "Shop/PreviewArea/Preview";
+    renderer_.Init(ro, steps, [](const std::string& error) {
+        std::cerr << "torvane: cannot draw in this window: " << error << '\n';
+        throw OpenFailed{1};
     });
-    if (options_.replay.empty()) return StartGame(&steps);
+    if (options_.sceneScale != WindowGameOptions::kAdaptScene) renderer_.SetSceneScale(options_.sceneScale);
+    if (options_.replay.empty()) {
+        if (int code = StartGame(&steps)) return code;
+    } else {
+        steps.Then([this] {
+            if (int code = OpenReplay()) throw OpenFailed{code};
+        });
+    }
+    // The first frame's models are loaded in a step of their own, before the step that draws it.
     steps.Then([this] {
-        if (int code = OpenReplay()) throw OpenFailed{code};
+        if (platform::App* app = ShownApp()) renderer_.Prepare(app->world(), &app->assets());
     });
     return 0;
 }
@@ -494,9 +498,11 @@ int WindowGame::Run(std::shared_ptr<WindowGame> game) {
 #endif
     RunFrameLoop([game, steps, playing = false]() mutable {
         if (playing) return game->PlayPass();
-        if (game->RunSteps(*steps, kStartSlice)) return false;  // the error is printed: the page shows it
-        if (!steps->Done()) return true;
-        game->FinishOpen();
+        if (!steps->Done()) {
+            if (game->RunSteps(*steps, kStartSlice)) return false;  // the error is printed: the page shows it
+            return true;
+        }
+        game->FinishOpen();  // a task of its own: drawing the first frame is the longest step
         SetPassesAsSoonAsPossible(false);
         playing = game->PlayOn(game) == kPlayOn;
         std::cout.flush();

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Steps.h"
 
 namespace platform {
 
@@ -61,6 +63,12 @@ public:
     // Compiles the shaders and builds meshes and the font atlas in the current context. False with a reason
     // when the context lacks what is needed or no font file loads.
     bool Init(const RendererOptions& options, std::string& error);
+    // The same as steps, a few programs to a step, for a host that hands control back between them; a step that
+    // fails calls `failed` with the reason (which may throw to end the steps). Ready once all have run.
+    void Init(const RendererOptions& options, Steps& steps, std::function<void(const std::string& error)> failed);
+    // Loads what drawing the world needs (its models), as the next Draw would: a step of its own before a first
+    // frame.
+    void Prepare(World& world, AssetDatabase* assets);
 
     // Draws the world's state into the current framebuffer of the given size (pixels). `assets` resolves
     // sprites named in rich text; it may be null. `overlay`, when not empty, is shown dimmed over everything.

@@ -70,7 +70,9 @@ struct Renderer::Impl {
 
     gl::FrameItems items;  // reused every frame
 
-    bool Init(std::string& error);
+    // The start in parts, each compiling a few programs (in a browser each waits for the GPU process); the
+    // renderer is ready once all have run.
+    std::vector<std::function<bool(std::string&)>> InitParts();
     void Release();
     void Draw(World& world, AssetDatabase* assets, int w, int h, const std::string& overlay);
     gl::View MainView(World& world, int w, int h, Vector3& focus) const;
@@ -88,33 +90,39 @@ struct Renderer::Impl {
     std::chrono::steady_clock::time_point lapStart;
 };
 
-bool Renderer::Impl::Init(std::string& error) {
-    const GLubyte* version = glGetString(GL_VERSION);
-    if (!version || std::strstr(reinterpret_cast<const char*>(version), "OpenGL ES 3") == nullptr) {
-        error = std::string("an OpenGL ES 3 context is needed, found ") +
-                (version ? reinterpret_cast<const char*>(version) : "none");
-        return false;
-    }
-    if (!ui.Init(options.fontFiles, error)) return false;
-    if (!shadow.Init(error) || !worldPass.Init(error) || !skinned.Init(error) || !sky.Init(error) ||
-        !effects.Init(error))
-        return false;
-    frameUniforms.Init();
-    shapes.Init();
-
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    int wanted = options.msaaSamples;
-    if (wanted == RendererOptions::kAutoSamples) wanted = SoftwareRasteriser() ? 0 : 4;
-    target.SetSamples(wanted <= 1 ? 0 : std::min(wanted, static_cast<int>(maxSamples)));
-    // The scene's samples, none (a scaled scene) and the icons' (Pictures.cpp).
-    gl::ProbeTargets({target.samples(), 0, std::min(4, static_cast<int>(maxSamples))});
-    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
-        error = "GL error " + std::to_string(e) + " while setting up the renderer";
-        return false;
-    }
-    ready = true;
-    return true;
+std::vector<std::function<bool(std::string&)>> Renderer::Impl::InitParts() {
+    return {
+        [this](std::string& error) {
+            const GLubyte* version = glGetString(GL_VERSION);
+            if (!version || std::strstr(reinterpret_cast<const char*>(version), "OpenGL ES 3") == nullptr) {
+                error = std::string("an OpenGL ES 3 context is needed, found ") +
+                        (version ? reinterpret_cast<const char*>(version) : "none");
+                return false;
+            }
+            return ui.Init(options.fontFiles, error);
+        },
+        [this](std::string& error) { return shadow.Init(error); },
+        [this](std::string& error) { return worldPass.Init(error); },
+        [this](std::string& error) { return skinned.Init(error) && sky.Init(error); },
+        [this](std::string& error) {
+            if (!effects.Init(error)) return false;
+            frameUniforms.Init();
+            shapes.Init();
+            GLint maxSamples = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+            int wanted = options.msaaSamples;
+            if (wanted == RendererOptions::kAutoSamples) wanted = SoftwareRasteriser() ? 0 : 4;
+            target.SetSamples(wanted <= 1 ? 0 : std::min(wanted, static_cast<int>(maxSamples)));
+            // The scene's samples, none (a scaled scene) and the icons' (Pictures.cpp).
+            gl::ProbeTargets({target.samples(), 0, std::min(4, static_cast<int>(maxSamples))});
+            if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+                error = "GL error " + std::to_string(e) + " while setting up the renderer";
+                return false;
+            }
+            ready = true;
+            return true;
+        },
+    };
 }
 
 void Renderer::Impl::Release() {
@@ -328,7 +336,27 @@ Renderer::~Renderer() { impl_->Release(); }
 
 bool Renderer::Init(const RendererOptions& options, std::string& error) {
     impl_->options = options;
-    return impl_->Init(error);
+    for (auto& part : impl_->InitParts())
+        if (!part(error)) return false;
+    return true;
+}
+
+void Renderer::Init(const RendererOptions& options, Steps& steps,
+                    std::function<void(const std::string& error)> failed) {
+    impl_->options = options;
+    for (auto& part : impl_->InitParts())
+        steps.Then([part = std::move(part), failed] {
+            std::string error;
+            if (!part(error)) failed(error);
+        });
+}
+
+void Renderer::Prepare(World& world, AssetDatabase* assets) {
+    if (!impl_->ready) return;
+    const std::filesystem::path* contentDir = assets ? &assets->contentDir() : nullptr;
+    LateContent* late = assets ? &assets->late() : nullptr;
+    gl::Gather(world, {impl_->options.canvasRoot, impl_->options.insetRoot},
+               {contentDir, &impl_->models, &impl_->skins, late}, impl_->items);
 }
 
 void Renderer::Draw(World& world, AssetDatabase* assets, int width, int height, const std::string& overlay) {
