@@ -40,6 +40,35 @@ void Capture(Session& s, Output& run) {
     s.output = [&run](const std::string& line) { run.lines.push_back(line); };
 }
 
+TEST(SessionTest, AStartInStepsIsTheStartAtOnceAndHasNoAppUntilItsContentIsChecked) {
+    Output atOnce, inSteps;
+    int64_t framesAtOnce = 0;
+    {
+        Session s(Options(5));
+        Capture(s, atOnce);
+        s.Start();
+        framesAtOnce = s.frame();
+        s.StepFrames(240);
+    }
+    Session s(Options(5));
+    Capture(s, inSteps);
+    platform::Steps steps;
+    s.Start(steps);
+    int count = 0, withoutApp = 0;
+    while (steps.RunOne()) {
+        ++count;
+        if (!s.appOrNull()) ++withoutApp;
+    }
+    // Every scene and template is checked in a step of its own, the app is the session's only after them, and
+    // the boot's frames are steps too.
+    EXPECT_GT(withoutApp, 20);
+    EXPECT_GT(count, withoutApp + 2);
+    ASSERT_NE(s.appOrNull(), nullptr);
+    EXPECT_EQ(s.frame(), framesAtOnce);
+    s.StepFrames(240);
+    EXPECT_EQ(inSteps.lines, atOnce.lines);
+}
+
 TEST(SessionTest, TwoSessionsInOneProcessEachHearOnlyTheirOwnWorld) {
     // Each alone first.
     Output aloneA, aloneB;
