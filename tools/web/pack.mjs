@@ -23,8 +23,6 @@ const kLeftOut = /(^|\/)(tools|__pycache__)\/|\.py$|^fonts\/DejaVuSans\.ttf$|^fo
 const kUiFont = 'fonts/DejaVuSans-Bold.ttf';
 const kMedia = /\.(glb|wav|ogg)$/;
 const kLateList = 'late-files.txt';  // platform/content/LateContent.h reads it
-// Texts the program draws that are not in the content (the pause overlay, errors drawn on the canvas).
-const kProgramTexts = 'PAUSED TAP TO RESUME Press Esc or click to resume';
 
 function parseArgs(argv) {
   const options = { check: [] };
@@ -85,10 +83,17 @@ function firstScreenModels(content, names) {
   return media;
 }
 
-// The characters the content can show: every string of its JSON files, and the program's own texts.
+// Every character the renderer draws from the font (src/platform/render/gl/Font.cpp, Charset): the program
+// composes texts of its own from them (an upgrade's "100 \u2192 150"), which no content file holds.
+const kRendererCharacters = [[0x20, 0x7e], [0xa0, 0xff], [0x2022], [0x2026], [0x2190, 0x2193], [0x2605], [0x2713],
+                             [0x2715], [0x20ac], [0x2013, 0x2014], [0x2018, 0x2019], [0x201c, 0x201d], [0x25b2],
+                             [0x25b6], [0x25bc], [0x25c0]];
+
+// The characters the content can show: every string of its JSON files, and every one the renderer draws.
 function textCharacters(content, names) {
-  const chars = new Set(kProgramTexts);
-  for (let c = 0x20; c < 0x7f; ++c) chars.add(String.fromCharCode(c));  // digits and whatever a player types
+  const chars = new Set();
+  for (const [first, last = first] of kRendererCharacters)
+    for (let c = first; c <= last; ++c) chars.add(String.fromCharCode(c));
   for (const name of names) {
     if (!name.endsWith('.json')) continue;
     for (const s of strings(JSON.parse(readFileSync(join(content, name), 'utf8')))) for (const c of s) chars.add(c);
