@@ -44,6 +44,12 @@ const stats = phone.server.stats;
 // bytes the server had sent by then. `network` throttles the link (DevTools network emulation).
 async function firstVisit(context, network) {
   const page = await context.newPage();
+  // The page's long tasks (over 50 ms) up to the first interactive frame, as the browser reports them.
+  await page.addInitScript(() => {
+    window.benchLongTasks = [];
+    new PerformanceObserver((list) => list.getEntries().forEach((e) => window.benchLongTasks.push(e.duration)))
+      .observe({ type: 'longtask', buffered: true });
+  });
   if (network) {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Network.enable');
@@ -53,18 +59,21 @@ async function firstVisit(context, network) {
   await page.goto(phone.url + '?args=--timing%20--mute');
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstInteractiveFrameMs, null, { timeout: 120000, polling: 20 });
   const ms = await page.evaluate(() => Module.firstInteractiveFrameMs);
+  const longTasks = await page.evaluate(() => window.benchLongTasks.slice());
   const before = stats.bytes - sent;
   await page.waitForFunction(() => Module.torvaneLateDone, null, { timeout: 120000 });
   await page.waitForTimeout(300);
-  return { page, ms, before, all: stats.bytes - sent };
+  return { page, ms, longTasks, before, all: stats.bytes - sent };
 }
 
-const loopback = [], throttled = [];
+const loopback = [], throttled = [], longest = [], blocking = [];
 let bytes = null;
 for (let i = 0; i < options.loads; ++i) {
   const context = await phone.freshContext();
   const visit = await firstVisit(context);
   loopback.push(visit.ms);
+  longest.push(Math.max(0, ...visit.longTasks));
+  blocking.push(visit.longTasks.reduce((sum, d) => sum + d - 50, 0));
   if (!bytes) {
     // A second visit: the worker, which the first registered once its late files were in, has everything.
     await visit.page.waitForFunction(() => Module.torvaneOfflineReady, null, { timeout: 60000 });
@@ -87,6 +96,8 @@ for (let i = 0; i < options.loads; ++i) {
 console.log(`bytes sent: ${kb(bytes.before)} before the first interactive frame (target <= 1.2 MB), ${kb(bytes.all)} with ` +
             `the late files, ${kb(bytes.second)} on a second visit`);
 console.log(`first interactive frame, loopback: median ${median(loopback).toFixed(0)} ms (${list(loopback)}; target < 400 ms)`);
+console.log(`long tasks before the first interactive frame, loopback: the longest ${list(longest)} ms; their time over 50 ms ` +
+            `${list(blocking)} ms`);
 console.log(`first interactive frame, 9 Mbit/s and 60 ms: median ${median(throttled).toFixed(0)} ms (${list(throttled)}; target < 2500 ms)`);
 
 // --- a match: the swipe latency, then frames per second ---
@@ -106,13 +117,15 @@ async function match(query) {
 
 // The page's clock at each touch start on the canvas and at each line the game prints, so the latency is
 // measured where the player is, not across the driver's connection.
-const swipeLatency = [], strokeMs = [];
+const swipeLatency = [], strokeMs = [], swipeParts = [];
 {
   const { context, page } = await match('?args=--trace%20anim%20--mute');
   await page.evaluate(() => {
     window.benchTouches = [];
     window.benchAttacks = [];
+    window.benchMoves = [];  // the page's clock at each touch move the canvas gets
     Module.canvas.addEventListener('touchstart', () => window.benchTouches.push(performance.now()), true);
+    Module.canvas.addEventListener('touchmove', () => window.benchMoves.push(performance.now()), true);
     // The game's lines reach the console through page.js's print, which looks console.log up at each line.
     const log = console.log.bind(console);
     console.log = (line, ...rest) => {
@@ -137,13 +150,21 @@ const swipeLatency = [], strokeMs = [];
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     strokeMs.push(Date.now() - started);
     await page.waitForFunction((k) => window.benchAttacks.length > k, n, { timeout: 10000 }).catch(() => {});
-    const [touch, attack] = await page.evaluate(() => [window.benchTouches[window.benchTouches.length - 1], window.benchAttacks[window.benchAttacks.length - 1]]);
-    if (attack > touch) swipeLatency.push(attack - touch);
+    const [touch, attack, moves] = await page.evaluate(() => [window.benchTouches.at(-1), window.benchAttacks.at(-1),
+                                                              window.benchMoves]);
+    if (attack > touch) {
+      swipeLatency.push(attack - touch);
+      // The move the attack followed: the last one the page had before it.
+      const move = moves.filter((t) => t > touch && t <= attack).pop();
+      if (move) swipeParts.push([move - touch, attack - move]);
+    }
   }
   await context.close();
 }
 console.log(`swipe latency, touch start to the attack's cross-fade (120 CSS px in 200 ms): median ${(median(swipeLatency) ?? NaN).toFixed(0)} ms ` +
             `over ${swipeLatency.length} of ${options.swipes} strokes (${list(swipeLatency)}; strokes took ${list(strokeMs)} ms; target < 250 ms)`);
+console.log(`  of it: touch start to the move that swiped (the browser's delivery of the moves) median ${median(swipeParts.map((p) => p[0]))?.toFixed(0)} ms, ` +
+            `that move to the cross-fade (the game) median ${median(swipeParts.map((p) => p[1]))?.toFixed(0)} ms`);
 
 // Frames per second in a match as the browser's animation frames run, at 1170x2532 pixels: the adaptive scene
 // resolution (the page's default) against the fixed full resolution with the renderer's own multisampling.
@@ -174,8 +195,8 @@ await phone.close();
 // --- the simulator on node against the native one ---
 const nativeSim = resolve(kRepo, 'build/default/apps/sim/torvane-sim');
 const nodeSim = resolve(site, '../apps/sim/torvane-sim');
-if (!existsSync(nativeSim)) {
-  console.log(`no ${nativeSim}: build the default preset for the speed ratio`);
+if (!existsSync(nativeSim) || !existsSync(nodeSim)) {
+  console.log(`no ${existsSync(nativeSim) ? nodeSim : nativeSim}: build the default and web presets for the speed ratio`);
 } else {
   const args = ['--bot', 'basic', '--matches', String(options.matches), '--seed', '1'];
   const timed = (program) => {
