@@ -32,8 +32,9 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe rather than tap
 constexpr int kPlayOn = -1;            // RunScripted's answer when the game goes on interactively after the script
 // In a browser, how long one task of the start-up runs its steps before the page gets control back: a task of
-// much more is a long one to the browser (50 ms on a phone, several times slower than this machine).
-constexpr double kStartSlice = 0.008;
+// 50 ms is a long one to the browser, and a phone is several times slower than this machine, so a step that takes
+// this long already has a task to itself.
+constexpr double kStartSlice = 0.004;
 constexpr const char* kPausedOverlay = "PAUSED\nPress Esc or click to resume";
 constexpr const char* kPausedOverlayTouch = "PAUSED\nTAP TO RESUME";
 // The HUD's pause control: a tap on it pauses the window, as Esc does (the control binds nothing of the game's).

@@ -39,13 +39,6 @@
       requestAnimationFrame(drawProgress);
     }
   }
-  // index.html has started the large downloads already, right after its WebGL 2 check.
-  var early = window.torvaneEarly || {};
-  function download(key, url) {
-    var started = early[key];
-    delete early[key];
-    return started || fetch(url);
-  }
   function counted(response, key) {
     if (!response.ok) throw new Error(response.url + ': ' + response.status + ' ' + response.statusText);
     return response.body.pipeThrough(new TransformStream({
@@ -58,7 +51,7 @@
 
   // The program compiles while it downloads.
   Module.instantiateWasm = function (imports, receive) {
-    download('wasm', build.wasm.url)
+    fetch(build.wasm.url)
       .then(function (response) {
         var body = new Response(counted(response, 'wasm'), { headers: { 'Content-Type': 'application/wasm' } });
         return WebAssembly.instantiateStreaming(body, imports);
@@ -68,7 +61,7 @@
   };
 
   // The pack: "TVPK", the index's length, the index ([[path, size], ...]), the files one after another.
-  var packBytes = download('pack', build.pack.url)
+  var packBytes = fetch(build.pack.url)
     .then(function (response) { return new Response(counted(response, 'pack')).arrayBuffer(); });
   function unpack(buffer) {
     var view = new DataView(buffer);
