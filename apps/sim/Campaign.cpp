@@ -27,6 +27,7 @@
 #include "Simulator.h"
 #include "game/GameTypes.h"
 #include "platform/app/EngineTypes.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/content/Assets.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/Template.h"
@@ -380,7 +381,7 @@ int RunCampaign(const CampaignOptions& options) {
     try {
         CheckContent(options.contentDir);
     } catch (const platform::ContentError& e) {
-        std::cerr << "content error: " << e.what() << '\n';
+        std::cerr << platform::ProgramName() << ": content error: " << e.what() << '\n';
         return kCampaignContentError;
     }
     if (std::string problem = PrepareReport(options.report); !problem.empty()) {

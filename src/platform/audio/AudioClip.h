@@ -38,12 +38,14 @@ private:
     mutable std::vector<uint8_t> vorbis_;  // the stream not decoded yet
 };
 
-// Decodes a RIFF WAVE file of 16-bit PCM, mono or stereo, any rate. Anything else throws a ContentError
-// naming `path` and what is wrong with the bytes.
+// Decodes a RIFF WAVE file of 16-bit PCM, mono or stereo, 8 to 96 kHz, up to ten minutes long, whole (a data
+// chunk cut short is refused, unless its size was left unpatched as streaming writers do). Anything else throws
+// a ContentError naming `path` and what is wrong with the bytes.
 std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& path);
 
-// Reads an Ogg Vorbis stream's headers and length, mono or stereo; the samples decode on first use (a stream
-// damaged after its headers decodes as far as it can). Anything else throws a ContentError naming `path`.
+// Checks an Ogg Vorbis stream, mono or stereo, with the rates and lengths of WAV: every page whole and matching
+// its CRC, in sequence to the stream's last page, and every packet decoded once to its stated length. The clip
+// keeps the stream and decodes its samples again on first use. Anything else throws a ContentError naming `path`.
 std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path);
 
 // Registers the loader of AudioClip assets with the database: by extension, .wav or .ogg (any other is a

@@ -160,8 +160,8 @@ struct FieldCodec<Quaternion> {
     static nlohmann::ordered_json Write(const Quaternion& q) { return FieldCodec<Vector3>::Write(q.EulerAngles()); }
 };
 
-// The file must exist when the content is read, so a misspelt path stops the program at start, not when the
-// file is first used.
+// The file must exist and pass the database's file check (media decode) when the content is read, so a misspelt
+// path or a damaged model stops the program at start, not when the file is first used.
 template <>
 struct FieldCodec<ContentFile> {
     static void Read(const nlohmann::ordered_json& v, ContentFile& out, ReadContext& ctx) {
@@ -169,8 +169,13 @@ struct FieldCodec<ContentFile> {
         if (v.is_null()) return;
         if (!v.is_string()) ctx.Fail(std::string("expected a content file path, found ") + JsonKind(v));
         out.path = v.get<std::string>();
-        if (ctx.assets() && !ctx.assets()->Exists(out.path))
-            ctx.Fail("there is no file '" + out.path + "' in the content folder");
+        if (!ctx.assets()) return;
+        if (!ctx.assets()->Exists(out.path)) ctx.Fail("there is no file '" + out.path + "' in the content folder");
+        try {
+            ctx.assets()->CheckFile(out.path);
+        } catch (const ContentError& e) {
+            ctx.Fail("the file '" + out.path + "': " + e.problem());
+        }
     }
     static nlohmann::ordered_json Write(const ContentFile& v) {
         if (v.empty()) return nullptr;

@@ -23,6 +23,7 @@ class Font {
 public:
     // Loads the face and bakes the atlas (one byte per texel, 0.5 on the outline). False with a reason.
     bool Load(const std::filesystem::path& file, std::string& error);
+    bool Load(std::vector<uint8_t> bytes, const std::filesystem::path& file, std::string& error);  // a file's bytes
 
     const GlyphInfo* Find(uint32_t codepoint) const;                     // nullptr for characters the atlas lacks
     const GlyphInfo& Fallback() const { return fallback_; }              // drawn for characters the atlas lacks
@@ -40,7 +41,7 @@ public:
 
 private:
     std::filesystem::path file_;
-    std::vector<unsigned char> data_;
+    std::vector<uint8_t> data_;
     std::vector<uint8_t> atlas_;
     int atlasWidth_ = 0, atlasHeight_ = 0;
     std::unordered_map<uint32_t, GlyphInfo> glyphs_;
