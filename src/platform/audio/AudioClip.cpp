@@ -208,26 +208,32 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::
         stb_vorbis_close(vorbis);
         Fail(path, "the Ogg file has " + std::to_string(channels) + " channels; use mono or stereo");
     }
-    // Decoded once through to prove every packet plays, then let go: the samples are decoded again when the
-    // clip is first played, so a program that never plays it keeps none of them.
-    int64_t decoded = 0;
-    if (frames <= static_cast<unsigned>(kMaxRate * kMaxSeconds)) {
-        std::vector<short> block(4096 * static_cast<size_t>(channels));
-        for (int got; (got = stb_vorbis_get_samples_short_interleaved(vorbis, channels, block.data(),
-                                                                      static_cast<int>(block.size()))) > 0;)
-            decoded += got;
-    }
     stb_vorbis_close(vorbis);
     CheckRateAndLength(path, static_cast<uint32_t>(rate), frames);
-    if (decoded != frames)
-        Fail(path,
-             "damaged: it decodes to " + std::to_string(decoded) + " of its " + std::to_string(frames) + " frames");
     return std::make_shared<AudioClip>(path, channels, rate, static_cast<int64_t>(frames),
                                        std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path) {
+    const auto clip = DecodeOgg(bytes, path);
+    int error = 0;
+    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!vorbis)
+        Fail(path, "not a Vorbis stream the decoder can read (stb_vorbis error " + std::to_string(error) + ")");
+    int64_t decoded = 0;
+    std::vector<short> block(4096 * static_cast<size_t>(clip->channels()));
+    for (int got; (got = stb_vorbis_get_samples_short_interleaved(vorbis, clip->channels(), block.data(),
+                                                                  static_cast<int>(block.size()))) > 0;)
+        decoded += got;
+    stb_vorbis_close(vorbis);
+    if (decoded != clip->frames())
+        Fail(path, "damaged: it decodes to " + std::to_string(decoded) + " of its " + std::to_string(clip->frames()) +
+                       " frames");
+}
+
 void RegisterAudioAssetLoaders(AssetDatabase& db) {
     db.RegisterLoader<AudioClip>([](AssetDatabase& assets, const std::string& path) {
+        assets.CheckFile(path);  // the media check, where one is set: a stream is then decoded once through
         const std::vector<uint8_t> bytes = assets.ReadFile(path, ContentLimits::kMediaFileBytes);
         std::string extension = std::filesystem::path(path).extension().string();
         for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -43,13 +43,16 @@ private:
 // a ContentError naming `path` and what is wrong with the bytes.
 std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& path);
 
-// Checks an Ogg Vorbis stream, mono or stereo, with the rates and lengths of WAV: every page whole and matching
-// its CRC, in sequence to the stream's last page, and every packet decoded once to its stated length. The clip
-// keeps the stream and decodes its samples again on first use. Anything else throws a ContentError naming `path`.
+// Reads an Ogg Vorbis stream's headers and length, mono or stereo, with the rates and lengths of WAV, every page
+// whole and matching its CRC, in sequence to the stream's last page; the samples decode on first use. Anything
+// else throws a ContentError naming `path`.
 std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path);
+// DecodeOgg, then every packet decoded once through (and let go) to the stream's stated length: the media check
+// at load, which a stream that passed its pages' CRCs yet does not decode whole fails.
+void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path);
 
 // Registers the loader of AudioClip assets with the database: by extension, .wav or .ogg (any other is a
-// content error naming the file).
+// content error naming the file). The database's file check runs on the file first.
 void RegisterAudioAssetLoaders(AssetDatabase& db);
 
 }  // namespace platform

@@ -50,7 +50,7 @@ Checked Decode(const std::string& path, const std::vector<uint8_t>& bytes) {
     } else if (kind == ".wav") {
         DecodeWav(bytes, path);
     } else if (kind == ".ogg") {
-        DecodeOgg(bytes, path);
+        CheckOggDecodes(bytes, path);
     } else if (kind == ".png") {
         Picture picture;
         if (!DecodePng(bytes, path, picture, error)) Refuse(path, error);
