@@ -195,7 +195,6 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::
 std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path) {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) Fail(path, "not an Ogg file (no OggS header)");
     if (bytes.size() > ContentLimits::kMediaFileBytes) Fail(path, "the file is larger than a sound may be");
-    CheckOggPages(bytes, path);
     int error = 0;
     stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
     if (!vorbis)
@@ -215,6 +214,8 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::
 }
 
 void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) Fail(path, "not an Ogg file (no OggS header)");
+    CheckOggPages(bytes, path);
     const auto clip = DecodeOgg(bytes, path);
     int error = 0;
     stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);

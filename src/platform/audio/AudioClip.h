@@ -43,12 +43,12 @@ private:
 // a ContentError naming `path` and what is wrong with the bytes.
 std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& path);
 
-// Reads an Ogg Vorbis stream's headers and length, mono or stereo, with the rates and lengths of WAV, every page
-// whole and matching its CRC, in sequence to the stream's last page; the samples decode on first use. Anything
-// else throws a ContentError naming `path`.
+// Reads an Ogg Vorbis stream's headers and length, mono or stereo, with the rates and lengths of WAV; the samples
+// decode on first use. Anything else throws a ContentError naming `path`.
 std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path);
-// DecodeOgg, then every packet decoded once through (and let go) to the stream's stated length: the media check
-// at load, which a stream that passed its pages' CRCs yet does not decode whole fails.
+// The media check of an Ogg file at load (stb_vorbis checks no page's CRC and plays a stream cut short as far as
+// it goes): every page whole and matching its CRC, in sequence to the stream's last page, then DecodeOgg, then
+// every packet decoded once through (and let go) to the stream's stated length. Throws ContentError.
 void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path);
 
 // Registers the loader of AudioClip assets with the database: by extension, .wav or .ogg (any other is a

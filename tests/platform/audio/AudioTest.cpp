@@ -18,6 +18,7 @@
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
+#include "platform/media/Media.h"
 #include "platform/ui/UINavigation.h"
 
 namespace {
@@ -86,6 +87,7 @@ struct AudioTest : ::testing::Test {
         fs::create_directories(dir / "audio");
         db = std::make_unique<platform::AssetDatabase>(dir);
         platform::RegisterAudioAssetLoaders(*db);
+        platform::RegisterMediaChecks(*db);  // as every program has them: a sound is decoded whole at load
     }
     void TearDown() override {
         db.reset();
@@ -180,6 +182,7 @@ TEST_F(AudioTest, OggVorbisLoopsDecodeToTheirWholeLengthAndBrokenOnesAreRefused)
     // The game's own loops: whole bars at their tempo, so that they loop without a seam.
     platform::AssetDatabase content(TORVANE_CONTENT_DIR);
     platform::RegisterAudioAssetLoaders(content);
+    platform::RegisterMediaChecks(content);
     const struct {
         const char* path;
         double seconds;
