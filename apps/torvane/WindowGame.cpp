@@ -300,6 +300,7 @@ int WindowGame::Open() {
             return 0;
         }))
         return code;
+    if (options_.onRunning) options_.onRunning();
     Present();
     firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
     if (options_.timing)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct WindowGameOptions {
     bool timePasses = false;  // the renderer records each pass's time (benchmarks)
     bool timing = false;      // print the start-up time and, at the end, the frame times to stderr
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
+    std::function<void()> onRunning;  // once the window, the renderer and the app have started (files may be touched)
 };
 
 // Printed when there is no window system to open a window on.

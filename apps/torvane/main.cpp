@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CommandLine.h"
@@ -92,14 +93,14 @@ static int Main(int argc, char** argv) {
     // Players keep their progress between sessions; scripted runs start from the authored values every time.
     const bool scripted = !options.sim.script.empty() || options.frames || !options.screenshot.empty();
     if (!options.sim.savePath && !scripted) options.sim.savePath = platform::SaveStore::DefaultPath().string();
-    // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old.
+    // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old;
+    // the file is touched only once the game runs (a display found, the content loaded, the save open).
+    std::optional<platform::LogFile> logFile;
     if (!scripted) {
-        const std::filesystem::path folder = std::filesystem::absolute(*options.sim.savePath).parent_path();
-        const std::filesystem::path log = folder / "torvane.log";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        std::filesystem::rename(log, folder / "torvane.log.old", ignored);
-        platform::Log::AddSink(platform::Log::FileSink(log.string()));
+        logFile.emplace();
+        const std::filesystem::path log =
+            std::filesystem::absolute(*options.sim.savePath).parent_path() / "torvane.log";
+        options.onRunning = [&logFile, log] { logFile->Open(log); };
     }
     std::ios::sync_with_stdio(false);
     return torvane_window::WindowGame::Run(std::make_shared<torvane_window::WindowGame>(std::move(options)));

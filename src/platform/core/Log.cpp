@@ -54,16 +54,63 @@ Log::Sink Log::StderrSink() {
     };
 }
 
-Log::Sink Log::FileSink(const std::string& path) {
-    std::shared_ptr<FILE> file(std::fopen(path.c_str(), "a"), [](FILE* f) {
-        if (f) std::fclose(f);
+struct LogFile::State {
+    std::vector<std::string> held;  // before Open
+    FILE* file = nullptr;
+    std::filesystem::path path;
+    std::uintmax_t written = 0;
+    bool closed = false;  // Open failed: nothing more is kept
+
+    ~State() {
+        if (file) std::fclose(file);
+    }
+    void Write(const std::string& line) {
+        if (closed) return;
+        if (!file) {
+            held.push_back(line);
+            return;
+        }
+        if (written >= kLimit && !Rotate()) return;
+        std::fputs(line.c_str(), file);
+        std::fflush(file);
+        written += line.size();
+    }
+    bool Rotate() {
+        std::fclose(file);
+        std::error_code ec;
+        std::filesystem::rename(path, path.string() + ".old", ec);
+        file = std::fopen(path.c_str(), ec ? "a" : "w");
+        written = 0;
+        if (!file) closed = true;
+        return file != nullptr;
+    }
+};
+
+LogFile::LogFile() : state_(std::make_shared<State>()) {
+    sink_ = Log::AddSink([state = state_](LogLevel level, std::string_view line) {
+        state->Write(std::string(level == LogLevel::Error ? "error: " : "log: ") + std::string(line) + "\n");
     });
-    return [file](LogLevel level, std::string_view line) {
-        if (!file) return;
-        std::fprintf(file.get(), "%s: %.*s\n", level == LogLevel::Error ? "error" : "log",
-                     static_cast<int>(line.size()), line.data());
-        std::fflush(file.get());
-    };
+}
+
+LogFile::~LogFile() { Log::RemoveSink(sink_); }
+
+bool LogFile::Open(const std::filesystem::path& file) {
+    State& s = *state_;
+    if (s.file) return true;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, file.string() + ".old", ec);
+    s.file = std::fopen(file.c_str(), "w");
+    if (!s.file) {
+        s.closed = true;
+        s.held.clear();
+        Log::Error("log: cannot write " + file.string() + "; this session's log goes to no file");
+        return false;
+    }
+    s.path = file;
+    std::vector<std::string> held = std::move(s.held);
+    s.held.clear();
+    for (const auto& line : held) s.Write(line);
+    return true;
 }
 
 LogCapture::LogCapture() {

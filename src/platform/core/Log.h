@@ -1,7 +1,10 @@
 // The diagnostic log: one plain line per message, for developers only, delivered to every attached sink.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +23,33 @@ public:
     static void Info(std::string_view line);   // one line, no trailing newline
     static void Error(std::string_view line);  // one line, no trailing newline
 
-    static int AddSink(Sink sink);                  // returns an id for RemoveSink
-    static void RemoveSink(int id);                 // unknown ids are ignored
-    static void ClearSinks();                       // drops every sink, stderr included
-    static Sink StderrSink();                       // "log: ..." / "error: ..." on standard error
-    static Sink FileSink(const std::string& path);  // appends; the file is opened once and kept
+    static int AddSink(Sink sink);   // returns an id for RemoveSink
+    static void RemoveSink(int id);  // unknown ids are ignored
+    static void ClearSinks();        // drops every sink, stderr included
+    static Sink StderrSink();        // "log: ..." / "error: ..." on standard error
+};
+
+// The log of a played session in a file that stays bounded: past kLimit it moves to FILE.old (the one before is
+// dropped) and a new one begins, as the services journal does. Until Open it keeps the lines in memory and
+// touches no file, so that a program that turns out unable to run (no display, broken content) leaves the
+// last session's log where it was.
+class LogFile {
+public:
+    static constexpr std::uintmax_t kLimit = 256 * 1024;  // bytes
+
+    LogFile();  // collects from now on
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // Moves an earlier FILE to FILE.old, writes the lines collected so far, and goes on writing there. False
+    // (with a line on the log) when the file cannot be opened; the lines then stay in memory no more.
+    bool Open(const std::filesystem::path& file);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    int sink_;
 };
 
 // Collects log lines for tests while it lives; other sinks keep working.
