@@ -42,13 +42,6 @@ bool RunFrameLoop(std::function<bool()> pass) {
 
 bool PresentsShowAtOnce() { return false; }
 
-// The page's script (apps/torvane/web/page.js) coalesces overlapping copies into one more after the running one.
-EM_JS(void, torvane_persist_saves, (), {
-    if (Module["torvanePersist"]) Module["torvanePersist"]();
-});
-
-void PersistSavedFiles() { torvane_persist_saves(); }
-
 #else
 
 bool RunFrameLoop(std::function<bool()> pass) {
@@ -58,8 +51,6 @@ bool RunFrameLoop(std::function<bool()> pass) {
 }
 
 bool PresentsShowAtOnce() { return true; }
-
-void PersistSavedFiles() {}
 
 #endif
 

@@ -18,9 +18,4 @@ bool RunFrameLoop(std::function<bool()> pass);
 // browser, which shows the canvas only once the call has returned to it.
 bool PresentsShowAtOnce();
 
-// Makes the files written so far outlast the page where the host keeps them in memory: in a browser, copies the
-// save folder to IndexedDB (asynchronously; the page copies it again when it is hidden or closed). Nothing on
-// the desktop, where a committed write is already on disk.
-void PersistSavedFiles();
-
 }  // namespace torvane_window

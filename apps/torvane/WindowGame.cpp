@@ -190,19 +190,7 @@ bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
     return platform::WritePng(file, pixels, w, h, error);
 }
 
-void WindowGame::PersistSaves() {
-    // Compared after every step, so a committed write leaves for the host's storage before the next frame.
-    platform::App* app = sim_ ? sim_->app() : nullptr;
-    if (!app || !app->store().IsPersistent()) return;
-    const platform::SaveStore* store = &app->store();
-    if (store == persistedStore_ && app->store().Commits() == persistedCommits_) return;
-    persistedStore_ = store;
-    persistedCommits_ = app->store().Commits();
-    PersistSavedFiles();
-}
-
 void WindowGame::AfterFrame() {
-    PersistSaves();
     if (!renderEachFrame_) return;
     // As fast as possible, a scripted run shows at most one picture per display refresh: the frames between
     // are stepped but not drawn, so a long script is not held up by drawing what nobody can see. Where a

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/save/BrowserMirror.h"
 
 namespace platform {
 namespace {
@@ -552,6 +553,7 @@ SaveStore SaveStore::Open(const fs::path& requested, std::unique_ptr<SaveMirror>
         if (fault == OpenFault::Damaged) fault = OpenFault::Unusable;  // a fresh file cannot be damaged twice
     }
     if (fault == OpenFault::Unusable) return playInMemory(why);
+    if (!mirror) mirror = BrowserSaveMirror(file);  // the page's IndexedDB, in a browser
     if (mirror) impl->AttachMirror(std::move(mirror));
     return SaveStore(std::move(impl));
 }

@@ -66,7 +66,8 @@ public:
     // Opens or creates the store at path, creating missing parent folders. Never fails: a damaged file is
     // renamed aside (path.damaged-YYYYMMDD-HHMMSS) and a fresh store made in its place; a location that cannot
     // be used gives an in-memory store (IsPersistent() false). Either case logs one line.
-    // A mirror, when given, is brought up to date with the file, or the file with it, before Open returns.
+    // A mirror, when given, is brought up to date with the file, or the file with it, before Open returns. In a
+    // browser whose page keeps one (BrowserMirror.h), a store without one given is mirrored there.
     [[nodiscard]] static SaveStore Open(const std::filesystem::path& path, std::unique_ptr<SaveMirror> mirror = {});
     [[nodiscard]] static SaveStore OpenInMemory();  // empty, forgotten when destroyed
     // TORVANE_SAVE if set, else $XDG_DATA_HOME/torvane/save.db, else $HOME/.local/share/torvane/save.db,
