@@ -1,5 +1,6 @@
 // Cost of one animation-phase step for a match's two fighters: 20-bone models, a 10-state controller that keeps
-// cross-fading through its attacks, behaviours on most states, clip events delivered to a receiver.
+// cross-fading through its attacks, behaviours on most states, clip events delivered to a receiver. And the slerp
+// the sampling and blending run for every bone, one at a time and four at a time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -7,7 +8,9 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
@@ -197,5 +200,44 @@ void BM_AnimatorTwoFighters(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_AnimatorTwoFighters)->Unit(benchmark::kMicrosecond);
+
+// Keys a few degrees apart, as neighbouring keys of a clip are; 4,096 slerps an iteration.
+struct SlerpInputs {
+    std::vector<platform::Quaternion> a, b;
+    std::vector<float> t;
+    std::vector<platform::Quaternion> out;
+    SlerpInputs() {
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> angle(-180, 180), step(-8, 8), u(0, 1);
+        for (int i = 0; i < 4096; ++i) {
+            const platform::Vector3 e{angle(rng), angle(rng), angle(rng)};
+            a.push_back(platform::Quaternion::Euler(e));
+            b.push_back(platform::Quaternion::Euler(e + platform::Vector3{step(rng), step(rng), step(rng)}));
+            t.push_back(u(rng));
+        }
+        out.resize(a.size());
+    }
+};
+
+void BM_SlerpOneAtATime(benchmark::State& state) {
+    SlerpInputs in;
+    for (auto _ : state) {
+        for (size_t i = 0; i < in.a.size(); ++i) in.out[i] = platform::Quaternion::Slerp(in.a[i], in.b[i], in.t[i]);
+        benchmark::DoNotOptimize(in.out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.a.size()));
+}
+BENCHMARK(BM_SlerpOneAtATime)->Unit(benchmark::kMicrosecond);
+
+void BM_SlerpFourAtATime(benchmark::State& state) {
+    SlerpInputs in;
+    for (auto _ : state) {
+        for (size_t i = 0; i < in.a.size(); i += 4)
+            platform::Quaternion::Slerp4(&in.a[i], &in.b[i], &in.t[i], &in.out[i]);
+        benchmark::DoNotOptimize(in.out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.a.size()));
+}
+BENCHMARK(BM_SlerpFourAtATime)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
-"""Times whole headless matches: torvane-sim's basic bot plays N matches on one core, once with this build and
-once with a build of an earlier commit (the baseline), and prints both, their ratio and the peak memory.
+"""Times whole headless matches: torvane-sim's basic bot plays N matches on one core, with this build and with
+builds of earlier commits (the baselines), side by side, and prints each, the ratios and the peak memory.
 
-    bench/sim_speed.py [--sim PATH] [--baseline PATH | --baseline-commit REV] [--matches 100] [--seed 7]
-                       [--runs 3] [--cpu 0] [--instructions MATCHES]
+    bench/sim_speed.py [--sim PATH] [--baseline PATH ... | --baseline-commit REV ...] [--matches 100] [--seed 7]
+                       [--runs 3] [--cpu 0] [--instructions MATCHES] [--shares]
 
-Without --baseline the script builds torvane-sim of --baseline-commit (default 105083f, where the simulator
-ran at about 750 times real time) in a detached git worktree under build/sim-speed-baseline/, once; later
-runs reuse it. The two programs run in turns, pinned to one core, --runs times each; the medians are compared.
-Frames are counted from the last line of a --timestamps run, so both builds are measured the same way; the
-current build's own `speed:` line is shown too. --instructions N also counts the instructions per frame of an
-N-match run of each under valgrind's callgrind (steady under load, where wall times are not).
+Without --baseline the script builds torvane-sim of each --baseline-commit (default 105083f, where the simulator
+ran at about 750 times real time) in a detached git worktree under build/sim-speed-baseline/, once; later runs
+reuse it. Both options may be given more than once. The programs run in turns, pinned to one core, --runs times
+each; the medians are compared. Frames are counted from the last line of a --timestamps run, so every build is
+measured the same way; the current build's own `speed:` line is shown too. --instructions N also counts the
+instructions per frame of an N-match run of each under valgrind's callgrind (steady under load, where wall
+times are not); with --shares it also prints the share of those instructions spent in Bullet's libraries (their
+own code), in the physics' pose and sync (the functions that work out the bodies' world poses and hand them to
+Bullet, with what they inline) and in the animators (AnimationSystem::Step and everything it calls).
 
-The machine's load average is printed with the figures: other work on the machine slows both runs."""
+The machine's load average is printed with the figures: other work on the machine slows every run."""
 import argparse
 import os
 import re
@@ -27,6 +30,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_SIM = os.path.join(ROOT, "build/default/apps/sim/torvane-sim")
 FIXED_STEP = 1.0 / 60.0
 GNU_TIME = "/usr/bin/time"
+# The physics world's own functions that work out world poses and write them into Bullet's bodies, under the
+# names they have had: UpdatePoses, PointOf and SyncFromTransform before the poses were taken lazily, TakePoses,
+# PoseAt, WalkPoint, BodyPoseAt and Synced since.
+POSE_SYNC = re.compile(r"PhysicsWorld::(UpdatePoses|TakePoses|PoseAt|WalkPoint|BodyPoseAt|PointOf|Synced|"
+                       r"SyncFromTransform)\(")
+ANIMATOR = re.compile(r"platform::AnimationSystem::Step\(\)")
 
 
 def build_baseline(commit):
@@ -36,16 +45,16 @@ def build_baseline(commit):
     tree = os.path.join(ROOT, "build", "sim-speed-baseline", rev)
     sim = os.path.join(tree, "build/default/apps/sim/torvane-sim")
     if os.path.exists(sim):
-        return sim
+        return rev, sim
     if not os.path.isdir(tree):
         subprocess.run(["git", "-C", ROOT, "worktree", "add", "--detach", tree, rev], check=True,
                        stdout=subprocess.DEVNULL)
     print(f"building the baseline {rev} in {tree} (once)", file=sys.stderr)
     env = dict(os.environ, TORVANE_SKIP_DEPS="1")
     subprocess.run(["cmake", "--preset", "default"], cwd=tree, check=True, env=env, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", "--preset", "default", "--target", "torvane-sim"], cwd=tree, check=True,
-                   env=env, stdout=subprocess.DEVNULL)
-    return sim
+    subprocess.run(["cmake", "--build", "--preset", "default", "--target", "torvane-sim", "-j6"], cwd=tree,
+                   check=True, env=env, stdout=subprocess.DEVNULL)
+    return rev, sim
 
 
 def run(sim, args, cpu):
@@ -71,43 +80,72 @@ def run(sim, args, cpu):
     return wall, frames, peak, speed.group(0) if speed else None
 
 
-def instructions(sim, matches, seed):
-    """Instructions per frame of a run under callgrind, or None without valgrind."""
+def profile(sim, matches, seed, shares):
+    """Instructions per frame of a run under callgrind and, with shares, the instructions in Bullet, in pose and
+    sync and in the animators; None without valgrind."""
     if not shutil.which("valgrind"):
         return None
     with tempfile.TemporaryDirectory() as scratch:
-        result = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={scratch}/out", sim, "--bot",
+        out = os.path.join(scratch, "out")
+        result = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", sim, "--bot",
                                  "basic", "--matches", str(matches), "--seed", str(seed), "--timestamps"],
                                 capture_output=True, text=True, check=True)
-    total = int(re.search(r"refs:\s+([\d,]+)", result.stderr).group(1).replace(",", ""))
-    frames = int(re.match(r"\[(\d+)\]", result.stdout.rstrip("\n").rsplit("\n", 1)[-1]).group(1))
-    return total / frames
+        total = int(re.search(r"refs:\s+([\d,]+)", result.stderr).group(1).replace(",", ""))
+        frames = int(re.match(r"\[(\d+)\]", result.stdout.rstrip("\n").rsplit("\n", 1)[-1]).group(1))
+        figures = {"total": total / frames}
+        if shares:
+            listing = {}
+            for inclusive in (False, True):
+                listing[inclusive] = subprocess.run(
+                    ["callgrind_annotate", "--auto=no", "--threshold=100", f"--inclusive={'yes' if inclusive else 'no'}",
+                     out], capture_output=True, text=True, check=True).stdout.splitlines()
+
+            def cost(line):
+                return int(line.split()[0].replace(",", ""))
+
+            lines = [line for line in listing[False] if re.match(r"\s*[\d,]+ \(", line)]
+            figures["bullet"] = sum(cost(line) for line in lines if "libBullet" in line) / frames
+            figures["pose sync"] = sum(cost(line) for line in lines if POSE_SYNC.search(line)) / frames
+            # An inlined part of a function is listed under the file it came from; the function's own entry is
+            # the largest.
+            animator = [cost(line) for line in listing[True] if re.match(r"\s*[\d,]+ \(", line) and
+                        ANIMATOR.search(line)]
+            figures["animator"] = max(animator, default=0) / frames
+        return figures
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--sim", default=DEFAULT_SIM, help="the torvane-sim to measure")
-    parser.add_argument("--baseline", help="a torvane-sim to compare with (default: build --baseline-commit)")
-    parser.add_argument("--baseline-commit", default="105083f", help="the commit the baseline is built from")
+    parser.add_argument("--baseline", action="append", default=[],
+                        help="a torvane-sim to compare with (default: build --baseline-commit)")
+    parser.add_argument("--baseline-commit", action="append", default=[],
+                        help="a commit to build a baseline from (default 105083f)")
     parser.add_argument("--matches", type=int, default=100)
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--runs", type=int, default=3, help="timed runs of each program, in turns")
-    parser.add_argument("--cpu", type=int, default=0, help="the core both programs are pinned to")
+    parser.add_argument("--cpu", type=int, default=0, help="the core every program is pinned to")
     parser.add_argument("--instructions", type=int, metavar="MATCHES", default=0,
                         help="also count instructions per frame over this many matches (needs valgrind)")
+    parser.add_argument("--shares", action="store_true",
+                        help="with --instructions: the shares of Bullet, pose and sync and the animators")
     args = parser.parse_args()
     if not os.path.exists(args.sim):
         sys.exit(f"no simulator at {args.sim}: build it first (cmake --build --preset default)")
-    baseline = args.baseline or build_baseline(args.baseline_commit)
+    programs = [(os.path.relpath(path, ROOT), path) for path in args.baseline]
+    if not args.baseline:
+        programs = [build_baseline(commit) for commit in (args.baseline_commit or ["105083f"])]
+    programs.append(("current", args.sim))
 
     load_before = os.getloadavg()[0]
-    results = {"baseline": [], "current": []}
+    results = {name: [] for name, _ in programs}
     for _ in range(args.runs):
-        results["baseline"].append(run(baseline, args, args.cpu))
-        results["current"].append(run(args.sim, args, args.cpu))
+        for name, sim in programs:
+            results[name].append(run(sim, args, args.cpu))
     load_after = os.getloadavg()[0]
 
     per_frame = {}
+    width = max(len(name) for name, _ in programs)
     for name, runs in results.items():
         wall = statistics.median(r[0] for r in runs)
         frames = runs[0][1]
@@ -115,23 +153,29 @@ def main():
         game = frames * FIXED_STEP
         peaks = [r[2] for r in runs if r[2] is not None]
         memory = f"peak memory {max(peaks):.1f} MB" if peaks else "peak memory unknown (apt-get install time)"
-        print(f"{name:8}  {game:.1f} game seconds in {wall:.3f} s = {game / wall:.0f}× real time, {frames} frames, "
-              f"{per_frame[name]:.2f} µs per frame, {memory}")
+        print(f"{name:{width}}  {game:.1f} game seconds in {wall:.3f} s = {game / wall:.0f}× real time, {frames} "
+              f"frames, {per_frame[name]:.2f} µs per frame, {memory}")
         own = [r[3] for r in runs if r[3]]
         if own:
-            print(f"          its own line: {own[len(own) // 2]}")
-    print(f"ratio     {per_frame['baseline'] / per_frame['current']:.2f}× faster per frame "
-          f"(targets: 2.5×, and 2000× real time, under 8.3 µs a frame)")
+            print(f"{'':{width}}  its own line: {own[len(own) // 2]}")
+    for name, _ in programs[:-1]:
+        print(f"ratio     {per_frame[name] / per_frame['current']:.2f}× faster per frame than {name}")
     print(f"load      {load_before:.1f} before, {load_after:.1f} after (1-minute load average, "
           f"{os.cpu_count()} cores); median of {args.runs} runs each on core {args.cpu}")
     if args.instructions:
-        counts = {name: instructions(sim, args.instructions, args.seed) for name, sim in
-                  (("baseline", baseline), ("current", args.sim))}
-        if counts["current"] is None:
+        figures = {name: profile(sim, args.instructions, args.seed, args.shares) for name, sim in programs}
+        if figures["current"] is None:
             print("instructions: valgrind is not installed (apt-get install valgrind)")
-        else:
-            print(f"instructions  {counts['baseline']:.0f} per frame before, {counts['current']:.0f} after "
-                  f"({counts['baseline'] / counts['current']:.2f}× fewer), {args.instructions} matches under callgrind")
+            return
+        print(f"instructions per frame, {args.instructions} matches under callgrind:")
+        for name, f in figures.items():
+            line = f"  {name:{width}}  {f['total']:.0f}"
+            if name != "current":
+                line += f" ({f['total'] / figures['current']['total']:.2f}× the current build's)"
+            if args.shares:
+                line += "; " + ", ".join(f"{part} {f[part]:.0f} ({100 * f[part] / f['total']:.1f}%)"
+                                         for part in ("bullet", "pose sync", "animator"))
+            print(line)
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     // The content check first, as at load; then what plays or draws the file does its own decoding.
     try {
-        platform::CheckMediaFile("fuzz." + kind, bytes);
+        platform::CheckMediaBytes("fuzz." + kind, bytes);
     } catch (const platform::ContentError& e) {
         if (e.problem().empty()) __builtin_trap();  // a refusal names what is wrong
         return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders every screen of the game in the real window, in landscape and portrait, to PNG files and a contact
 # sheet to look at them side by side.
-#   tools/gallery.sh [SIZE...]        sizes as WxH; default: 1280x720 720x1280
+#   tools/gallery.sh [SIZE...]        sizes as WxH; default: 1280x720 720x1280 844x390 (a phone on its side)
 # Writes build/gallery/WxH/SCREEN.png and build/gallery/index.html. Builds torvane (build/default) when it is
 # missing or stale, and runs it under a private Xvfb server (Debian package xvfb). Each screen is the script
 # tools/gallery/SCREEN.txt (a first line "#! args: WORDS" adds command-line words, as the window tests do).
@@ -11,11 +11,13 @@ root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 cd "$root"
 
 sizes=("$@")
-[[ ${#sizes[@]} -gt 0 ]] || sizes=(1280x720 720x1280)
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(1280x720 720x1280 844x390)
 for size in "${sizes[@]}"; do
     [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || { echo "gallery: a size is WxH, found '$size'" >&2; exit 2; }
 done
 screens=(menu shop settings tutorial match_start hit kill win lose revive level_clear)
+# Then every level's arena (arena_N.txt: level N + 1).
+for script in tools/gallery/arena_*.txt; do screens+=("$(basename "$script" .txt)"); done
 
 command -v Xvfb >/dev/null 2>&1 || { echo "gallery: Xvfb is not installed (Debian package xvfb)" >&2; exit 1; }
 tools/install-deps.sh >&2

@@ -12,16 +12,17 @@ root="$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd)"
 packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev
+    libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev libssl-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev libtinygltf-dev
-    xvfb xauth xdotool fonts-dejavu-core gnuplot-nox
+    xvfb xauth xdotool fonts-dejavu-core gnuplot-nox python3-distributed
     clang clang-format libclang-rt-dev time strace
 )
 web=false
 if [[ "${1:-}" == web ]]; then
     web=true
-    # node-acorn: emcc's link step needs it; tcl: SQLite's amalgamation is made by a Tcl script.
-    packages+=(emscripten node-acorn chromium dpkg-dev tcl)
+    # node-acorn: emcc's link step needs it; tcl: SQLite's amalgamation is made by a Tcl script;
+    # python3-fonttools: the page's packing step cuts the UI font down to the letters the content uses.
+    packages+=(emscripten node-acorn chromium dpkg-dev tcl python3-fonttools)
     # npm comes with some node builds of its own; Debian's node needs Debian's npm.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

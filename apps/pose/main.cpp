@@ -370,6 +370,9 @@ static int Main(int argc, char** argv) {
     int rc = 0;
     {  // what fails in here reaches RunProgram, which reports it
         pose::PoseStage stage(o.content);
+        if (o.weapon >= stage.WeaponCount())
+            Usage("--weapon " + std::to_string(o.weapon) + " is outside the " + std::to_string(stage.WeaponCount()) +
+                  " weapon records (0 to " + std::to_string(stage.WeaponCount() - 1) + ")");
         if (o.weapon >= 0) stage.Arm(o.weapon);
         const pose::Side other = pose::OtherSide(o.side);
         if (!stage.FindState(other, o.otherState))

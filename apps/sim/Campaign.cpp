@@ -21,11 +21,15 @@
 #include <iostream>
 #include <variant>
 
+#include "CampaignInfo.h"
+#include "CampaignProvenance.h"
 #include "MatchRecord.h"
 #include "Report.h"
 #include "Script.h"
 #include "Simulator.h"
 #include "game/GameTypes.h"
+#include "game/match/GameManager.h"
+#include "game/progression/ResourcesManager.h"
 #include "platform/app/EngineTypes.h"
 #include "platform/app/ProgramMain.h"
 #include "platform/content/Assets.h"
@@ -48,7 +52,6 @@ struct Job {
 };
 
 struct Worker {
-    std::chrono::steady_clock::time_point started;
     pid_t pid = -1;
     int fd = -1;
     size_t job = 0;
@@ -59,14 +62,16 @@ struct Worker {
 };
 
 // Loads and checks every content file once, before any worker starts, so that a broken folder gives one clear
-// message instead of one per worker.
-void CheckContent(const std::string& dir) {
+// message instead of one per worker; returns what the report needs to know of the data asset.
+ContentFacts CheckContent(const std::string& dir) {
     platform::RegisterEngineTypes();
     Torvane::RegisterGameTypes();
     platform::AssetDatabase assets(dir);
     platform::RegisterEngineAssetLoaders(assets);
     Torvane::RegisterGameAssetLoaders(assets);
     platform::ValidateContent(assets);
+    auto resources = assets.Load<Torvane::ResourcesManager>("resources.json");
+    return {static_cast<int>(resources->Levels().size()), resources->Upgrader().CoinsIncrementLose()};
 }
 
 void Send(FILE* out, const std::string& line) {
@@ -86,11 +91,20 @@ int PlayPlayer(const CampaignOptions& options, const BotConfig& config, long lon
         Simulator simulator(sim);
         simulator.Start();
         auto bot = MakeBot(config, sim.seed);
+        int loop = 1;
         for (long long m = 1; m <= options.matches; ++m) {
             MatchRecord record = simulator.PlayMatch(*bot);
             record.player = static_cast<int>(player);
             record.profile = config.text;
             record.match = static_cast<int>(m);
+            record.loop = loop;
+            // Nothing is bought during a match: what the next upgrades cost now is what they cost while it ran.
+            auto& upgradable = Torvane::GameManager::instance.Get()->ResourcesManager().UpgradableData();
+            record.healthPrice = upgradable.Health_Price();
+            record.powerPrice = upgradable.Power_Price();
+            // Clearing the last level selects the first again: the next pass through the levels begins.
+            const int next = Torvane::GameManager::instance.Get()->ResourcesManager().SelectedLevel() + 1;
+            if (ClearsLevel(record) && next <= record.level) ++loop;
             Send(out, "M " + ToCsv(record));
             if (m < options.matches) simulator.LoadNextMatch();
         }
@@ -99,7 +113,7 @@ int PlayPlayer(const CampaignOptions& options, const BotConfig& config, long lon
     } catch (const platform::ContentError& e) {
         Send(out, std::string("E 3 content error: ") + e.what());
         return 3;
-    } catch (const ScriptError& e) {
+    } catch (const session::ScriptError& e) {
         Send(out, "E 1 " + e.message);
     } catch (const std::exception& e) {
         Send(out, std::string("E 1 ") + e.what());
@@ -152,12 +166,7 @@ namespace {
 class WorkerPool {
 public:
     WorkerPool(const CampaignOptions& options, std::vector<Job>& jobs, int size)
-        : options_(options),
-          jobs_(jobs),
-          size_(size),
-          jobStarted_(jobs.size(), false),
-          profileSeconds_(options.profiles.size(), 0),
-          profileTimed_(options.profiles.size(), 0) {}
+        : options_(options), jobs_(jobs), size_(size) {}
 
     // Plays until every player is done, a player fails or a stop is asked for; `progress` runs every tenth of
     // a second. Stops what still runs before it returns.
@@ -166,9 +175,9 @@ public:
         while (failure_.empty() && !stopRequested && (started_ < jobs_.size() || !workers_.empty())) {
             while (failure_.empty() && !stopRequested && started_ < jobs_.size() &&
                    static_cast<int>(workers_.size()) < size_) {
-                const size_t job = PickJob();
-                if (!Start(job)) break;
-                jobStarted_[job] = true;
+                // In the jobs' order, which takes the profiles in turn: a run stopped at any point holds a
+                // like share of each.
+                if (!Start(started_)) break;
                 ++started_;
             }
             if (!failure_.empty() || workers_.empty()) break;
@@ -193,20 +202,6 @@ public:
     int FailureCode() const { return failureCode_; }
 
 private:
-    // The players of the slowest profile go first, so that the run does not end waiting for one long player
-    // while the other workers idle. A profile not yet timed counts as the slowest; ties keep the jobs' order.
-    size_t PickJob() const {
-        size_t best = jobs_.size();
-        double bestSeconds = -1;
-        for (size_t j = 0; j < jobs_.size(); ++j) {
-            if (jobStarted_[j]) continue;
-            const size_t p = jobs_[j].profile;
-            const double expected = profileTimed_[p] ? profileSeconds_[p] / profileTimed_[p] : 1e300;
-            if (expected > bestSeconds) best = j, bestSeconds = expected;
-        }
-        return best;
-    }
-
     bool Start(size_t job) {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -238,7 +233,6 @@ private:
         close(fds[1]);
         fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
         Worker w;
-        w.started = std::chrono::steady_clock::now();
         w.pid = pid;
         w.fd = fds[0];
         w.job = job;
@@ -311,15 +305,12 @@ private:
         return status;
     }
 
-    // Whether the worker played its player to the end; if so the player counts and its time is learnt.
+    // Whether the worker played its player to the end; if so the player counts.
     bool Finished(const Worker& w, int status) {
         Job& job = jobs_[w.job];
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!clean || !w.done || static_cast<long long>(job.lines.size()) != options_.matches) return false;
         job.finished = true;
-        profileSeconds_[job.profile] +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - w.started).count();
-        ++profileTimed_[job.profile];
         return true;
     }
 
@@ -343,9 +334,6 @@ private:
     const int size_;
     std::vector<Worker> workers_;
     size_t started_ = 0;
-    std::vector<bool> jobStarted_;
-    std::vector<double> profileSeconds_;  // wall seconds of each profile's finished players, summed
-    std::vector<int> profileTimed_;
     long long matchesDone_ = 0;
     long maxRssKb_ = 0;
     std::string failure_;
@@ -378,8 +366,9 @@ std::variant<std::vector<MatchRecord>, std::string> RowsOf(const CampaignOptions
 
 int RunCampaign(const CampaignOptions& options) {
     const auto started = std::chrono::steady_clock::now();
+    ContentFacts facts;
     try {
-        CheckContent(options.contentDir);
+        facts = CheckContent(options.contentDir);
     } catch (const platform::ContentError& e) {
         std::cerr << platform::ProgramName() << ": content error: " << e.what() << '\n';
         return kCampaignContentError;
@@ -396,10 +385,10 @@ int RunCampaign(const CampaignOptions& options) {
         return code;
     };
 
-    // Players in turn across the profiles, so that a report cut short still shows every profile.
     std::vector<Job> jobs;
-    for (long long p = 1; p <= options.players; ++p)
-        for (size_t i = 0; i < options.profiles.size(); ++i) jobs.push_back({i, p, {}, false});
+    for (const auto& [profile, player] :
+         CampaignPlayers(options.profiles.size(), options.players, options.shard, options.shards))
+        jobs.push_back({profile, player, {}, false});
     const long long totalMatches = static_cast<long long>(jobs.size()) * options.matches;
     const int workerCount =
         static_cast<int>(std::min<long long>(options.workers > 0 ? options.workers : CoreCount(), jobs.size()));
@@ -431,30 +420,39 @@ int RunCampaign(const CampaignOptions& options) {
     auto rows = RowsOf(options, jobs, run.playersFinished);
     if (auto* problem = std::get_if<std::string>(&rows)) return fail(*problem, kCampaignFailed);
     const auto& records = std::get<std::vector<MatchRecord>>(rows);
-    run.profiles = options.profiles;
+    for (const auto& p : options.profiles) run.profiles.push_back({p.text, p.Describe()});
     run.matchesPerPlayer = options.matches;
     run.playersPerProfile = options.players;
     run.seed = options.seed;
-    run.contentDir = options.contentDir;
+    run.command = ShellQuoted(options.command);
+    run.contentDir = std::filesystem::absolute(options.contentDir).lexically_normal().string();
+    run.contentFingerprint = ContentFingerprint(options.contentDir);
+    run.buildCommit = BuildCommit();
+    run.compiler = CompilerName();
+    run.content = facts;
     run.partial = interrupted;
     run.workers = workerCount;
     run.wallSeconds = elapsed;
     run.peakWorkerMemoryMb = pool.PeakWorkerMegabytes();
-    std::string problem = WriteReport(staging, records, run);
+    run.shard = options.shards > 0 ? options.shard : 0;
+    run.shards = options.shards;
+    std::string problem = run.shards > 0 ? WriteShard(staging, records, run) : WriteReport(staging, records, run);
     if (problem.empty()) problem = PublishReport(options.report);
     if (!problem.empty()) return fail("the report: " + problem, kCampaignFailed);
 
-    char summary[512];
+    const std::string what = run.shards > 0 ? "shard " + std::to_string(run.shard) + "/" + std::to_string(run.shards)
+                                            : std::string("report");
+    char summary[640];
     if (interrupted)
         std::snprintf(summary, sizeof summary,
-                      "campaign: stopped: %lld of %zu players finished (%zu matches) in %.1f s; partial report in %s\n",
-                      run.playersFinished, jobs.size(), records.size(), elapsed, options.report.c_str());
+                      "campaign: stopped: %lld of %zu players finished (%zu matches) in %.1f s; partial %s in %s\n",
+                      run.playersFinished, jobs.size(), records.size(), elapsed, what.c_str(), options.report.c_str());
     else
         std::snprintf(summary, sizeof summary,
                       "campaign: %zu matches of %zu players in %.1f s (%.0f matches a second, %d worker%s, peak "
-                      "worker memory %.1f MB); report in %s\n",
+                      "worker memory %.1f MB); %s in %s\n",
                       records.size(), jobs.size(), elapsed, elapsed > 0 ? records.size() / elapsed : 0.0, workerCount,
-                      workerCount == 1 ? "" : "s", run.peakWorkerMemoryMb, options.report.c_str());
+                      workerCount == 1 ? "" : "s", run.peakWorkerMemoryMb, what.c_str(), options.report.c_str());
     std::cerr << summary;
     return interrupted ? kCampaignInterrupted : kCampaignDone;
 }

@@ -12,4 +12,10 @@ int RunCampaign(const CampaignOptions&) {
     return kCampaignFailed;
 }
 
+int MergeShards(const std::vector<std::string>&, const std::string&, const std::vector<std::string>&) {
+    std::cerr << "torvane-sim: merging shards draws the report's plots with gnuplot, which the web build cannot "
+                 "start; run the native torvane-sim for --merge\n";
+    return kCampaignFailed;
+}
+
 }  // namespace sim

@@ -1,17 +1,110 @@
+// matches.csv's columns are one table: each names its field and how it is written and read back, so that the
+// header, the writer and the reader cannot drift apart and a new column is one line.
 #include "MatchRecord.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <tuple>
 
 namespace sim {
+namespace {
+
+struct Column {
+    const char* name;
+    std::string (*write)(const MatchRecord&);
+    bool (*read)(MatchRecord&, const std::string&);  // false: the text is no value of the column
+};
+
+bool ReadInt(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+#define TORVANE_INT_COLUMN(NAME, MEMBER)                                              \
+    Column {                                                                          \
+        NAME, [](const MatchRecord& r) { return std::to_string(r.MEMBER); },          \
+            [](MatchRecord& r, const std::string& t) { return ReadInt(t, r.MEMBER); } \
+    }
+#define TORVANE_TEXT_COLUMN(NAME, MEMBER)                                                                         \
+    Column {                                                                                                      \
+        NAME, [](const MatchRecord& r) { return CsvField(r.MEMBER); }, [](MatchRecord& r, const std::string& t) { \
+            r.MEMBER = t;                                                                                         \
+            return true;                                                                                          \
+        }                                                                                                         \
+    }
+
+const Column kColumns[] = {
+    TORVANE_INT_COLUMN("player", player),
+    TORVANE_TEXT_COLUMN("profile", profile),
+    TORVANE_INT_COLUMN("match", match),
+    TORVANE_INT_COLUMN("loop", loop),
+    TORVANE_INT_COLUMN("level", level),
+    TORVANE_INT_COLUMN("phase", phase),
+    {"result", [](const MatchRecord& r) -> std::string { return r.won        ? "win"
+                                                                : r.timedOut ? "timeout"
+                                                                             : "loss"; },
+     [](MatchRecord& r, const std::string& t) {
+         r.won = t == "win";
+         r.timedOut = t == "timeout";
+         return r.won || r.timedOut || t == "loss";
+     }},
+    {"revived", [](const MatchRecord& r) -> std::string { return r.revived ? "1" : "0"; },
+     [](MatchRecord& r, const std::string& t) {
+         r.revived = t == "1";
+         return r.revived || t == "0";
+     }},
+    TORVANE_INT_COLUMN("coins_before", coinsBefore),
+    TORVANE_INT_COLUMN("coins_after", coinsAfter),
+    TORVANE_INT_COLUMN("coins_spent", coinsSpent),
+    TORVANE_INT_COLUMN("health_bought", healthBought),
+    TORVANE_INT_COLUMN("power_bought", powerBought),
+    TORVANE_INT_COLUMN("health_level", healthLevel),
+    TORVANE_INT_COLUMN("power_level", powerLevel),
+    TORVANE_INT_COLUMN("player_health", playerHealth),
+    TORVANE_INT_COLUMN("player_power", playerPower),
+    TORVANE_TEXT_COLUMN("opponent", opponent),
+    TORVANE_TEXT_COLUMN("opponent_weapon", opponentWeapon),
+    TORVANE_INT_COLUMN("opponent_health", opponentHealth),
+    TORVANE_INT_COLUMN("opponent_power", opponentPower),
+    {"seconds",
+     [](const MatchRecord& r) {
+         char text[32];
+         std::snprintf(text, sizeof text, "%.3f", r.seconds);
+         return std::string(text);
+     },
+     [](MatchRecord& r, const std::string& t) {
+         char* end = nullptr;
+         r.seconds = std::strtod(t.c_str(), &end);
+         return !t.empty() && *end == '\0';
+     }},
+    TORVANE_INT_COLUMN("hits_given", hitsGiven),
+    TORVANE_INT_COLUMN("hits_taken", hitsTaken),
+    TORVANE_INT_COLUMN("health_price", healthPrice),
+    TORVANE_INT_COLUMN("power_price", powerPrice),
+};
+// Far above the game's phase positions; a bound keeps a damaged file from making tables of any size.
+constexpr int kMaxPhase = 99;
+constexpr size_t kColumnCount = sizeof kColumns / sizeof *kColumns;
+
+#undef TORVANE_INT_COLUMN
+#undef TORVANE_TEXT_COLUMN
+
+}  // namespace
 
 const std::string& MatchCsvHeader() {
-    static const std::string header =
-        "player,profile,match,level,phase,result,revived,coins_before,coins_after,coins_spent,health_bought,"
-        "power_bought,health_level,power_level,player_health,player_power,opponent,opponent_weapon,"
-        "opponent_health,opponent_power,seconds,hits_given,hits_taken";
+    static const std::string header = [] {
+        std::string h;
+        for (const auto& c : kColumns) h += (h.empty() ? "" : ",") + std::string(c.name);
+        return h;
+    }();
     return header;
 }
 
@@ -54,62 +147,30 @@ bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
 }
 
 std::string ToCsv(const MatchRecord& r) {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f", r.seconds);
-    auto n = [](int v) { return std::to_string(v); };
-    return n(r.player) + "," + CsvField(r.profile) + "," + n(r.match) + "," + n(r.level) + "," + n(r.phase) + "," +
-           (r.won        ? "win"
-            : r.timedOut ? "timeout"
-                         : "loss") +
-           "," + n(r.revived) + "," + n(r.coinsBefore) + "," + n(r.coinsAfter) + "," + n(r.coinsSpent) + "," +
-           n(r.healthBought) + "," + n(r.powerBought) + "," + n(r.healthLevel) + "," + n(r.powerLevel) + "," +
-           n(r.playerHealth) + "," + n(r.playerPower) + "," + CsvField(r.opponent) + "," + CsvField(r.opponentWeapon) +
-           "," + n(r.opponentHealth) + "," + n(r.opponentPower) + "," + seconds + "," + n(r.hitsGiven) + "," +
-           n(r.hitsTaken);
+    std::string line;
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        if (i) line += ',';
+        line += kColumns[i].write(r);
+    }
+    return line;
 }
 
 std::string ParseMatchLine(const std::string& line, MatchRecord& r) {
     std::vector<std::string> f;
-    if (!SplitCsvLine(line, f) || f.size() != 23) return "expected 23 fields";
-    size_t bad = f.size();
-    auto integer = [&](size_t i) {
-        char* end = nullptr;
-        const long v = std::strtol(f[i].c_str(), &end, 10);
-        if (f[i].empty() || *end != '\0') bad = std::min(bad, i);
-        return static_cast<int>(v);
-    };
+    if (!SplitCsvLine(line, f) || f.size() != kColumnCount)
+        return "expected " + std::to_string(kColumnCount) + " fields";
     r = MatchRecord{};
-    r.player = integer(0);
-    r.profile = f[1];
-    r.match = integer(2);
-    r.level = integer(3);
-    r.phase = integer(4);
-    if (f[5] != "win" && f[5] != "loss" && f[5] != "timeout") bad = std::min<size_t>(bad, 5);
-    r.won = f[5] == "win";
-    r.timedOut = f[5] == "timeout";
-    r.revived = integer(6) != 0;
-    r.coinsBefore = integer(7);
-    r.coinsAfter = integer(8);
-    r.coinsSpent = integer(9);
-    r.healthBought = integer(10);
-    r.powerBought = integer(11);
-    r.healthLevel = integer(12);
-    r.powerLevel = integer(13);
-    r.playerHealth = integer(14);
-    r.playerPower = integer(15);
-    r.opponent = f[16];
-    r.opponentWeapon = f[17];
-    r.opponentHealth = integer(18);
-    r.opponentPower = integer(19);
-    char* end = nullptr;
-    r.seconds = std::strtod(f[20].c_str(), &end);
-    if (f[20].empty() || *end != '\0') bad = std::min<size_t>(bad, 20);
-    r.hitsGiven = integer(21);
-    r.hitsTaken = integer(22);
-    if (bad == f.size()) return {};
-    std::vector<std::string> names;
-    SplitCsvLine(MatchCsvHeader(), names);
-    return "the field " + names[bad] + " holds '" + f[bad] + "'";
+    for (size_t i = 0; i < kColumnCount; ++i)
+        if (!kColumns[i].read(r, f[i])) return "the field " + std::string(kColumns[i].name) + " holds '" + f[i] + "'";
+    // Numbers that count something start at 1; the phase counter stays within a level's phase positions.
+    for (const auto& [name, value, low, high] :
+         {std::tuple{"player", r.player, 1, INT32_MAX}, std::tuple{"match", r.match, 1, INT32_MAX},
+          std::tuple{"loop", r.loop, 1, INT32_MAX}, std::tuple{"level", r.level, 1, INT32_MAX},
+          std::tuple{"phase", r.phase, 0, kMaxPhase}})
+        if (value < low || value > high)
+            return "the field " + std::string(name) + " holds " + std::to_string(value) + ", outside " +
+                   std::to_string(low) + " to " + std::to_string(high);
+    return {};
 }
 
 std::variant<std::vector<MatchRecord>, std::string> ReadMatchesCsv(const std::string& path) {
@@ -117,7 +178,9 @@ std::variant<std::vector<MatchRecord>, std::string> ReadMatchesCsv(const std::st
     if (!in) return path + ": cannot be read";
     std::string line;
     if (!std::getline(in, line) || line != MatchCsvHeader())
-        return path + ":1: not a matches.csv of the balance lab (the header line differs)";
+        return path +
+               ":1: not a matches.csv of this balance lab (the header line differs; a report of an older "
+               "torvane-sim must be made again)";
     std::vector<MatchRecord> rows;
     for (int number = 2; std::getline(in, line); ++number) {
         if (line.empty()) continue;

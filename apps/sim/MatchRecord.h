@@ -11,6 +11,7 @@ struct MatchRecord {
     int player = 0;       // 1-based within its profile
     std::string profile;  // the bot config as given
     int match = 0;        // 1-based within the player's campaign
+    int loop = 1;         // the pass through the levels: 1 the first, 2 once the last level is cleared, ...
     int level = 0;        // the level played, as shown to the player (1-based)
     int phase = 0;        // the phase played (the counter before the match)
     bool won = false;
@@ -32,6 +33,8 @@ struct MatchRecord {
     double seconds = 0;  // the match's length on the game clock, the revived part included
     int hitsGiven = 0;
     int hitsTaken = 0;
+    int healthPrice = 0;  // what the next upgrades cost while the match is played (and after it)
+    int powerPrice = 0;
 
     int CoinsEarned() const { return coinsAfter - coinsBefore; }
 };

@@ -1,33 +1,23 @@
-// The balance lab's report folder: the CSV files, the plots (drawn by gnuplot) and index.html, written into a
-// staging folder that takes the report's name only once it is whole.
+// The balance lab's report folder: the CSV files, the plots (drawn by gnuplot), index.html and economy.html,
+// written into a staging folder that takes the report's name only once it is whole.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "Bot.h"
+#include "CampaignInfo.h"
 #include "MatchRecord.h"
 
 namespace sim {
 
-struct RunInfo {
-    std::vector<BotConfig> profiles;
-    long long matchesPerPlayer = 0;
-    long long playersPerProfile = 0;
-    uint64_t seed = 1;
-    std::string contentDir;
-    long long playersFinished = 0;
-    bool partial = false;  // stopped before every player finished
-    int workers = 0;
-    double wallSeconds = 0;
-    double peakWorkerMemoryMb = 0;
-};
-
-// Writes matches.csv, levels.csv, campaign.txt, plots/*.png and index.html into `dir`. `rows` must be in the
-// fixed order (profile as run, player, match). Returns an empty text, or what went wrong.
+// Writes matches.csv, levels.csv, phases.csv, clear_curve.csv, economy.csv, campaign.txt, plots/*.png,
+// index.html and economy.html into `dir`. `rows` must be in the fixed order (profile as run, player, match).
+// Returns an empty text, or what went wrong.
 std::string WriteReport(const std::filesystem::path& dir, const std::vector<MatchRecord>& rows, const RunInfo& run);
+
+// A shard's folder: its matches.csv (its players' rows, in the fixed order) and campaign.txt.
+std::string WriteShard(const std::filesystem::path& dir, const std::vector<MatchRecord>& rows, const RunInfo& run);
 
 // The folder the report is staged in before it takes `report`'s name: beside it, so that the rename stays on one
 // file system, and hidden.

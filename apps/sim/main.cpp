@@ -10,6 +10,7 @@
 #include "Campaign.h"
 #include "CommandLine.h"
 #include "Compare.h"
+#include "SessionOptions.h"
 #include "Simulator.h"
 #include "platform/app/ProgramMain.h"
 
@@ -17,8 +18,9 @@ namespace {
 
 constexpr const char* kUsage = R"(torvane-sim [--script FILE | --bot NAME --matches N] [options]
        torvane-sim --campaign MATCHES --players P --profile NAME[,NAME...] --report DIR [--workers W]
-                   [--content DIR] [--seed S]
-       torvane-sim --compare DIR_A DIR_B)";
+                   [--content DIR] [--seed S] [--shard K/N]
+       torvane-sim --merge SHARD_DIR... --report DIR
+       torvane-sim --compare DIR_A DIR_B [--allow-different])";
 
 constexpr const char* kDescription =
     R"(Runs the game headless at 60 frame steps per game-clock second, as fast as the machine allows.
@@ -42,15 +44,17 @@ static int Main(int argc, char** argv) {
     sim::CampaignOptions campaign;
     std::string profiles;
     std::vector<std::string> compare;
+    sim::LabOptions lab;
 
     auto parser = cli::MakeApp("torvane-sim", kUsage, kDescription, Footer());
     CLI::App& app = *parser;
-    sim::AddSharedOptions(app, options, "the save store file, created when missing (default: a fresh in-memory store)");
+    session::AddSharedOptions(app, options.script, options,
+                              "the save store file, created when missing (default: a fresh in-memory store)");
     auto* bot =
         app.add_option("--bot", options.bot, "a bot plays the player's side (see Bots below) ...")->type_name("NAME");
     auto* matches =
         app.add_option("--matches", options.matches, "... for N matches")->type_name("N")->check(cli::WholeNumber(1));
-    auto* trace = sim::AddTraceOption(app, options, {"sfx", "fx", "anim"});
+    auto* trace = session::AddTraceOption(app, options, {"sfx", "fx", "anim"});
     auto* timestamps = app.add_flag("--timestamps", options.timestamps,
                                     "start every output line with [F], F the frame number since the run started");
     auto* campaignFlag = app.add_option("--campaign", campaign.matches,
@@ -71,10 +75,11 @@ static int Main(int argc, char** argv) {
     auto* compareFlag = app.add_option("--compare", compare, "print the changes from report A to report B")
                             ->option_text("A B")
                             ->expected(2);
+    sim::AddLabOptions(app, lab, campaignFlag, report, compareFlag);
     bot->needs(matches);
     matches->needs(bot);
     bot->excludes(app.get_option("--script"));
-    for (auto* o : {players, profile, report, workers}) o->needs(campaignFlag);
+    for (auto* o : {players, profile, workers}) o->needs(campaignFlag);
     for (auto* o : {players, profile, report}) campaignFlag->needs(o);
     for (auto* o : {bot, matches, trace, timestamps, app.get_option("--script"), app.get_option("--save")})
         campaignFlag->excludes(o);
@@ -83,7 +88,11 @@ static int Main(int argc, char** argv) {
         compareFlag->excludes(o);
     if (auto exit = cli::Parse(app, argc, argv)) return *exit;
 
-    if (!compare.empty()) return sim::CompareReports(compare[0], compare[1]);
+    if (*report && !*campaignFlag && lab.merge.empty())
+        return cli::BadUsage(app, "--report needs --campaign or --merge");
+    const std::vector<std::string> commandLine(argv, argv + argc);
+    if (!lab.merge.empty()) return sim::MergeShards(lab.merge, campaign.report, commandLine);
+    if (!compare.empty()) return sim::CompareReports(compare[0], compare[1], lab.allowDifferent);
     if (*campaignFlag) {
         auto configs = sim::SplitBotConfigs(profiles);
         if (auto* problem = std::get_if<std::string>(&configs)) return cli::BadUsage(app, "--profile: " + *problem);
@@ -97,6 +106,9 @@ static int Main(int argc, char** argv) {
         campaign.contentDir = options.contentDir;
         campaign.seed = options.seed;
         campaign.progress = isatty(STDERR_FILENO);
+        campaign.shard = lab.shard;
+        campaign.shards = lab.shards;
+        campaign.command = commandLine;
         return sim::RunCampaign(campaign);
     }
     if (*bot) {

@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include "platform/app/ProgramMain.h"
+#include "platform/content/Assets.h"
 #endif
 
 namespace torvane_window {
@@ -42,6 +43,18 @@ bool RunFrameLoop(std::function<bool()> pass) {
 
 bool PresentsShowAtOnce() { return false; }
 
+bool KeepsPausedOnReturn() { return true; }
+
+// clang-format off
+EM_JS(void, torvane_want_file, (const char* path), {
+    if (Module["torvaneWant"]) Module["torvaneWant"](UTF8ToString(path));
+});
+// clang-format on
+
+void ConnectLateContent(platform::AssetDatabase& assets) {
+    assets.late().onWanted = [](const std::string& path) { torvane_want_file(path.c_str()); };
+}
+
 #else
 
 bool RunFrameLoop(std::function<bool()> pass) {
@@ -52,6 +65,28 @@ bool RunFrameLoop(std::function<bool()> pass) {
 
 bool PresentsShowAtOnce() { return true; }
 
+bool KeepsPausedOnReturn() { return false; }
+
+void ConnectLateContent(platform::AssetDatabase&) {}
+
 #endif
 
 }  // namespace torvane_window
+
+#ifdef __EMSCRIPTEN__
+// The page's download queue (web/page.js) has written a late file into the content folder. Returns 0, or 3
+// when the file is broken: the game then stops with its content error, as it would at start-up.
+extern "C" EMSCRIPTEN_KEEPALIVE int torvane_content_arrived(const char* path) {
+    platform::AssetDatabase* assets = platform::AssetDatabase::CurrentOrNull();
+    if (!assets) return 0;  // between two apps (a restart): the next one reads the folder's list afresh
+    try {
+        assets->late().Arrived(*assets, path);
+    } catch (const platform::ContentError& e) {
+        std::cout.flush();
+        std::cerr << "torvane: content error: " << e.what() << '\n';
+        emscripten_cancel_main_loop();
+        return 3;
+    }
+    return 0;
+}
+#endif

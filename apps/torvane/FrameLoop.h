@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace platform {
+class AssetDatabase;
+}
+
 namespace torvane_window {
 
 // Runs `pass` until it returns false. On the desktop the loop runs here and this returns true when it has
@@ -17,5 +21,15 @@ bool RunFrameLoop(std::function<bool()> pass);
 // Whether a picture presented in the middle of a long call reaches the screen: true on the desktop; false in a
 // browser, which shows the canvas only once the call has returned to it.
 bool PresentsShowAtOnce();
+
+// Whether the game stays paused when the host comes back from the background (a browser's page shown again),
+// until the player taps: true in a browser; false on the desktop, where the window's return resumes it.
+bool KeepsPausedOnReturn();
+
+// Connects the content's late files (platform/content/LateContent.h) to the host that brings them: in a
+// browser the page's download queue, which is asked for a file the game needs now and reports each file it
+// has written into the content folder; a file that arrives broken stops the game with its content error.
+// Nothing on the desktop, where every file is there from the start. Called for every app the game starts.
+void ConnectLateContent(platform::AssetDatabase& assets);
 
 }  // namespace torvane_window

@@ -1,5 +1,5 @@
 // The window's frame loop (a fixed 60 Hz simulation, one picture per loop), its input mapping, and scripted
-// sessions that reuse the simulator's commands with two of the window's own: click and screenshot.
+// sessions: the session's command table with two commands of the window's own, click and screenshot.
 #include "WindowGame.h"
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 #include <emscripten/emscripten.h>
 #endif
 
-#include "CommandLine.h"
 #include "FrameLoop.h"
+#include "SessionOptions.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/input/Swipe.h"
@@ -30,7 +30,10 @@ WindowGame* pageGame = nullptr;  // the page's one game, for the page's test hoo
 constexpr double kStep = 1.0 / 60.0;
 constexpr float kSwipePoints = 60.0f;  // how far a stroke must travel to swipe rather than tap
 constexpr int kPlayOn = -1;            // RunScripted's answer when the game goes on interactively after the script
-constexpr const char* kPausedOverlay = "PAUSED\nPress Esc to resume";
+constexpr const char* kPausedOverlay = "PAUSED\nPress Esc or click to resume";
+constexpr const char* kPausedOverlayTouch = "PAUSED\nTAP TO RESUME";
+// The HUD's pause control: a tap on it pauses the window, as Esc does (the control binds nothing of the game's).
+constexpr const char* kPauseControl = "Canvas/HUD/PauseButton";
 
 // The UI's font: the first of these that loads. The browser's page packs only the first (web/Page.cmake).
 std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
@@ -45,7 +48,7 @@ std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
 WindowGame::WindowGame(WindowGameOptions options) : options_(std::move(options)) {}
 
 WindowGame::~WindowGame() {
-    sim_.reset();  // the app goes before the renderer and the window it draws in
+    session_.reset();  // the app goes before the renderer and the window it draws in
 }
 
 platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
@@ -61,7 +64,7 @@ platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
 
 const std::vector<platform::CanvasElement>& WindowGame::Layout() {
     layout_.clear();
-    platform::App* app = sim_ ? sim_->app() : nullptr;
+    platform::App* app = session_ ? session_->appOrNull() : nullptr;
     if (!app) return layout_;
     const platform::Vector2Int fb = SyncScreen(*app);
     for (platform::GameObject* root : app->world().Roots())
@@ -73,34 +76,51 @@ const std::vector<platform::CanvasElement>& WindowGame::Layout() {
 }
 
 void WindowGame::Queue(platform::SwipeDirection d) {
-    if (platform::App* app = sim_ ? sim_->app() : nullptr) app->world().GetSystem<platform::SwipeInput>().QueueSwipe(d);
+    if (platform::App* app = session_ ? session_->appOrNull() : nullptr)
+        app->world().GetSystem<platform::SwipeInput>().QueueSwipe(d);
 }
 
 void WindowGame::OnPointer(const platform::PointerEvent& e) {
-    platform::App* app = sim_ ? sim_->app() : nullptr;
-    if (!app || paused_) return;
+    platform::App* app = session_ ? session_->appOrNull() : nullptr;
+    if (!app) return;
+    if (paused_) {
+        // Paused, a tap anywhere (or a click) resumes, and reaches nothing beneath the overlay.
+        if (e.kind == platform::PointerEvent::Kind::Up) {
+            pausedByFocus_ = false;
+            SetPaused(false);
+        }
+        return;
+    }
     auto& swipes = app->world().GetSystem<platform::SwipeInput>();
     switch (e.kind) {
         case platform::PointerEvent::Kind::Down:
             swipes.PointerDown(0, e.position);
             pressAt_ = e.position;
             pressed_ = true;
+            strokeLong_ = false;
             break;
         case platform::PointerEvent::Kind::Move:
             swipes.PointerMove(0, e.position);
+            // A stroke that has once covered a swipe's distance has swiped, wherever it ends.
+            if (pressed_ && (e.position - pressAt_).Length() >= swipes.minDistance) strokeLong_ = true;
             break;
         case platform::PointerEvent::Kind::Up: {
             swipes.PointerUp(0, e.position);
             if (!pressed_) break;
             pressed_ = false;
             // A press and release without a swipe's length of travel is a tap on whatever control it began on.
-            if ((e.position - pressAt_).Length() >= swipes.minDistance) break;
+            if (strokeLong_ || (e.position - pressAt_).Length() >= swipes.minDistance) break;
             const auto& layout = Layout();
             platform::Button* down = platform::HitTestButton(layout, pressAt_);
             if (!down || down != platform::HitTestButton(layout, e.position)) break;
-            if (options_.sim.traces.count("tap"))
-                std::cout << "tap: " << platform::ObjectPathOf(down->gameObject()) << '\n';
-            down->Click();
+            const std::string path = platform::ObjectPathOf(down->gameObject());
+            if (options_.session.traces.count("tap")) std::cout << "tap: " << path << '\n';
+            if (path == kPauseControl) {
+                pausedByFocus_ = false;
+                SetPaused(true);
+                break;
+            }
+            session_->Tap(*down);
             break;
         }
     }
@@ -145,7 +165,9 @@ void WindowGame::OnFocus(bool focused) {
     if (!focused && !paused_) {
         pausedByFocus_ = true;
         SetPaused(true);
-    } else if (focused && paused_ && pausedByFocus_) {
+    } else if (focused && paused_ && pausedByFocus_ && !KeepsPausedOnReturn()) {
+        // The desktop window's return resumes; a page that comes back stays paused until a tap (a phone's
+        // player may not be looking yet).
         pausedByFocus_ = false;
         SetPaused(false);
     }
@@ -154,22 +176,39 @@ void WindowGame::OnFocus(bool focused) {
 void WindowGame::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    if (platform::App* app = sim_ ? sim_->app() : nullptr) app->world().SetApplicationPaused(paused);
+    if (session_ && session_->appOrNull()) session_->SetApplicationPaused(paused);
 }
 
 bool WindowGame::Draw() {
-    platform::App* app = sim_ ? sim_->app() : nullptr;
+    platform::App* app = session_ ? session_->appOrNull() : nullptr;
     if (!app) return false;
     const platform::Vector2Int fb = SyncScreen(*app);
-    renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? kPausedOverlay : "");
+    const char* overlay = window_.TouchScreen() ? kPausedOverlayTouch : kPausedOverlay;
+    renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? overlay : "");
     return true;
 }
 
 void WindowGame::Show() {
     window_.SwapBuffers();
     const double now = window_.Time();
-    if (lastShown_ >= 0) frameTimes_.Add(now - lastShown_);
+    if (lastShown_ >= 0) {
+        frameTimes_.Add(now - lastShown_);
+        AdaptScene(now - lastShown_);
+    }
     lastShown_ = now;
+}
+
+void WindowGame::AdaptScene(double frameSeconds) {
+    if (!playing_ || paused_ || options_.sceneScale != WindowGameOptions::kAdaptScene) return;
+    if (!sceneScale_.AddFrame(frameSeconds)) return;
+    renderer_.SetSceneScale(sceneScale_.scale());
+    if (options_.timing) {
+        const platform::Vector2Int fb = window_.FramebufferSize();
+        std::cerr << "torvane: scene scale " << std::to_string(sceneScale_.scale()).substr(0, 4) << " ("
+                  << static_cast<int>(static_cast<float>(fb.x) * sceneScale_.scale() + 0.5f) << "x"
+                  << static_cast<int>(static_cast<float>(fb.y) * sceneScale_.scale() + 0.5f) << " of " << fb.x << "x"
+                  << fb.y << " pixels)\n";
+    }
 }
 
 void WindowGame::Present() {
@@ -228,7 +267,7 @@ int WindowGame::Open() {
         return 1;
     }
     platform::RendererOptions ro;
-    ro.fontFiles = FontFiles(options_.sim.contentDir);
+    ro.fontFiles = FontFiles(options_.session.contentDir);
     ro.msaaSamples = options_.msaa;
     ro.timePasses = options_.timePasses;
     ro.insetRoot = "ShopPreview";
@@ -237,54 +276,35 @@ int WindowGame::Open() {
         std::cerr << "torvane: cannot draw in this window: " << error << '\n';
         return 1;
     }
+    if (options_.sceneScale != WindowGameOptions::kAdaptScene) renderer_.SetSceneScale(options_.sceneScale);
     window_.onPointer = [this](const platform::PointerEvent& e) { OnPointer(e); };
     window_.onKey = [this](platform::Key k, bool pressed) { OnKey(k, pressed); };
     window_.onFocus = [this](bool focused) { OnFocus(focused); };
 
     // The script is read and checked before the game starts, as the simulator does.
-    if (!options_.sim.script.empty()) {
-        const std::optional<std::string> text = sim::ReadScriptText(options_.sim.script);
+    if (!options_.script.empty()) {
+        const std::optional<std::string> text = session::ReadScriptText(options_.script);
         if (!text) {
-            std::cerr << "torvane: cannot read the script '" << options_.sim.script << "'\n";
+            std::cerr << "torvane: cannot read the script '" << options_.script << "'\n";
             return 2;
         }
-        // Lines of the window's own commands are blanked for the simulator's parser, so line numbers hold.
-        std::istringstream lines(*text);
-        std::string raw, simText;
-        int line = 0;
         try {
-            while (std::getline(lines, raw)) {
-                ++line;
-                const size_t first = raw.find_first_not_of(" \t\r");
-                if (first != std::string::npos && raw[first] != '#') {
-                    auto words = sim::SplitWords(raw, line);
-                    if (words.front() == "click" || words.front() == "screenshot") {
-                        if (words.size() != 2)
-                            throw sim::ScriptError{line, "'" + words.front() + "' takes 1 argument, found " +
-                                                             std::to_string(words.size() - 1)};
-                        windowCommands_.push_back({line, words.front(), {words.begin() + 1, words.end()}});
-                        raw.clear();
-                    }
-                }
-                simText += raw + '\n';
-            }
-            simCommands_ = sim::ParseScript(simText);
-        } catch (const sim::ScriptError& e) {
+            script_ = Commands().Parse(*text);
+        } catch (const session::ScriptError& e) {
             std::cerr << "script:" << e.line << ": " << e.message << '\n';
             return 2;
         }
     }
 
-    sim::SimOptions so = options_.sim;
-    so.script.clear();  // the window runs the commands itself
-    sim_ = std::make_unique<sim::Simulator>(so);
+    session_ = std::make_unique<session::Session>(options_.session);
     const bool audio = options_.audio;
-    sim_->onAppStarted = [audio](platform::App& app) {
+    session_->onAppStarted = [audio](platform::App& app) {
+        ConnectLateContent(app.assets());
         if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
     };
-    sim_->afterFrame = [this](platform::App&) { AfterFrame(); };
-    if (int code = sim::ExitCodeOf([&] {
-            sim_->Start();
+    session_->afterFrame = [this](platform::App&) { AfterFrame(); };
+    if (int code = session::ExitCodeOf([&] {
+            session_->Start();
             return 0;
         }))
         return code;
@@ -297,22 +317,29 @@ int WindowGame::Open() {
     return 0;
 }
 
-void WindowGame::RunCommand(const WindowCommand& c) {
-    if (c.name == "screenshot") {
-        std::string error;
-        if (!SaveScreenshot(c.args[0], error)) throw sim::ScriptError{c.line, "screenshot: " + error};
-        return;
-    }
+session::CommandTable WindowGame::Commands() {
+    session::CommandTable table = session::SessionCommands();
+    table.Add("screenshot", 1, 1, [this](const session::Command& c) -> session::Action {
+        return [this, file = c.args[0], line = c.line](session::Session&) {
+            std::string error;
+            if (!SaveScreenshot(file, error)) throw session::ScriptError{line, "screenshot: " + error};
+        };
+    });
     // click PATH: a press and release at the middle of that control, through the same path as the mouse.
-    std::string why;
-    const std::optional<platform::Vector2> at = ControlCentre(c.args[0], why);
-    if (!at) throw sim::ScriptError{c.line, "click: " + why};
-    OnPointer({platform::PointerEvent::Kind::Down, *at});
-    OnPointer({platform::PointerEvent::Kind::Up, *at});
+    table.Add("click", 1, 1, [this](const session::Command& c) -> session::Action {
+        return [this, path = c.args[0], line = c.line](session::Session&) {
+            std::string why;
+            const std::optional<platform::Vector2> at = ControlCentre(path, why);
+            if (!at) throw session::ScriptError{line, "click: " + why};
+            OnPointer({platform::PointerEvent::Kind::Down, *at});
+            OnPointer({platform::PointerEvent::Kind::Up, *at});
+        };
+    });
+    return table;
 }
 
 std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& path, std::string& why) {
-    platform::App* app = sim_ ? sim_->app() : nullptr;
+    platform::App* app = session_ ? session_->appOrNull() : nullptr;
     platform::GameObject* target = app ? app->world().Find(path) : nullptr;
     if (!target) {
         why = "there is no object '" + path + "'";
@@ -336,17 +363,8 @@ std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& pa
 int WindowGame::RunScript() {
     renderEachFrame_ = true;
     nextTick_ = window_.Time();
-    size_t w = 0;
-    auto runWindowCommandsBefore = [&](int line) {
-        while (w < windowCommands_.size() && windowCommands_[w].line < line) RunCommand(windowCommands_[w++]);
-    };
-    for (const sim::Command& c : simCommands_) {
-        runWindowCommandsBefore(c.line);
-        sim_->Execute(c);
-    }
-    runWindowCommandsBefore(INT32_MAX);
-    if (options_.frames)
-        for (long long i = 0; i < *options_.frames; ++i) sim_->StepFrame();
+    session_->Run(script_);
+    if (options_.frames) session_->StepFrames(*options_.frames);
     renderEachFrame_ = false;
     return 0;
 }
@@ -362,7 +380,7 @@ bool WindowGame::PlayPass() {
         pending_ += elapsed;
         int steps = 0;
         while (pending_ >= kStep && steps < 5) {
-            sim_->StepFrame();
+            session_->StepFrame();
             pending_ -= kStep;
             ++steps;
         }
@@ -377,7 +395,7 @@ bool WindowGame::PlayPass() {
 }
 
 int WindowGame::RunScripted() {
-    const bool scripted = !options_.sim.script.empty() || options_.frames || !options_.screenshot.empty();
+    const bool scripted = !options_.script.empty() || options_.frames || !options_.screenshot.empty();
     if (!scripted) return kPlayOn;
     try {
         RunScript();
@@ -400,13 +418,14 @@ int WindowGame::Run(std::shared_ptr<WindowGame> game) {
 #ifdef __EMSCRIPTEN__
     pageGame = game.get();  // the loop keeps the game for the page's whole life
 #endif
-    const int code = sim::ExitCodeOf([&] { return game->RunScripted(); });
+    const int code = session::ExitCodeOf([&] { return game->RunScripted(); });
     std::cout.flush();
     if (code != kPlayOn) {
         game->PrintFrameTimes();
         return code;
     }
     game->lastPass_ = game->window_.Time();
+    game->playing_ = true;
     if (RunFrameLoop([game] { return game->PlayPass(); })) game->PrintFrameTimes();
     std::cout.flush();
     return 0;
@@ -431,5 +450,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* torvane_control_centre(const char* p
     else
         std::cerr << "torvane: " << why << '\n';
     return answer.c_str();
+}
+
+// The browser kill test's hook (bench/robust/browser_kills.mjs): a save committed from the page between frames,
+// as the game commits one; it is kept once the page reports it (Module.savesKept).
+extern "C" EMSCRIPTEN_KEEPALIVE int torvane_save_int(const char* key, int value) {
+    platform::App* app = platform::App::CurrentOrNull();
+    return app && app->store().SaveInt(key, value) ? 1 : 0;
 }
 #endif

@@ -1,5 +1,5 @@
-// The game in a window: the simulator's runner boots and steps the app, the renderer draws it, and the
-// window's pointer and keys become the game's swipes and button presses. Also runs scripted sessions.
+// The game in a window: a session boots and steps the app, the renderer draws it, and the window's pointer and
+// keys become the game's swipes and button presses. Also runs scripted sessions.
 #pragma once
 
 #include <chrono>
@@ -11,15 +11,17 @@
 #include <vector>
 
 #include "FrameTimes.h"
-#include "Simulator.h"
+#include "Session.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ResolutionScale.h"
 #include "platform/render/Window.h"
 
 namespace torvane_window {
 
 struct WindowGameOptions {
-    sim::SimOptions sim;              // script, save store, seed, content folder
+    session::SessionOptions session;  // save store, seed, content folder, traces
+    std::string script;               // a script file to play first, "-" for standard input; empty: none
     std::string screenshot;           // PNG written at the end of a scripted or counted run
     std::optional<long long> frames;  // frames stepped after the script; the run then ends
     bool realtime = false;            // scripted frames at 60 per second instead of as fast as possible
@@ -27,6 +29,10 @@ struct WindowGameOptions {
     int width = 1280, height = 720;   // window size
     int msaa = platform::RendererOptions::kAutoSamples;  // samples per pixel; by default as the renderer sees fit
     bool vsync = true;
+    // The 3D scene's share of the framebuffer's resolution along each side, 0.25 to 1; kAdaptScene chooses it
+    // from the frame times while the game is played (ResolutionScale), from 1 down to 0.5.
+    static constexpr float kAdaptScene = 0;
+    float sceneScale = 1;
     bool timePasses = false;  // the renderer records each pass's time (benchmarks)
     bool timing = false;      // print the start-up time and, at the end, the frame times to stderr
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
@@ -53,7 +59,7 @@ public:
     void Present();                                                  // draws the current state and shows it
     double FirstFrameSeconds() const { return firstFrameSeconds_; }  // process start to the first frame shown
     const FrameTimes& frameTimes() const { return frameTimes_; }     // intervals between the frames shown
-    sim::Simulator& simulator() { return *sim_; }
+    session::Session& session() { return *session_; }
     platform::Renderer& renderer() { return renderer_; }
     platform::Window& window() { return window_; }
     void SetRenderEachFrame(bool on) { renderEachFrame_ = on; }  // draw after every scripted frame step
@@ -62,24 +68,20 @@ public:
     std::optional<platform::Vector2> ControlCentre(const std::string& path, std::string& why);
 
 private:
-    struct WindowCommand {
-        int line;
-        std::string name;
-        std::vector<std::string> args;
-    };
     struct WindowClosed {};
 
     int RunScripted();  // the exit code when the run ends with the script, kPlayOn when the game plays on
     int RunScript();
-    void RunCommand(const WindowCommand& c);
+    session::CommandTable Commands();  // the session's commands and the window's own: click, screenshot
     bool PlayPass();  // one pass of the interactive loop: events, the due fixed steps, a picture; false at the end
     void PrintFrameTimes() const;  // with --timing, the frames' intervals at the end of the run
     void AfterFrame();
     void OnPointer(const platform::PointerEvent& e);
     void OnKey(platform::Key key, bool pressed);
     void OnFocus(bool focused);
-    bool Draw();  // draws the current state without showing it; false before the app exists
-    void Show();  // shows the frame drawn
+    bool Draw();                           // draws the current state without showing it; false before the app exists
+    void Show();                           // shows the frame drawn
+    void AdaptScene(double frameSeconds);  // while played with kAdaptScene: the scene's scale follows the frames
     void SetPaused(bool paused);
     void Queue(platform::SwipeDirection d);
     platform::Vector2Int SyncScreen(platform::App& app);  // the canvas follows the framebuffer's size
@@ -89,14 +91,13 @@ private:
     WindowGameOptions options_;
     platform::Window window_;
     platform::Renderer renderer_;
-    std::unique_ptr<sim::Simulator> sim_;
+    std::unique_ptr<session::Session> session_;
     platform::ArrowChords chords_;
     std::vector<platform::CanvasElement> layout_;
-    std::string scriptText_;
-    std::vector<sim::Command> simCommands_;
-    std::vector<WindowCommand> windowCommands_;
+    std::vector<session::ScriptStep> script_;
     platform::Vector2 pressAt_{};
     bool pressed_ = false;
+    bool strokeLong_ = false;  // the stroke being made has covered a swipe's distance
     bool paused_ = false;
     bool pausedByFocus_ = false;
     bool renderEachFrame_ = false;
@@ -107,6 +108,8 @@ private:
     double firstFrameSeconds_ = 0;
     double lastShown_ = -1;  // window time of the last frame shown
     FrameTimes frameTimes_;
+    bool playing_ = false;  // the interactive loop runs (frames are paced by the display, not a script)
+    platform::ResolutionScale sceneScale_;
 };
 
 }  // namespace torvane_window

@@ -1,11 +1,12 @@
 // torvane: the game in a window, with the mouse (or a touch screen) and the keyboard.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "CommandLine.h"
+#include "SessionOptions.h"
 #include "WindowGame.h"
 #include "platform/app/ProgramMain.h"
 #include "platform/core/Log.h"
@@ -42,11 +43,12 @@ static int Main(int argc, char** argv) {
     torvane_window::WindowGameOptions options;  // its clock starts here: the start-up time counts from main
     auto parser = cli::MakeApp("torvane", "torvane [options]", kDescription, kFooter);
     CLI::App& app = *parser;
-    sim::AddSharedOptions(app, options.sim,
-                          "the save store file, created when missing (default: the player's save, "
-                          "$XDG_DATA_HOME/torvane/save.db or TORVANE_SAVE; scripted runs with --script, --frames or "
-                          "--screenshot use a fresh in-memory store unless given --save)");
-    sim::AddTraceOption(app, options.sim, {"sfx", "fx", "anim", "tap"})
+    session::AddSharedOptions(
+        app, options.script, options.session,
+        "the save store file, created when missing (default: the player's save, "
+        "$XDG_DATA_HOME/torvane/save.db or TORVANE_SAVE; scripted runs with --script, --frames or "
+        "--screenshot use a fresh in-memory store unless given --save)");
+    session::AddTraceOption(app, options.session, {"sfx", "fx", "anim", "tap"})
         ->description(
             "also print these kinds of line, comma-separated: sfx, fx and anim as torvane-sim does, and tap "
             "(`tap: PATH` for each control a tap or click presses)");
@@ -81,6 +83,28 @@ static int Main(int argc, char** argv) {
                    "renderer such as Mesa's llvmpipe)")
         ->type_name("N")
         ->check(cli::WholeNumber(0, 16));
+#ifdef __EMSCRIPTEN__
+    options.sceneScale = torvane_window::WindowGameOptions::kAdaptScene;  // a phone's page adapts by default
+#endif
+    app.add_option_function<std::string>(
+           "--scene-scale",
+           [&options](const std::string& text) {
+               options.sceneScale = text == "auto" ? torvane_window::WindowGameOptions::kAdaptScene : std::stof(text);
+           },
+           "the 3D scene's resolution as a share of the window's along each side, 0.25 to 1, or auto: from 1 "
+           "down to 0.5 as the frame times need, aiming at 60 frames a second (default 1 on the desktop, auto "
+           "in a browser); the UI keeps the full resolution")
+        ->type_name("S|auto")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (text == "auto") return {};
+                char* end = nullptr;
+                const double v = std::strtod(text.c_str(), &end);
+                return end && *end == 0 && !text.empty() && v >= 0.25 && v <= 1
+                           ? std::string()
+                           : "needs auto or a number from 0.25 to 1, found '" + text + "'";
+            },
+            "", "SceneScale"));
     app.add_flag_callback(
         "--no-vsync", [&options] { options.vsync = false; }, "do not wait for the display's refresh");
     app.add_flag_callback(
@@ -91,15 +115,15 @@ static int Main(int argc, char** argv) {
     if (auto exit = cli::Parse(app, argc, argv)) return *exit;
 
     // Players keep their progress between sessions; scripted runs start from the authored values every time.
-    const bool scripted = !options.sim.script.empty() || options.frames || !options.screenshot.empty();
-    if (!options.sim.savePath && !scripted) options.sim.savePath = platform::SaveStore::DefaultPath().string();
+    const bool scripted = !options.script.empty() || options.frames || !options.screenshot.empty();
+    if (!options.session.savePath && !scripted) options.session.savePath = platform::SaveStore::DefaultPath().string();
     // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old;
     // the file is touched only once the game runs (a display found, the content loaded, the save open).
     std::optional<platform::LogFile> logFile;
     if (!scripted) {
         logFile.emplace();
         const std::filesystem::path log =
-            std::filesystem::absolute(*options.sim.savePath).parent_path() / "torvane.log";
+            std::filesystem::absolute(*options.session.savePath).parent_path() / "torvane.log";
         options.onRunning = [&logFile, log] { logFile->Open(log); };
     }
     std::ios::sync_with_stdio(false);

@@ -36,7 +36,7 @@ torvane_window::WindowGameOptions BenchOptions(int width, int height) {
     o.vsync = false;  // measure the machine, not the display's refresh
     o.width = width;
     o.height = height;
-    if (const char* content = std::getenv("TORVANE_BENCH_CONTENT"); content && *content) o.sim.contentDir = content;
+    if (const char* content = std::getenv("TORVANE_BENCH_CONTENT"); content && *content) o.session.contentDir = content;
     return o;
 }
 
@@ -69,15 +69,15 @@ bool Press(platform::World& world, const char* path) {
 int MatchAt(int width, int height, int frames) {
     torvane_window::WindowGame game(BenchOptions(width, height));
     if (int code = game.Open()) return code;
-    platform::World& world = game.simulator().app()->world();
+    platform::World& world = game.session().app().world();
     // The tutorial opens a moment after the start; closed, as a player does, so it does not cover the match.
-    for (int i = 0; i < 180 && !Press(world, "Canvas/Tutorial/Close"); ++i) game.simulator().StepFrame();
+    for (int i = 0; i < 180 && !Press(world, "Canvas/Tutorial/Close"); ++i) game.session().StepFrame();
     if (!Press(world, "Canvas/Menu/StartButton")) {
         std::cerr << "torvane_window_bench: the menu has no start control\n";
         return 1;
     }
     auto bot = sim::MakeBot("basic", 1);
-    for (int i = 0; i < 30; ++i) game.simulator().StepFrame();  // the match gets going
+    for (int i = 0; i < 30; ++i) game.session().StepFrame();  // the match gets going
     game.Present();
     torvane_window::FrameTimes frameTimes, drawTimes;
     double passMs[static_cast<int>(platform::RenderPass::Count)] = {};
@@ -88,7 +88,7 @@ int MatchAt(int width, int height, int frames) {
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
         bot->Tick();
-        game.simulator().StepFrame();
+        game.session().StepFrame();
         const auto t1 = Clock::now();
         game.Present();
         const auto t2 = Clock::now();

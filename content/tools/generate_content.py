@@ -58,12 +58,32 @@ WEAPONS = [  # (name, blade colour, hilt colour, blade length)
     ("Runeblade", "#6FC3DF", "#2A2A5A", 1.0),
     ("Greatsword", "#8C8C96", "#4A3B2A", 1.1),
 ]
-LEVELS = [  # (name, floor colour, scenery colour)
-    ("Courtyard", "#9C8F7A", "#6E6455"),
-    ("Forest", "#4F6B3A", "#2F4A24"),
-    ("Desert", "#D9C08C", "#B08D57"),
-    ("Snowfield", "#E8EEF2", "#9FB3C2"),
-    ("Volcano", "#3A2A26", "#B8441E"),
+# The levels' arenas (content/models/arenas, made by make_arenas.py) and the sky and sun each is seen under.
+# Levels 6 to 8 fight again in the first three arenas at another time of day: the same models tinted, under a
+# sky of their own. Sun and ambient colours are linear light, the sky's display colours.
+def sky(zenith, horizon, ground_far, sun, sun_colour, sky_ambient, ground_ambient, fog=(14, 45)):
+    return {"zenith": zenith, "horizon": horizon, "groundFar": ground_far, "sunDirection": list(sun),
+            "sunColor": list(sun_colour), "skyAmbient": list(sky_ambient), "groundAmbient": list(ground_ambient),
+            "fogStart": fog[0], "fogEnd": fog[1]}
+
+
+LEVELS = [  # (name, arena, tint, sky)
+    ("Courtyard", 0, None, sky("#3F7FC0", "#CFE0EA", "#9C907C", (-0.55, -1.0, 0.45), (1.0, 0.95, 0.88),
+                               (0.36, 0.42, 0.50), (0.26, 0.23, 0.19))),
+    ("Forest", 1, None, sky("#4F8FB0", "#D2E2D0", "#4F6E3E", (-0.35, -1.0, 0.6), (0.98, 0.96, 0.82),
+                            (0.34, 0.42, 0.40), (0.18, 0.22, 0.14), fog=(12, 40))),
+    ("Desert", 2, None, sky("#3D86C8", "#EBDDB8", "#D2B47E", (-0.7, -1.0, 0.2), (1.1, 1.0, 0.84),
+                            (0.40, 0.42, 0.48), (0.34, 0.28, 0.20), fog=(16, 48))),
+    ("Snowfield", 3, None, sky("#6F8FB2", "#DCE4EC", "#E4EAF0", (-0.8, -0.55, 0.5), (0.95, 0.92, 0.9),
+                               (0.42, 0.46, 0.56), (0.36, 0.38, 0.42), fog=(10, 38))),
+    ("Hall", 4, None, sky("#2A2550", "#E08A5A", "#4A3A38", (-0.9, -0.5, -0.3), (1.0, 0.62, 0.34),
+                          (0.26, 0.22, 0.34), (0.26, 0.16, 0.12), fog=(12, 40))),
+    ("Courtyard at sunset", 0, "#FFE0C8", sky("#4A4A8A", "#F0A070", "#7A6050", (-0.95, -0.35, 0.1),
+                                               (1.05, 0.66, 0.40), (0.30, 0.28, 0.40), (0.28, 0.18, 0.14))),
+    ("Forest at dawn", 1, "#E8E4FF", sky("#7A8CC0", "#F2C8B0", "#5A6A4E", (0.2, -0.45, 0.9), (1.0, 0.8, 0.7),
+                                         (0.36, 0.38, 0.48), (0.20, 0.20, 0.18), fog=(8, 32))),
+    ("Desert at night", 2, "#B8C8F0", sky("#0E1838", "#3A4A78", "#2A2E40", (0.4, -1.0, 0.3), (0.50, 0.58, 0.80),
+                                          (0.22, 0.26, 0.40), (0.12, 0.12, 0.16), fog=(12, 40))),
 ]
 
 # --- the fighters: the skeleton's bones with their colliders, the modelled mesh on the root ---------------------
@@ -143,18 +163,21 @@ def weapon(name, model, length, with_weapon):
     return {"object": {"name": name, "components": components}}
 
 
-def level(name, floor, scenery):
-    # The floor only receives shadows: nothing stands under it, and as a caster it would fill the whole shadow map.
-    floor_shape = shape("Box", [12, 0.1, 12], floor)
-    floor_shape["fields"]["castShadow"] = False
-    children = [{"name": "Floor", "position": [0, -0.05, 0.75],
-                 "components": [floor_shape,
-                                {"type": "BoxCollider", "fields": {"size": [12, 0.1, 12]}}]}]
-    for i in range(8):
-        a = i / 8 * 2 * math.pi
-        children.append({"name": f"Pillar{i}", "position": [round(5 * math.cos(a), 3), 1.2, round(0.85 + 5 * math.sin(a), 3)],
-                         "components": [shape("Cylinder", [0.5, 2.4, 0], scenery)]})
-    return {"object": {"name": name, "children": children}}
+def level(name, arena, tint, look):
+    """An arena: its ground, which only receives shadows (as a caster it would fill the whole shadow map), and
+    its props, which cast them; the floor's collider, which the falling body lands on, is the only one: the
+    props stand at the edges, out of reach of the fight."""
+    def model(part, cast):
+        fields = {"mesh": f"models/arenas/Arena_{arena}_{part}.glb", "castShadow": cast}
+        if tint:
+            fields["tint"] = tint
+        return {"type": "MeshRenderer", "fields": fields}
+    return {"object": {"name": name, "components": [{"type": "SkyLight", "fields": look}], "children": [
+        {"name": "Ground", "components": [model("Ground", False)]},
+        {"name": "Props", "components": [model("Props", True)]},
+        {"name": "Floor", "position": [0, -0.05, 0.75],
+         "components": [{"type": "BoxCollider", "fields": {"size": [12, 0.1, 12]}}]},
+    ]}}
 
 
 def write_templates():
@@ -168,8 +191,8 @@ def write_templates():
     for i, (name, _, _, length) in enumerate(WEAPONS):
         write(f"templates/weapons/Weapon_{i}.json", weapon(f"Weapon_{i}_{name}", f"Weapon_{i}", length, True))
         write(f"templates/shop/Preview_Weapon_{i}.json", weapon(f"Preview_Weapon_{i}", f"Weapon_{i}", length, False))
-    for i, (name, floor, scenery) in enumerate(LEVELS):
-        write(f"templates/levels/Level_{i}.json", level(f"Level_{i}_{name}", floor, scenery))
+    for i, (name, arena, tint, look) in enumerate(LEVELS):
+        write(f"templates/levels/Level_{i}.json", level(f"Level_{i}_{name.replace(' ', '_')}", arena, tint, look))
     write_sprites()
     write_shop_entry()
     write_animation()
@@ -233,6 +256,23 @@ def effect(name, colour, burst, speed, size, lifetime, children=(), **look):
     if children:
         node["children"] = list(children)
     return node
+
+
+def win_camera(name, position, look_at, shift, depth):
+    """A winner's camera at `position`, looking at `look_at` (set by the game when None). On a wide screen it
+    aims `shift` metres to the winner's right as seen from the camera; upright, `depth` moves its aim along Z,
+    towards the fallen fighter."""
+    to_fight = [-position[0], 0, (animation_content.FIGHT_DISTANCE if look_at is None else 0) - position[2]]
+    length = math.hypot(to_fight[0], to_fight[2])
+    right = [to_fight[2] / length, 0, -to_fight[0] / length]  # the screen's right, seen from the camera
+    wide = [round(right[0] * shift, 3), 0.85, round(right[2] * shift, 3)]
+    upright = [0, -0.3, depth]
+    fields = {"priority": 20, "lookAtOffset": wide, "fieldOfView": 40, "narrowScreenView": 0.7,
+              "narrowScreenLookOffset": [round(u - w, 3) for u, w in zip(upright, wide)]}
+    if look_at:
+        fields["lookAt"] = look_at
+    return {"name": name, "position": position, "active": False,
+            "components": [{"type": "VirtualCamera", "fields": fields}]}
 
 
 def write_match_scene():
@@ -312,14 +352,11 @@ def write_match_scene():
                             {"type": "CameraNoise", "fields": {"amplitude": 0.06, "frequency": 6}}]},
             # The winners' cameras frame the standing fighter from the front, over the fallen one's side. Both
             # stand on the main camera's side of the fight, so the blend to them never passes through a fighter.
-            {"name": "PlayerWin", "position": [2.4, 1.7, 2.8], "active": False,
-             "components": [{"type": "VirtualCamera", "fields": {
-                 "priority": 20, "lookAt": "Fighters/Player", "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
-                 "narrowScreenView": 0.7, "narrowScreenLookOffset": [0, -1.0, 0.45]}}]},
-            {"name": "AgentWin", "position": [2.0, 1.7, -1.1], "active": False,
-             "components": [{"type": "VirtualCamera", "fields": {
-                 "priority": 20, "lookAtOffset": [0, 1.1, 0], "fieldOfView": 40,
-                 "narrowScreenView": 0.7, "narrowScreenLookOffset": [0, -1.0, -0.45]}}]},
+            # On a wide screen they aim to the right of the winner, which puts both fighters left of the game-over
+            # panel at the right side (the fallen player lies left of the opponent, so that camera turns less);
+            # upright they aim below the winner, which lifts both above the card along the bottom.
+            win_camera("PlayerWin", [2.4, 1.7, 2.8], "Fighters/Player", 1.25, 0.45),
+            win_camera("AgentWin", [2.6, 1.9, -1.7], None, 0.45, -0.45),
         ]},
         {"name": "ShopPreview", "position": [0, 0, -6], "rotation": [0, 200, 0]},
         ui_content.canvas(),

@@ -98,10 +98,18 @@ def vibrating_phone(x, y):
     return phone or shakes
 
 
+def music_note(x, y):
+    """Two beamed quavers: round heads, stems, the beam slanting up to the right."""
+    heads = any(((x - cx) / 15) ** 2 + ((y - cy) / 11) ** 2 <= 1 for cx, cy in ((34, 96), (88, 86)))
+    stems = (45 <= x <= 53 and 32 <= y <= 96) or (99 <= x <= 107 and 22 <= y <= 86)
+    beam = polygon(x, y, [(45, 30), (107, 16), (107, 34), (45, 48)])
+    return heads or stems or beam
+
+
 def main():
     out = os.path.join(ROOT, "sprites", "icons")
     os.makedirs(out, exist_ok=True)
-    for name, shape in (("speaker", speaker), ("vibrate", vibrating_phone)):
+    for name, shape in (("speaker", speaker), ("vibrate", vibrating_phone), ("music", music_note)):
         write_png(os.path.join(out, name + ".png"), SIZE, render(shape))
 
 

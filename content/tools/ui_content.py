@@ -27,6 +27,9 @@ REACHED = "#FFD54A"
 
 BAR_TOP = 100     # units the top bar takes from the top of the screen
 SIDE = 20         # margin at the screen's sides
+# The least height (and width) of a control. A phone 390 CSS px across shows 720 units on its shorter side, so
+# a finger's 44 px are 81 units; every button keeps to 88 or more in both orientations.
+TAP = 88
 
 
 def sprites():
@@ -49,7 +52,9 @@ def sprites():
         # Pictures made by make_icons.py; the glyph is what shows where pictures are not drawn.
         "ui_sound": {"color": "#FFFFFF", "shape": "icon", "glyph": "S", "image": "sprites/icons/speaker.png"},
         "ui_vibrate": {"color": "#FFFFFF", "shape": "icon", "glyph": "V", "image": "sprites/icons/vibrate.png"},
+        "ui_music": {"color": "#FFFFFF", "shape": "icon", "glyph": "M", "image": "sprites/icons/music.png"},
         "ui_tutorial": {"color": "#FFFFFF", "shape": "icon", "glyph": "?"},
+        "ui_glint": {"color": "#FFFFFF", "shape": "icon", "glyph": "\u2605"},
     }
 
 
@@ -177,10 +182,13 @@ def fighter_fields(panel, slot):
 
 
 def upgrade_button(name, pos, caption, operation, price, anchor, tall):
-    return ui(name, pos, (220, 110), [img("ui_button_alt"), button(("GameManager", operation, None))], [
-        ui("Label", (0, 25), (220, 40), [txt(caption, 28)]),
-        ui(f"{price}Price", (0, -22), (200, 40), [], [ui("Text", (0, 0), (200, 40), [txt("", 26)])]),
-        ui(f"{price}WatchAD", (0, -22), (200, 40), [img("btn_icon_ad")], [ui("Text", (0, 0), (200, 40), [txt("WATCH AD", 22)])],
+    """The caption, the figure it buys (now and after the purchase) and the price, or the advertisement marker
+    when the coins fall short."""
+    return ui(name, pos, (240, 130), [img("ui_button_alt"), button(("GameManager", operation, None))], [
+        ui("Label", (0, 40), (240, 36), [txt(caption, 26)]),
+        ui("Figure", (0, 6), (230, 32), [txt("", 24, color="#E8FFE8", one_line=True)]),
+        ui(f"{price}Price", (0, -34), (210, 40), [], [ui("Text", (0, 0), (210, 40), [txt("", 26)])]),
+        ui(f"{price}WatchAD", (0, -34), (210, 40), [img("btn_icon_ad")], [ui("Text", (0, 0), (210, 40), [txt("WATCH AD", 22)])],
            active=False),
     ], anchor=anchor, tall=tall)
 
@@ -192,8 +200,9 @@ def heading(name, pos, text, anchor, tall=None):
 # --- the shop entry ----------------------------------------------------------------------------------------
 
 def shop_entry():
-    """One entry of a shop row: its frame, icon, lock graphics and, drawn last so that it reads on the lock's
-    shade, its unlock condition."""
+    """One entry of a shop row: its frame, icon and lock graphics. The unlock condition is written inside the
+    claim lock, the last drawn, so it reads on the lock's shade and hides with the lock once the entry is
+    claimed: a claimed entry shows its icon and the selection colour only."""
     def part(name, pos, size, components):
         return ui(name, pos, size, components)
     return {"object": {
@@ -202,7 +211,7 @@ def shop_entry():
             {"type": "RectTransform", "fields": {"size": [140, 160]}},
             {"type": "Image", "fields": {"sprite": "ui_panel"}},
             {"type": "ShopItem", "fields": {
-                "iconImg": "Icon", "itemLockGraphics": ["LockUnlock", "LockClaim"], "textState": "State",
+                "iconImg": "Icon", "itemLockGraphics": ["LockUnlock", "LockClaim"], "textState": "LockClaim/State",
                 "selectedColor": REACHED, "deselectedColor": "#FFFFFF",
                 "selectImgIndicators": ["Frame"]}},
             {"type": "Button", "fields": {"onClick": [{"target": ".", "operation": "Select"}]}},
@@ -210,9 +219,9 @@ def shop_entry():
         "children": [
             part("Frame", (0, 0), (148, 168), [img("ui_panel", "#FFFFFF")]),
             part("Icon", (0, 14), (100, 100), [img()]),
-            part("LockClaim", (0, 0), (140, 160), [img("ui_lock", "#00000060")]),
             part("LockUnlock", (0, 0), (140, 160), [img("ui_lock")]),
-            part("State", (0, -60), (140, 30), [txt("", 24)]),
+            ui("LockClaim", (0, 0), (140, 160), [img("ui_lock", "#00000060")], [
+                ui("State", (0, -60), (140, 30), [txt("", 24)])]),
         ]}}
 
 
@@ -233,18 +242,20 @@ def menu():
     """Landscape: the upgrades and the shop down the left, the fight and the settings on the right, the
     fighters free between them. Portrait: the controls stacked at the bottom."""
     return stretch("Menu", children=[
-        ui("Title", (0, -190), (800, 90), [txt("TORVANE", 72)], anchor=TOP, tall=portrait(pos=(0, -230))),
-        upgrade_button("HealthUpgrade", (SIDE + 170, 330), "HEALTH", "UpgradeHealth", "Health", BOTTOM_LEFT,
-                       portrait(anchor=BOTTOM, pos=(-120, 190))),
-        upgrade_button("PowerUpgrade", (SIDE + 170, 200), "POWER", "UprgradePower", "Power", BOTTOM_LEFT,
-                       portrait(anchor=BOTTOM, pos=(120, 190))),
-        label_button("ShopButton", (SIDE + 170, 70), (220, 80), "SHOP", nav("OpenShop"), anchor=BOTTOM_LEFT,
-                     tall=portrait(anchor=BOTTOM, pos=(-120, 70))),
-        label_button("SettingsButton", (-SIDE - 170, 70), (220, 80), "SETTINGS", nav("OpenSettings"),
-                     anchor=BOTTOM_RIGHT, tall=portrait(anchor=BOTTOM, pos=(120, 70))),
-        label_button("StartButton", (-SIDE - 170, 200), (320, 110), "FIGHT!", ("GameManager", "StartGame", None),
+        # The title keeps clear of the fighters: over the left column in landscape, under the top bar upright.
+        ui("Title", (SIDE + 170, -160), (360, 80), [txt("TORVANE", 64)], anchor=TOP_LEFT,
+           tall=portrait(anchor=TOP, pos=(0, -150))),
+        upgrade_button("HealthUpgrade", (SIDE + 170, 345), "HEALTH", "UpgradeHealth", "Health", BOTTOM_LEFT,
+                       portrait(anchor=BOTTOM, pos=(-128, 196))),
+        upgrade_button("PowerUpgrade", (SIDE + 170, 205), "POWER", "UprgradePower", "Power", BOTTOM_LEFT,
+                       portrait(anchor=BOTTOM, pos=(128, 196))),
+        label_button("ShopButton", (SIDE + 170, 70), (240, TAP), "SHOP", nav("OpenShop"), anchor=BOTTOM_LEFT,
+                     tall=portrait(anchor=BOTTOM, pos=(-128, 70))),
+        label_button("SettingsButton", (-SIDE - 170, 70), (240, TAP), "SETTINGS", nav("OpenSettings"),
+                     anchor=BOTTOM_RIGHT, tall=portrait(anchor=BOTTOM, pos=(128, 70))),
+        label_button("StartButton", (-SIDE - 170, 205), (320, 110), "FIGHT!", ("GameManager", "StartGame", None),
                      nav("StartMatch"), anchor=BOTTOM_RIGHT, font=40,
-                     tall=portrait(anchor=BOTTOM, pos=(0, 325), size=(460, 110))),
+                     tall=portrait(anchor=BOTTOM, pos=(0, 340), size=(496, 110))),
     ])
 
 
@@ -254,6 +265,8 @@ def hud():
         fighter_panel("AgentPanel", TOP_RIGHT, -SIDE),
         ui("Arrow", (0, -220), (120, 120), [img("ui_arrow")], tall=portrait(pos=(0, -420))),
         ui("Evasion", (0, 120), (500, 80), [txt("EVADED!", 56, color="#7FE0FF")], tall=portrait(pos=(0, 240))),
+        # The window pauses on a tap here (a phone has no Esc key): the button binds nothing of the game's own.
+        label_button("PauseButton", (-SIDE - 50, 60), (96, 96), "II", anchor=BOTTOM_RIGHT, font=44, sprite="ui_panel"),
     ], active=False)
 
 
@@ -285,23 +298,24 @@ def shop():
         ui("PreviewArea", (-170, -20), (300, 470), [], [
             stretch("Preview", tall=portrait(anchor=CENTRE, pos=(0, 0), size=(420, 540)))], anchor=RIGHT,
            tall=portrait(anchor=BOTTOM, anchor_max=TOP, pivot=(0.5, 0), pos=(0, 525), size=(420, -(525 + 90)))),
-        ui("Message", (0, 108), (700, 40), [txt("", 28, color="#FFD54A"), {"type": "Toast"}], anchor=BOTTOM),
-        label_button("Back", (0, 48), (200, 70), "BACK", nav("CloseShop"), anchor=BOTTOM),
+        ui("Message", (0, 122), (700, 40), [txt("", 28, color="#FFD54A"), {"type": "Toast"}], anchor=BOTTOM),
+        label_button("Back", (0, 52), (200, TAP), "BACK", nav("CloseShop"), anchor=BOTTOM),
     ], active=False, inset=(SIDE, BAR_TOP + 10, SIDE, 12))
 
 
 def toggle(name, y, caption, operation, icon):
-    return ui(name, (0, y), (420, 80), [img("ui_toggle"), button(("GameManager", operation, None))], [
+    return ui(name, (0, y), (420, TAP), [img("ui_toggle"), button(("GameManager", operation, None))], [
         ui("Icon", (-160, 0), (56, 56), [img(icon)]),
         ui("Text", (30, 0), (320, 60), [txt(caption, 32)])])
 
 
 def settings():
-    return ui("Settings", (0, 0), (600, 420), [img("ui_panel")], [
-        ui("Title", (0, 160), (500, 60), [txt("SETTINGS", 48)]),
-        toggle("Sfx", 60, "SFX: ON", "SetSfxSettings", "ui_sound"),
-        toggle("Vibrate", -40, "VIBRATE: ON", "SetVibrateSettings", "ui_vibrate"),
-        label_button("Back", (0, -150), (200, 70), "BACK", nav("CloseSettings")),
+    return ui("Settings", (0, -20), (600, 560), [img("ui_panel")], [
+        ui("Title", (0, 228), (500, 60), [txt("SETTINGS", 48)]),
+        toggle("Sfx", 122, "SFX: ON", "SetSfxSettings", "ui_sound"),
+        toggle("Vibrate", 22, "VIBRATE: ON", "SetVibrateSettings", "ui_vibrate"),
+        toggle("Music", -78, "MUSIC: ON", "SetMusicSettings", "ui_music"),
+        label_button("Back", (0, -205), (200, TAP), "BACK", nav("CloseSettings")),
     ], active=False)
 
 
@@ -311,57 +325,80 @@ def tutorial_dim():
 
 
 def tutorial():
-    return ui("Tutorial", (0, 0), (800, 460), [img("ui_panel")], [
-        ui("Title", (0, 170), (700, 60), [txt("HOW TO FIGHT", 44)]),
-        ui("Body", (0, 20), (720, 220), [txt("Swipe in any direction to attack.\nSwipe LEFT to dodge the enemy's strike.", 30)],
-           tall=portrait(size=(600, 240))),
-        label_button("Close", (0, -170), (220, 70), "GOT IT", nav("CloseTutorial")),
-    ], active=False, tall=portrait(size=(680, 500)))
+    """The keys, then the cue that tells when to dodge: the glint that runs along the opponent's blade as it
+    turns live, drawn here as the star the match draws."""
+    return ui("Tutorial", (0, 0), (800, 520), [img("ui_panel")], [
+        ui("Title", (0, 200), (700, 60), [txt("HOW TO FIGHT", 44)]),
+        ui("Body", (0, 85), (720, 120), [txt("Swipe in any direction to attack.\nSwipe LEFT to dodge the enemy's strike.", 30)],
+           tall=portrait(size=(600, 150))),
+        ui("CueGlint", (-330, -45), (64, 64), [img("ui_glint", "#FFF2B0")], tall=portrait(pos=(-270, -55))),
+        ui("Cue", (30, -45), (640, 90), [txt("When the enemy's blade flashes, swipe LEFT", 30, color=REACHED)],
+           tall=portrait(pos=(40, -55), size=(480, 110))),
+        label_button("Close", (0, -195), (220, TAP), "GOT IT", nav("CloseTutorial")),
+    ], active=False, tall=portrait(size=(680, 560)))
 
 
 def game_over():
-    """The win and lose screens: a one-line level caption over the phase row, the title, the reward item with
-    its claim control under it, the reward line, and the two controls. It comes in once the fall has read."""
+    """The win and lose panels, compact so the fight stays in view: at the right side in landscape (the
+    winners' cameras keep both fighters left of it), a card along the bottom upright (the cameras keep them
+    above it). From the top: the level caption over the phase row, the title, the reward item with its name,
+    its progress toward the unlock and its claim control, the reward line, and a row of two controls; the row
+    under it is kept free for two more. It comes in once the fall has read."""
+    def both(name, land, tall_pos, size, components=(), children=(), tall_size=None, **more):
+        return ui(name, land, size, components, children, tall=portrait(pos=tall_pos, size=tall_size), **more)
+
+    row1 = -125  # the controls' row; the row under it, at -225, is free for the replays' WATCH and SHARE
+    side = (110, 165)        # a control's centre from the middle, landscape and portrait
+    wide = ((205, TAP), (300, TAP))
+
+    def control(name, left, caption, call, **more):
+        x = -side[0] if left else side[0]
+        xt = -side[1] if left else side[1]
+        return label_button(name, (x, row1), wide[0], caption, call, tall=portrait(pos=(xt, row1), size=wide[1]),
+                            **more)
+    reward = ui("RewardItem", (-165, 60), (110, 110),
+                [{"type": "RewardItemClaimer", "fields": {"button": "Canvas/GameOver/Win/RewardItem/Claim"}}], [
+        ui("Bg", (0, 0), (110, 110), [img(color="#FFFFFF40")]),
+        ui("Fill", (0, 0), (110, 110), [img(filled=True, fill=0)]),
+        ui("UnlockFX", (0, 0), (130, 130), [{"type": "ParticleSystem", "fields": {
+            "emissionRate": 40, "lifetime": 0.8, "startSpeed": 120, "startSize": 12,
+            "color": "#FFE27A", "looping": True, "playOnAwake": True, "spreadAngle": 180}}], active=False),
+        # Beside the icon, left-aligned from one edge: the item's name over its progress.
+        ui("Name", (60, 32), (165, 36), [txt("", 28, "left", one_line=True)], pivot=(0, 0.5),
+           tall=portrait(pos=(80, 32), size=(250, 36))),
+        ui("Progress", (60, -10), (120, 36), [txt("", 28, "left", REACHED)], pivot=(0, 0.5),
+           tall=portrait(pos=(80, -10))),
+        ui("Claim", (305, -20), (170, TAP),
+           [img("btn_icon_ad"), button(("Canvas/GameOver/Win/RewardItem", "Claim", None))],
+           [ui("Text", (0, 0), (170, TAP), [txt("CLAIM", 26)])], tall=portrait(pos=(430, -20), size=(200, TAP))),
+    ], tall=portrait(pos=(-250, 60)))
     win = ui("Win", (0, 0), (0, 0), [], [
-        ui("WinText", (0, 130), (820, 80), [txt("YOU WIN!", 60)], tall=portrait(size=(640, 80))),
-        ui("RewardItem", (0, 10), (160, 160),
-           [{"type": "RewardItemClaimer", "fields": {"button": "Canvas/GameOver/Win/RewardItem/Claim"}}], [
-            ui("Bg", (0, 0), (140, 140), [img(color="#FFFFFF40")]),
-            ui("Fill", (0, 0), (140, 140), [img(filled=True, fill=0)]),
-            ui("UnlockFX", (0, 0), (160, 160), [{"type": "ParticleSystem", "fields": {
-                "emissionRate": 40, "lifetime": 0.8, "startSpeed": 120, "startSize": 12,
-                "color": "#FFE27A", "looping": True, "playOnAwake": True, "spreadAngle": 180}}],
-               active=False),
-            ui("Claim", (0, -110), (170, 48),
-               [img("btn_icon_ad"), button(("Canvas/GameOver/Win/RewardItem", "Claim", None))],
-               [ui("Text", (0, 0), (170, 48), [txt("CLAIM", 24)])]),
-        ]),
-        ui("Coins", (0, -30), (10, 10), [], [
+        both("WinText", (0, 160), (0, 160), (450, 70), [txt("YOU WIN!", 52)], tall_size=(640, 70)),
+        reward,
+        ui("Coins", (0, -40), (10, 10), [], [
             ui(f"Coin{i}", (0, 0), (40, 40), [img("ui_coin"), {"type": "RewardCoinImg", "fields": {
                 "rect": f"Canvas/GameOver/Win/Coins/Coin{i}"}}]) for i in range(8)]),
-        label_button("Next", (160, -252), (260, 80), "NEXT", ("GameManager", "LoadLevel", "Match")),
-        label_button("Collect", (-160, -252), (260, 80), "COLLECT", ("GameManager", "AnimateRewardCoins", None),
-                     sprite="ui_button_alt"),
+        control("Collect", True, "COLLECT", ("GameManager", "AnimateRewardCoins", None), sprite="ui_button_alt"),
+        control("Next", False, "NEXT", ("GameManager", "LoadLevel", "Match")),
     ])
     lose = ui("Lose", (0, 0), (0, 0), [], [
-        ui("LoseText", (0, 130), (820, 80), [txt("DEFEATED", 60)], tall=portrait(size=(640, 80))),
-        label_button("Revive", (-160, -252), (260, 80), "REVIVE", ("GameManager", "OnPlayerRevive", "Match"),
-                     sprite="ui_button_alt"),
-        label_button("Continue", (-160, -252), (260, 80), "CONTINUE", ("GameManager", "LoadLevel", "Match"),
-                     active=False),
-        label_button("Retry", (160, -252), (260, 80), "RETRY", ("GameManager", "LoadLevel", "Match")),
+        both("LoseText", (0, 160), (0, 160), (450, 70), [txt("DEFEATED", 52)], tall_size=(640, 70)),
+        control("Revive", True, "REVIVE", ("GameManager", "OnPlayerRevive", "Match"), sprite="ui_button_alt"),
+        control("Continue", True, "CONTINUE", ("GameManager", "LoadLevel", "Match"), active=False),
+        control("Retry", False, "RETRY", ("GameManager", "LoadLevel", "Match")),
     ])
-    return ui("GameOver", (0, -20), (900, 620), [
+    return ui("GameOver", (-SIDE, -50), (470, 580), [
         img("ui_panel"), {"type": "CanvasGroup"},
         {"type": "PanelEntrance", "fields": {"delay": 0.8, "duration": 0.35, "fromScale": 0.85}}], [
         # "LEVEL" and the number read as one caption, the words meeting at the centre.
-        ui("LevelCaption", (-50, 258), (148, 50), [txt("LEVEL", 34, "right")]),
-        ui("CurLevel", (110, 258), (148, 50), [txt("1", 34, "left")]),
-        phase_row("PhaseRow", (0, 208), spacing=44),
-        ui("CoinsReward", (0, -166), (600, 50), [txt("", 34)]),
+        ui("LevelCaption", (-50, 255), (148, 44), [txt("LEVEL", 32, "right")]),
+        ui("CurLevel", (110, 255), (148, 44), [txt("1", 32, "left")]),
+        phase_row("PhaseRow", (0, 216), spacing=40),
+        ui("CoinsReward", (0, -40), (440, 50), [txt("", 32)], tall=portrait(size=(600, 50))),
         win,
         lose,
-    ], active=False, tall=portrait(size=(680, 640), anchor=BOTTOM, pos=(0, 350)))
+    ], active=False, anchor=RIGHT, pivot=(1, 0.5),
+        tall=portrait(size=(680, 580), anchor=BOTTOM, pivot=(0.5, 0), pos=(0, 16)))
 
 
 def canvas():
@@ -400,6 +437,8 @@ def game_manager_fields():
         "powerPrice": "Canvas/Menu/PowerUpgrade/PowerPrice",
         "powerWatchAD": "Canvas/Menu/PowerUpgrade/PowerWatchAD",
         "powerPriceText": "Canvas/Menu/PowerUpgrade/PowerPrice/Text",
+        "healthFigureText": "Canvas/Menu/HealthUpgrade/Figure",
+        "powerFigureText": "Canvas/Menu/PowerUpgrade/Figure",
         "ArrowImg": "Canvas/HUD/Arrow",
         "shopItemTemplate": "templates/ui/ShopItem.json",
         "skinsContentHolder": "Canvas/Shop/Skins", "weaponsContentHolder": "Canvas/Shop/Weapons",
@@ -414,6 +453,8 @@ def game_manager_fields():
         "rewardItemUnlockedFX": "Canvas/GameOver/Win/RewardItem/UnlockFX",
         "rewardItemClaimbtn": "Canvas/GameOver/Win/RewardItem",
         "rewardItemsView": "Canvas/GameOver/Win/RewardItem",
+        "rewardItemNameText": "Canvas/GameOver/Win/RewardItem/Name",
+        "rewardItemProgressText": "Canvas/GameOver/Win/RewardItem/Progress",
         "rewardCoinAnimEase": "InQuad",
         "rewardCoinsAnimAngles": [20, 45, 70, 110, 135, 160],
         "rewardCoins_Objs": [f"Canvas/GameOver/Win/Coins/Coin{i}" for i in range(8)],
@@ -421,7 +462,8 @@ def game_manager_fields():
         "settingsManager": {
             "onColor": "#FFFFFF", "offColor": TOGGLE_OFF,
             "sfxText": "Canvas/Settings/Sfx/Text", "vibrateText": "Canvas/Settings/Vibrate/Text",
-            "sfxImg": "Canvas/Settings/Sfx/Icon", "vibrateImg": "Canvas/Settings/Vibrate/Icon"},
+            "sfxImg": "Canvas/Settings/Sfx/Icon", "vibrateImg": "Canvas/Settings/Vibrate/Icon",
+            "musicText": "Canvas/Settings/Music/Text", "musicImg": "Canvas/Settings/Music/Icon"},
     }
 
 

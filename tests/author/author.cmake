@@ -1,4 +1,5 @@
-# torvane-author on a copy of the data asset: what it prints, what it writes, and how it refuses bad input.
+# torvane-author on a copy of the data asset: what it prints, what it writes (nothing without --write, neither the
+# asset nor the store; with it, only the fields the command changed), and how it refuses bad input.
 #   cmake -DAUTHOR=torvane-author -DCONTENT=content -DWORK=dir -P author.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -16,26 +17,49 @@ function(run expectedCode)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
 
-# Without --write the asset stays as it was, and the change is printed.
+# Without --write the asset stays as it was and the store is not even made; the changes are printed.
 run(0 RCoins)
-if(NOT out MATCHES "asset /coins: 0 -> 100")
+if(NOT out MATCHES "asset /coins: 0 -> 100" OR NOT out MATCHES "nothing written \\(a dry run\\)")
   message(FATAL_ERROR "RCoins printed:\n${out}")
 endif()
 file(READ "${asset}" now)
 if(NOT now STREQUAL original)
   message(FATAL_ERROR "the asset changed without --write")
 endif()
-
-# Store changes are printed key by key.
-run(0 RWeapon)
-if(NOT out MATCHES "store SelectedWeapon_Key: absent -> 0" OR NOT out MATCHES "store Weapon_3_UnlockType_Key: absent -> Level")
-  message(FATAL_ERROR "RWeapon printed:\n${out}")
+run(0 ResetUpgradableData)
+if(NOT out MATCHES "store PlayerHealth_Key: absent -> 100" OR EXISTS "${WORK}/save.db")
+  message(FATAL_ERROR "ResetUpgradableData without --write wrote the store or printed:\n${out}")
 endif()
 
-# With --write the asset is written back, and a second write of the same content is byte for byte the same.
+# With --write the store is written; a dry run on it then reads it and leaves it as it was.
+run(0 RWeapon --write)
+if(NOT out MATCHES "store SelectedWeapon_Key: absent -> 0" OR NOT out MATCHES "store Weapon_3_UnlockType_Key: absent -> Level"
+   OR NOT out MATCHES "the asset is unchanged")
+  message(FATAL_ERROR "RWeapon printed:\n${out}")
+endif()
+file(SHA256 "${WORK}/save.db" stored)
+run(0 RWeapon)
+if(out MATCHES "(^|\n)store ")
+  message(FATAL_ERROR "a second RWeapon found store changes to make:\n${out}")
+endif()
+run(0 ResetUpgradableData)
+file(SHA256 "${WORK}/save.db" storedAfter)
+if(NOT stored STREQUAL storedAfter)
+  message(FATAL_ERROR "a dry run changed the store")
+endif()
+file(READ "${asset}" now)
+if(NOT now STREQUAL original)
+  message(FATAL_ERROR "a command that changes no field rewrote the asset")
+endif()
+
+# A write changes the fields the command changed and no other line: whole numbers stay whole.
 run(0 T --item weapon 2 --reference "templates/characters/Skin_0.json#Hips/Spine" --write)
-if(NOT out MATCHES "asset /weapons/2/position: \\[0.0,-0.02,0.0\\] -> \\[0.0,0.12,0.0\\]")
+if(NOT out MATCHES "asset /weapons/2/position: \\[0,-0.02,0\\] -> \\[0,0.12,0\\]")
   message(FATAL_ERROR "T printed:\n${out}")
+endif()
+execute_process(COMMAND diff "${CONTENT}/resources.json" "${asset}" OUTPUT_VARIABLE changedLines)
+if(NOT changedLines MATCHES "^[0-9]+c[0-9]+\n< +-0.02,\n---\n> +0.12,\n[0-9]+c[0-9]+\n< +180,\n---\n> +0,\n$")
+  message(FATAL_ERROR "T --write changed more than its two numbers:\n${changedLines}")
 endif()
 file(READ "${asset}" first)
 run(0 RAgents --write)
@@ -52,6 +76,10 @@ endif()
 run(2 SetUnlocked --item skin 9 --write)
 if(NOT err MATCHES "--item skin 9 is outside the 6 skins")
   message(FATAL_ERROR "index outside the list: ${err}")
+endif()
+run(2 T --item weapon 1 --write)
+if(NOT err MATCHES "T needs --reference")
+  message(FATAL_ERROR "T without --reference: ${err}")
 endif()
 file(WRITE "${WORK}/broken.json" "{\"coins\": \"many\"}")
 execute_process(COMMAND "${AUTHOR}" RCoins --asset "${WORK}/broken.json" --save "${WORK}/save.db" --write

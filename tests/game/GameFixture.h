@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "game/GameTypes.h"
@@ -25,6 +26,7 @@ protected:
     void StartApp(std::unique_ptr<platform::SaveStore> store = nullptr) {
         if (!store) store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
         app = std::make_unique<platform::App>(GameOptions(), std::move(store));
+        if (onWorld) onWorld(app->world());
         app->Boot();
     }
     // A cold start that keeps only the store.
@@ -49,6 +51,8 @@ protected:
     std::string Label(const char* field) { return gm().LabelByName(field)->text(); }
 
     std::unique_ptr<platform::App> app;
+    // Runs on each new app's world before it boots: where a test hangs its listeners and trace hooks.
+    std::function<void(platform::World&)> onWorld;
 };
 
 }  // namespace testing_support

@@ -11,3 +11,10 @@ function(torvane_add_scenarios prefix sim)
               -P ${CMAKE_SOURCE_DIR}/tests/scenarios/run_scenario.cmake)
   endforeach()
 endfunction()
+
+# The runner's update mode, which must not accept an output whose claims fail.
+function(torvane_add_scenario_update_test prefix sim)
+  add_test(NAME ${prefix}scenario-runner.update_mode
+    COMMAND ${CMAKE_COMMAND} -DSIM=${sim} -DRUNNER=${CMAKE_SOURCE_DIR}/tests/scenarios/run_scenario.cmake
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/scenario-runner-work -P ${CMAKE_SOURCE_DIR}/tests/scenarios/update_mode.cmake)
+endfunction()

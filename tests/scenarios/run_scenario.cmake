@@ -10,7 +10,8 @@
 # Standard output is compared. When the run exits non-zero its standard error follows, each line prefixed
 # "stderr: ", so error messages are checked too.
 # With TORVANE_UPDATE_SCENARIOS=1 in the environment the output is written to the expected file instead;
-# the exit code is still checked, so a crash never becomes the expected result.
+# the exit code is still checked, so a crash never becomes the expected result, and a run whose script's
+# expect lines fail leaves the expected file as it was: a changed outcome needs a changed claim first.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -106,6 +107,13 @@ endif()
 
 # --- update mode ----------------------------------------------------------------------------------------
 if("$ENV{TORVANE_UPDATE_SCENARIOS}" STREQUAL "1")
+  # A failing expect prints "script:LINE: expected ..., found ..." and ends the run.
+  string(REGEX MATCH "script:[0-9]+: expected [^\n]*" failedExpect "${stderrText}")
+  if(NOT failedExpect STREQUAL "")
+    message(FATAL_ERROR "scenario ${name}: ${EXPECTED} is left as it was, because an expect of the script fails:\n"
+                        "  ${failedExpect}\n"
+                        "Change the claim in ${SCRIPT} if the new outcome is intended.")
+  endif()
   if(actual STREQUAL "")
     file(WRITE "${EXPECTED}" "")
   else()

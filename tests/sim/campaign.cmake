@@ -1,5 +1,6 @@
-# The balance lab end to end: the same seed gives the same CSV files with one worker and with four, the report
-# folder holds the plots and index.html, --compare reads two reports, and bad input is refused with nothing
+# The balance lab end to end: the same seed gives the same CSV files with one worker, with four and as three
+# shards merged, the report folder holds the plots, index.html and economy.html with the run's provenance,
+# --compare reads two reports (and refuses two of different sizes), and bad input is refused with nothing
 # written.
 #   cmake -DSIM=torvane-sim -DCONTENT=content -DWORK=dir -P campaign.cmake
 file(REMOVE_RECURSE "${WORK}")
@@ -20,13 +21,33 @@ if(NOT err MATCHES "campaign: 18 matches of 6 players in [0-9.]+ s .*report in "
   message(FATAL_ERROR "no summary line on standard error:\n${err}")
 endif()
 sim(0 ${campaign} --workers 4 --report "${WORK}/four")
-foreach(file matches.csv levels.csv)
-  file(READ "${WORK}/one/${file}" one)
-  file(READ "${WORK}/four/${file}" four)
-  if(NOT one STREQUAL four)
-    message(FATAL_ERROR "${file} differs between one worker and four:\n${one}\n---\n${four}")
-  endif()
+# The same campaign as three shards, merged (the folders given out of order): the same CSV files again.
+foreach(k 1 2 3)
+  sim(0 ${campaign} --workers 2 --shard ${k}/3 --report "${WORK}/shard${k}")
 endforeach()
+file(GLOB shardFiles RELATIVE "${WORK}/shard1" "${WORK}/shard1/*")
+list(SORT shardFiles)
+if(NOT shardFiles STREQUAL "campaign.txt;matches.csv")
+  message(FATAL_ERROR "a shard folder holds ${shardFiles}")
+endif()
+sim(0 --merge "${WORK}/shard3" "${WORK}/shard1" "${WORK}/shard2" --report "${WORK}/merged")
+foreach(file matches.csv levels.csv phases.csv clear_curve.csv economy.csv)
+  file(READ "${WORK}/one/${file}" one)
+  foreach(other four merged)
+    file(READ "${WORK}/${other}/${file}" text)
+    if(NOT one STREQUAL text)
+      message(FATAL_ERROR "${file} differs between one worker and ${other}:\n${one}\n---\n${text}")
+    endif()
+  endforeach()
+endforeach()
+sim(2 --merge "${WORK}/shard1" "${WORK}/shard3" --report "${WORK}/bad")
+if(NOT err MATCHES "shard 2/3 is missing")
+  message(FATAL_ERROR "a merge without a shard said:\n${err}")
+endif()
+sim(2 --merge "${WORK}/shard1" "${WORK}/one" --report "${WORK}/bad")
+if(NOT err MATCHES "one is no shard")
+  message(FATAL_ERROR "a merge of a whole report said:\n${err}")
+endif()
 
 # Every player's matches, in the fixed order: profile as given (the one with commas quoted), player, match.
 file(STRINGS "${WORK}/one/matches.csv" rows)
@@ -37,14 +58,15 @@ endif()
 list(GET rows 1 first)
 list(GET rows 7 seventh)
 list(GET rows 18 last)
-if(NOT first MATCHES "^1,novice,1,1,1," OR NOT seventh MATCHES "^1,\"basic:reaction=0.1,attack=1.1\",1,"
+if(NOT first MATCHES "^1,novice,1,1,1,1," OR NOT seventh MATCHES "^1,\"basic:reaction=0.1,attack=1.1\",1,"
    OR NOT last MATCHES "^2,expert,3,")
   message(FATAL_ERROR "the rows are out of order:\n${first}\n${seventh}\n${last}")
 endif()
 
-# The report: its tables, its plots (PNG files that gnuplot drew) and the page that shows them.
+# The report: its tables, its plots (PNG files that gnuplot drew) and the pages that show them.
 file(READ "${WORK}/one/index.html" page)
-foreach(plot win_rate progress coins upgrades clear lengths)
+file(READ "${WORK}/one/economy.html" economy)
+foreach(plot win_rate progress clear lengths strength coins upgrades afford)
   set(png "${WORK}/one/plots/${plot}.png")
   if(NOT EXISTS "${png}")
     message(FATAL_ERROR "the report has no plots/${plot}.png")
@@ -53,8 +75,8 @@ foreach(plot win_rate progress coins upgrades clear lengths)
   if(NOT magic STREQUAL "89504e47")
     message(FATAL_ERROR "plots/${plot}.png is not a PNG")
   endif()
-  if(NOT page MATCHES "src=\"plots/${plot}.png\"")
-    message(FATAL_ERROR "index.html does not show ${plot}.png")
+  if(NOT page MATCHES "src=\"plots/${plot}.png\"" AND NOT economy MATCHES "src=\"plots/${plot}.png\"")
+    message(FATAL_ERROR "neither page shows ${plot}.png")
   endif()
 endforeach()
 file(GLOB leftovers "${WORK}/one/plots/*.dat" "${WORK}/one/plots/*.gp" "${WORK}/.one.*")
@@ -65,30 +87,57 @@ if(NOT page MATCHES "<h2>Levels</h2>" OR NOT page MATCHES "reaction=0.12,answer=
    OR page MATCHES "Partial report")
   message(FATAL_ERROR "index.html lacks its tables or profiles:\n${page}")
 endif()
+# Provenance: the command line, the content's fingerprint, the build, in campaign.txt and atop both pages.
 file(READ "${WORK}/one/campaign.txt" run)
-if(NOT run MATCHES "status=complete\n" OR NOT run MATCHES "players_finished=6\n")
+if(NOT run MATCHES "status=complete\n" OR NOT run MATCHES "players_finished=6\n"
+   OR NOT run MATCHES "\ncommand=[^\n]*torvane-sim --campaign 3 --players 2 --profile novice,basic:reaction=0.1,attack=1.1,expert --seed 4 --workers 1 --report [^\n]*/one\n"
+   OR NOT run MATCHES "\ncontent_fingerprint=sha256:[0-9a-f]+\n" OR NOT run MATCHES "\nbuild_commit=[0-9a-z-]+\n"
+   OR NOT run MATCHES "\ncompiler=[^\n]+\n")
   message(FATAL_ERROR "campaign.txt:\n${run}")
+endif()
+string(REGEX MATCH "content_fingerprint=(sha256:[0-9a-f]+)" fingerprint "${run}")
+foreach(html page economy)
+  if(NOT ${html} MATCHES "${CMAKE_MATCH_1}" OR NOT ${html} MATCHES "<code>[^<]*torvane-sim --campaign 3")
+    message(FATAL_ERROR "the ${html} page does not name the content or the command")
+  endif()
+endforeach()
+file(READ "${WORK}/merged/campaign.txt" mergedRun)
+if(NOT mergedRun MATCHES "\nshard_command=[^\n]*--shard 3/3" OR NOT mergedRun MATCHES "players_finished=6\n")
+  message(FATAL_ERROR "the merged campaign.txt:\n${mergedRun}")
 endif()
 file(STRINGS "${WORK}/one/levels.csv" levels)
 list(GET levels 0 header)
-if(NOT header MATCHES "^profile,level,players,matches,wins,win_rate,win_rate_phase_1,.*,coins_spent$")
+if(NOT header MATCHES "^profile,loop,level,players,matches,wins,win_rate,win_rate_low,win_rate_high,win_rate_phase_1,.*,players_cleared,share_cleared,matches_to_clear_median,matches_to_clear_low,matches_to_clear_high,.*,wins_after_revive$")
   message(FATAL_ERROR "levels.csv header: ${header}")
 endif()
 
 # A second run into the same folder replaces the earlier report.
 sim(0 ${campaign} --workers 2 --report "${WORK}/one")
 
-# Two runs with the same tuning differ by nothing beyond the noise.
+# Two runs with the same tuning differ by nothing beyond the noise; both are named with their seeds.
 sim(0 --compare "${WORK}/one" "${WORK}/four")
-if(NOT out MATCHES "novice +1 " OR NOT out MATCHES "no change is larger than the noise")
+if(NOT out MATCHES "novice +1 +1 " OR NOT out MATCHES "no change is beyond the noise"
+   OR NOT out MATCHES "\nseed +4 +same\n" OR NOT out MATCHES "\ncontent +sha256:[0-9a-f]+ +same\n")
   message(FATAL_ERROR "--compare of two equal reports printed:\n${out}")
+endif()
+# Reports of different sizes are refused, unless asked for.
+sim(0 --campaign 2 --players 2 --profile "novice,basic:reaction=0.1,attack=1.1,expert" --seed 4 --report "${WORK}/short")
+sim(2 --compare "${WORK}/one" "${WORK}/short")
+if(NOT err MATCHES "differ in matches a player \\(3 against 2\\).*--allow-different")
+  message(FATAL_ERROR "--compare of reports of different sizes said:\n${err}")
+endif()
+sim(0 --compare "${WORK}/one" "${WORK}/short" --allow-different)
+if(NOT out MATCHES "compared although they differ")
+  message(FATAL_ERROR "--compare --allow-different printed:\n${out}")
 endif()
 
 # A tuning that turns losses into wins is marked; so is a level that takes fewer matches to clear.
-set(header "player,profile,match,level,phase,result,revived,coins_before,coins_after,coins_spent,health_bought,power_bought,health_level,power_level,player_health,player_power,opponent,opponent_weapon,opponent_health,opponent_power,seconds,hits_given,hits_taken")
+file(STRINGS "${WORK}/one/matches.csv" header LIMIT_COUNT 1)
 foreach(side hard easy)
   set(text "${header}\n")
-  foreach(player 1 2 3 4)
+  file(MAKE_DIRECTORY "${WORK}/${side}")
+  file(WRITE "${WORK}/${side}/campaign.txt" "# torvane-sim campaign\nstatus=complete\nseed=1\nmatches_per_player=9\nplayers_per_profile=8\nplayers_finished=8\nprofile=novice reaction=0.18\ncontent_fingerprint=sha256:${side}\nlevels=8\ncoins_for_loss=20\n")
+  foreach(player 1 2 3 4 5 6 7 8)
     set(match 0)
     foreach(phase 1 2 3 4 5 6 7 8 9)
       if(side STREQUAL "hard")
@@ -103,21 +152,22 @@ foreach(side hard easy)
       endif()
       foreach(result ${results})
         math(EXPR match "${match} + 1")
-        string(APPEND text "${player},novice,${match},1,${phase},${result},0,0,100,0,0,0,0,0,100,16,Agent_0,Weapon_0,100,16,20.000,5,5\n")
+        string(APPEND text "${player},novice,${match},1,1,${phase},${result},0,0,100,0,0,0,0,0,100,16,Agent_0,Weapon_0,100,16,20.000,5,5,100,100\n")
       endforeach()
     endforeach()
   endforeach()
-  file(MAKE_DIRECTORY "${WORK}/${side}")
   file(WRITE "${WORK}/${side}/matches.csv" "${text}")
 endforeach()
 sim(0 --compare "${WORK}/hard" "${WORK}/easy")
-if(NOT out MATCHES "novice +1 +[0-9.]+% +100.0% +\\+[0-9.]+ pts \\* +[0-9.]+ +9.0 +-[0-9.]+ \\*")
+if(NOT out MATCHES "\nnovice +1 +1 +[0-9.]+% [^\n]* +100.0% [^\n]* +\\+[0-9.]+ pts +[0-9.]+ +[0-9.]+ +\\*\n"
+   OR NOT out MATCHES "\nnovice +1 +1 +8/8 100%, median [0-9]+ [^\n]* 8/8 100%, median 9 [^\n]* +[0-9.]+ +[0-9.]+ +\\*\n"
+   OR NOT out MATCHES "2 changes are beyond the noise")
   message(FATAL_ERROR "--compare did not mark the changes:\n${out}")
 endif()
 
 # Bad input: a clear message, a non-zero exit, and no report folder.
 sim(2 --compare "${WORK}/one" "${WORK}/nothing-here")
-if(NOT err MATCHES "nothing-here/matches.csv: cannot be read")
+if(NOT err MATCHES "nothing-here/campaign.txt: cannot be read")
   message(FATAL_ERROR "--compare of a missing report said:\n${err}")
 endif()
 sim(2 --campaign 2 --players 1 --profile novice,wizard --report "${WORK}/bad")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Ctrl-C during a campaign stops the workers and leaves a report of the players finished so far, marked as
-# partial, with no worker left running and no staging folder behind.
+# partial, with no worker left running and no staging folder behind; the players finished are a like share of
+# each profile (the profiles take turns).
 #   campaign_interrupt.sh torvane-sim WORK
 set -euo pipefail
 sim="$1"
@@ -39,9 +40,15 @@ rows=$(($(wc -l <"$work/report/matches.csv") - 1))
 if ((rows != finished * 6)); then
     echo "matches.csv holds $rows rows for $finished finished players of 6 matches"; exit 1
 fi
+# Players start in turns across the profiles: the counts differ by no more than the two in flight and one.
+novice=$(awk -F, 'NR > 1 && $2 == "novice" && $3 == 1' "$work/report/matches.csv" | wc -l)
+expert=$(awk -F, 'NR > 1 && $2 == "expert" && $3 == 1' "$work/report/matches.csv" | wc -l)
+if ((novice - expert > 3 || expert - novice > 3)); then
+    echo "the stopped run holds $novice novice and $expert expert players"; exit 1
+fi
 grep -q 'Partial report' "$work/report/index.html" || { echo "index.html does not say it is partial"; exit 1; }
 grep -q "campaign: stopped: $finished of 80 players finished" "$work/err" || { cat "$work/err"; exit 1; }
 if compgen -G "$work/.report.staging-*" >/dev/null; then
     echo "a staging folder was left behind"; exit 1
 fi
-echo "stopped with $finished of 80 players finished"
+echo "stopped with $finished of 80 players finished ($novice novice, $expert expert)"

@@ -30,18 +30,19 @@ export function chromiumPath() {
 // Serves the page folder on 127.0.0.1 (a free port unless given) and starts the browser; close() ends both.
 // The port is part of the page's origin, and so of the IndexedDB it sees: a later visit to the same saves
 // passes the port of the first.
-export async function openPhone({ root = process.env.TORVANE_WEB_ROOT || resolve(kRepo, 'build/web'), userDataDir, port = 0 } = {}) {
-  if (!existsSync(resolve(root, 'torvane.wasm'))) throw new Error(`${root} has no torvane.wasm: build the web preset first`);
+export async function openPhone({ root = process.env.TORVANE_WEB_ROOT || resolve(kRepo, 'build/web/site'), userDataDir, port = 0,
+                                   args = [] } = {}) {
   const server = await startServer({ root, host: '127.0.0.1', port });
   const url = `http://127.0.0.1:${server.address().port}/`;
   const contextOptions = { viewport: { width: kPhone.width, height: kPhone.height }, deviceScaleFactor: kPhone.deviceScaleFactor,
                            isMobile: true, hasTouch: true };
   // A persistent profile keeps IndexedDB across pages (a reload, a new tab) as a phone's browser does.
   const context = userDataDir
-    ? await chromium.launchPersistentContext(userDataDir, { executablePath: chromiumPath(), args: kChromiumArgs, headless: true, ...contextOptions })
-    : await (await chromium.launch({ executablePath: chromiumPath(), args: kChromiumArgs, headless: true })).newContext(contextOptions);
+    ? await chromium.launchPersistentContext(userDataDir, { executablePath: chromiumPath(), args: [...kChromiumArgs, ...args], headless: true, ...contextOptions })
+    : await (await chromium.launch({ executablePath: chromiumPath(), args: [...kChromiumArgs, ...args], headless: true })).newContext(contextOptions);
   return {
     url,
+    server,
     port: server.address().port,
     context,
     // Another context of the same browser with nothing stored: a first visit (without a persistent profile).

@@ -1,11 +1,131 @@
-// The page's side of the game in a browser, run before the program starts: the canvas, the console, the
-// address's query as the command line, the save folder in IndexedDB, and sound after the first touch.
+// The page's side of the game in a browser, run before the program starts: the download of the program and its
+// first content with a progress bar, the late files after the first frame, the canvas, the console, the
+// address's query as the command line, the save folder in IndexedDB, sound after the first touch, and the
+// service worker that makes a second visit work offline.
 (function () {
-  var statusLine = document.getElementById('status');  // "Loading…" until the program runs
-  function showStatus(text) {
-    if (!statusLine) return;
-    statusLine.textContent = text;
-    statusLine.style.display = text ? 'flex' : 'none';
+  var build = window.torvaneBuild;  // the build's files (index.html, written by tools/web/pack.mjs)
+  var loading = document.getElementById('loading');
+  var bar = document.getElementById('bar');
+  var fill = document.getElementById('fill');
+  var statusLine = document.getElementById('status');
+  var stopped = false;
+  // What stops the game is shown on the loading screen, brought back for it, in place of the progress.
+  function showProblem(text) {
+    stopped = true;
+    loading.style.display = 'flex';
+    bar.style.display = 'none';
+    statusLine.textContent = (statusLine.dataset.problem ? statusLine.textContent + '\n' : '') + text;
+    statusLine.dataset.problem = '1';
+  }
+
+  // --- the first download: the program and the first screen's content, with the bytes received of the total ---
+  var received = { js: build.js.size, wasm: 0, pack: 0 };  // the script has arrived when this runs
+  var total = build.js.size + build.wasm.size + build.pack.size;
+  Module.torvaneProgress = [];  // each step of the bar, for tests: [bytes received, total]
+  function progress(key, bytes) {
+    received[key] += bytes;
+    var got = received.js + received.wasm + received.pack;
+    var percent = Math.min(100, Math.floor(100 * got / total));
+    fill.style.width = percent + '%';
+    bar.setAttribute('aria-valuenow', String(percent));
+    Module.torvaneProgress.push([got, total]);
+  }
+  function counted(response, key) {
+    if (!response.ok) throw new Error(response.url + ': ' + response.status + ' ' + response.statusText);
+    return response.body.pipeThrough(new TransformStream({
+      transform: function (chunk, out) { progress(key, chunk.length); out.enqueue(chunk); },
+    }));
+  }
+  function failed(what) {
+    return function (error) { showProblem('Torvane could not load ' + what + ': ' + (error && error.message || error)); };
+  }
+
+  // The program compiles while it downloads.
+  Module.instantiateWasm = function (imports, receive) {
+    fetch(build.wasm.url)
+      .then(function (response) {
+        var body = new Response(counted(response, 'wasm'), { headers: { 'Content-Type': 'application/wasm' } });
+        return WebAssembly.instantiateStreaming(body, imports);
+      })
+      .then(function (result) { receive(result.instance, result.module); }, failed('the program'));
+    return {};
+  };
+
+  // The pack: "TVPK", the index's length, the index ([[path, size], ...]), the files one after another.
+  var packBytes = fetch(build.pack.url)
+    .then(function (response) { return new Response(counted(response, 'pack')).arrayBuffer(); });
+  function unpack(buffer) {
+    var view = new DataView(buffer);
+    var bytes = new Uint8Array(buffer);
+    if (String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) !== 'TVPK') throw new Error('the content pack is damaged');
+    var indexLength = view.getUint32(4, true);
+    var index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexLength)));
+    var at = 8 + indexLength;
+    index.forEach(function (entry) {
+      writeContent(entry[0], bytes.subarray(at, at + entry[1]));
+      at += entry[1];
+    });
+  }
+  var contentFolder = '/content';
+  function writeContent(path, bytes) {
+    var file = contentFolder + '/' + path;
+    FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+    FS.writeFile(file, bytes);
+  }
+
+  // --- the late files: fetched after the first frame, two at a time, a file the game asks for first ---
+  var late = build.late.slice();
+  var missing = {};
+  late.forEach(function (item) { missing[item.path] = true; });
+  var fetching = 0;
+  Module.torvaneLateDone = late.length === 0;
+  Module.torvaneWant = function (path) {  // FrameLoop.cpp: the game needs this file now
+    for (var i = 0; i < late.length; ++i)
+      if (late[i].path === path) { late.unshift(late.splice(i, 1)[0]); break; }
+  };
+  function next() {
+    --fetching;
+    fetchLate();
+  }
+  function fetchLate() {
+    while (!stopped && fetching < 2 && late.length) {
+      var item = late.shift();
+      ++fetching;
+      fetch(item.url)
+        .then(function (response) {
+          if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+          return response.arrayBuffer();
+        })
+        .then(arrived.bind(null, item), function (error) {
+          // Offline or the host gone for a moment: that file is tried again a little later.
+          console.warn('torvane: ' + item.path + ' did not arrive (' + (error && error.message || error) + '); trying again');
+          setTimeout(function () { late.push(item); fetchLate(); }, 2000);
+        })
+        .then(next, next);
+    }
+    if (!fetching && !late.length && !Module.torvaneLateDone) {
+      Module.torvaneLateDone = true;
+      registerWorker();
+    }
+  }
+  function arrived(item, buffer) {
+    if (stopped) return;
+    writeContent(item.path, new Uint8Array(buffer));
+    delete missing[item.path];
+    // The folder's list stays true, so an app started again (a restart) waits only for what is still missing.
+    FS.writeFile(contentFolder + '/late-files.txt', Object.keys(missing).map(function (p) { return p + '\n'; }).join(''));
+    ccall('torvane_content_arrived', 'number', ['string'], [item.path]);
+  }
+
+  // --- a second visit without the network: the worker keeps this build's files (over HTTPS or from this
+  // machine; a page served over plain HTTP from a network address plays as it is, without one) ---
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').then(function () {
+      return navigator.serviceWorker.ready;
+    }).then(function () { Module.torvaneOfflineReady = true; }, function (error) {
+      console.warn('torvane: the page will not work offline: ' + error);
+    });
   }
 
   Module.canvas = document.getElementById('canvas');
@@ -17,10 +137,14 @@
       // With --timing: the page's own clock (from the navigation) at the first animation frame after the
       // first picture, for the benchmark.
       requestAnimationFrame(function () { Module.firstInteractiveFrameMs = performance.now(); });
-    } else if (/^(torvane: (?!saved )|content error: |script:)/.test(line)) {
-      // What stops the game (no WebGL2, broken content, a bad script or flag) is shown, not only logged.
-      showStatus((statusLine && statusLine.style.display !== 'none' ? statusLine.textContent + '\n' : '') + line);
     }
+    // Timings and notes are the game's own lines; the rest of standard error is a problem, and what stops the
+    // game (broken content, a bad script or flag) is shown, not only logged.
+    if (/^torvane: (first interactive frame|scene scale|saved |\d+ frames in)/.test(line)) {
+      console.log(line);
+      return;
+    }
+    if (/^(torvane: |content error: |script:)/.test(line)) showProblem(line);
     console.error(line);
   };
 
@@ -78,8 +202,24 @@
       removeRunDependency('torvane-save');
     });
     if (scriptText !== null) FS.writeFile(scriptFile, scriptText);
+    addRunDependency('torvane-content');
+    packBytes.then(function (buffer) {
+      unpack(buffer);
+      removeRunDependency('torvane-content');
+    }).catch(failed('its content'));
   });
-  Module.onRuntimeInitialized = function () { showStatus(''); };
+  // The first frame is out when main returns: the loading screen goes, the late files come, and the page asks
+  // that the save is kept even when the phone runs short of space.
+  Module.postRun = Module.postRun || [];
+  Module.postRun.push(function () {
+    if (stopped) return;
+    loading.style.display = 'none';
+    fetchLate();
+    if (Module.torvaneLateDone) registerWorker();
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().then(function (granted) { Module.storagePersisted = granted; });
+    }
+  });
 
   // For tests: the middle of a control (an object path) in CSS pixels from the canvas's top-left, or null.
   Module.torvaneControlAt = function (path) {
@@ -88,7 +228,7 @@
     var xy = answer.split(' ').map(Number), canvas = Module.canvas;
     return { x: xy[0] * canvas.clientWidth / canvas.width, y: (canvas.height - xy[1]) * canvas.clientHeight / canvas.height };
   };
-  Module.onAbort = function (what) { showStatus('Torvane stopped: ' + what); };
+  Module.onAbort = function (what) { showProblem('Torvane stopped: ' + what); };
 
   // Browsers start audio only from a user gesture; touchend and pointerup are the ones a phone counts.
   function resumeAudio() {

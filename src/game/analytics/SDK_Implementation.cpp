@@ -6,7 +6,7 @@
 
 namespace Torvane {
 
-platform::Ref<SDK_Implementation> SDK_Implementation::instance;
+platform::WorldInstance<SDK_Implementation> SDK_Implementation::instance;
 
 void SDK_Implementation::Describe(platform::TypeBuilder<SDK_Implementation>& t) {
     t.Field("facebookSDK", &SDK_Implementation::facebookSDK).Field("adjustSDK", &SDK_Implementation::adjustSDK);

@@ -8,12 +8,14 @@
 #include "game/analytics/FacebookSDK_Integration.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/WorldInstance.h"
 
 namespace Torvane {
 
 class SDK_Implementation : public platform::Component {
 public:
-    static platform::Ref<SDK_Implementation> instance;  // the one live facade; empty until the first is created
+    static platform::WorldInstance<SDK_Implementation>
+        instance;  // the world's one live facade; empty until its first is created
     static void Describe(platform::TypeBuilder<SDK_Implementation>& t);
 
     void Awake() override;

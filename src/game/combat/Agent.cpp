@@ -1,7 +1,7 @@
 #include "game/combat/Agent.h"
 
 #include "game/combat/Bones.h"
-#include "game/match/GameManager.h"
+#include "game/shared/IGameManager.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Random.h"
 #include "platform/fx/BladeTrail.h"
@@ -15,7 +15,7 @@ void Agent::Describe(platform::TypeBuilder<Agent>& t) {
 void Agent::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int32_t h, int32_t weapon_i, int32_t weapon_p,
                  const platform::AssetRef<platform::Sprite>& icon) {
     Character::Init(m, e, s, h, weapon_p, icon);
-    platform::GameObject& spawned = GameManager::instance->GetWeapon(RightHandOf(*this), weapon_i);
+    platform::GameObject& spawned = IGameManager::Instance()->GetWeapon(RightHandOf(*this), weapon_i);
     weapon = spawned.GetComponent<Torvane::Weapon>();
     weapon->Init(*this, weapon_p);
     // The opponent's blade glints as it turns live, so the player sees the attack coming.
@@ -25,7 +25,7 @@ void Agent::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int32_t 
 void Agent::OnGamestart() { Character::OnGamestart(); }
 
 void Agent::CanAttack_AnimEvent() {
-    if (GameManager::instance->GameOver() || playerDead || enemy->PlayerDead()) return;
+    if (IGameManager::Instance()->GameOver() || playerDead || enemy->PlayerDead()) return;
     switch (platform::Random::Range(0, 7)) {
         case 0:
             SwipeNorth(emptyFingerData);
@@ -57,6 +57,6 @@ void Agent::CanParry() {
 
 void Agent::OnCollision(int32_t damage, const platform::Collision& c) { Character::OnCollision(damage, c); }
 
-void Agent::OnCharacterDead() { GameManager::instance->OnGameOver(true); }
+void Agent::OnCharacterDead() { IGameManager::Instance()->OnGameOver(true); }
 
 }  // namespace Torvane

@@ -3,7 +3,7 @@
 #include "game/combat/AnimBoolState.h"
 #include "game/combat/AnimSendEvent.h"
 #include "game/combat/Character.h"
-#include "game/match/GameManager.h"
+#include "game/shared/IGameManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -59,7 +59,7 @@ void AnimSendEvent::Describe(platform::TypeBuilder<AnimSendEvent>& t) {
 }
 
 bool AnimSendEvent::IsOpponents(const platform::Animator& animator) {
-    const GameManager* gm = GameManager::instance.Get();
+    const IGameManager* gm = IGameManager::Instance().Get();
     return gm && gm->Agent().Anim() == &animator;
 }
 
@@ -72,7 +72,7 @@ void AnimSendEvent::OnStateUpdate(platform::Animator& animator, const platform::
     if (!IsOpponents(animator)) return;
     if (sendEventOnUpdate && !hasSent && state.normalizedTime >= randValue) {
         hasSent = true;
-        GameManager::instance->Agent().CanAttack_AnimEvent();
+        IGameManager::Instance()->Agent().CanAttack_AnimEvent();
     }
 }
 
@@ -81,7 +81,7 @@ void AnimSendEvent::OnStateExit(platform::Animator& animator, const platform::An
     hasSent = false;
     if (sendEventOnExit) {
         r = platform::Random::Range(comboProbability.x, comboProbability.y);
-        if (r == 1) GameManager::instance->Agent().CanAttack_AnimEvent();
+        if (r == 1) IGameManager::Instance()->Agent().CanAttack_AnimEvent();
     }
 }
 

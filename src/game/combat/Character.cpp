@@ -1,7 +1,7 @@
 // The fighter base: binding to a model, the match guards, attacks, dodge, hits, death and revival.
 #include "game/combat/Character.h"
 
-#include "game/match/GameManager.h"
+#include "game/shared/IGameManager.h"
 #include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
@@ -69,7 +69,7 @@ void Character::Describe(platform::TypeBuilder<Character>& t) {
 }
 
 bool Character::MatchRunning() const {
-    const GameManager& gm = *GameManager::instance;
+    const IGameManager& gm = *IGameManager::Instance();
     return !gm.GameOver() && gm.StartGame();
 }
 
@@ -96,7 +96,7 @@ void Character::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int3
     enemy = &e;
     health = h;
     power = weapon_p;
-    GameManager::instance->OnGameStart.Subscribe(*this, [this] { OnGamestart(); });
+    IGameManager::Instance()->OnGameStart.Subscribe(*this, [this] { OnGamestart(); });
     healthSlider->SetMaxValue(static_cast<float>(health));
     healthSlider->SetValue(static_cast<float>(health));
     healthText->SetText(std::to_string(health));
@@ -129,17 +129,17 @@ void Character::SwipeWest(const platform::SwipeFinger&) {
     swipedDodge = true;
     CutAttack();
     anim->CrossFade(dodge, animCrossFadeTime);
-    GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
+    IGameManager::Instance()->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
 }
 
 void Character::IOnActivateWeapon() {
     if (!MatchRunning() || attackCut) return;
     weapon->Activate(true);
     enemy->CanParry();
-    GameManager::instance->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
+    IGameManager::Instance()->PlaySFX(3, VoicePitch(), sfxSource.Get(), -1);
     // The blade's own sound, at a fixed pitch and a variant by height: it draws nothing from the shared random
     // generator, so the fight's course is the same with it.
-    GameManager::instance->PlaySFX(kSwooshSound, 1, bladeSfxSource.Get(), SwooshVariant(*anim));
+    IGameManager::Instance()->PlaySFX(kSwooshSound, 1, bladeSfxSource.Get(), SwooshVariant(*anim));
 }
 
 void Character::IOnDeactivateWeapon() { weapon->Activate(false); }
@@ -153,7 +153,7 @@ void Character::IOCharacterDodge() {
     if (!enemy->IsAttacking()) return;
     const bool evaded = enemy->Weapon() && enemy->Weapon()->IsLive();
     enemy->IOnDeactivateWeapon();
-    if (evaded) GameManager::instance->PlaySFX(kClashSound, 1, bladeSfxSource.Get(), 0);
+    if (evaded) IGameManager::Instance()->PlaySFX(kClashSound, 1, bladeSfxSource.Get(), 0);
 }
 
 void Character::OnCollision(int32_t damage, const platform::Collision& c) {
@@ -163,14 +163,14 @@ void Character::OnCollision(int32_t damage, const platform::Collision& c) {
         body->Flash(kHitFlash, kHitFlashSeconds);
     CutAttack();
     anim->CrossFade(StaticStrings::GetHitReaction(*enemy->Anim()), animCrossFadeTime);
-    GameManager::instance->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);
+    IGameManager::Instance()->PlaySFX(1, platform::Random::Range(pitchRange.x, pitchRange.y), nullptr, -1);
     hitInfo.transform = c.transform;
     hitInfo.contacts = c.contacts;
     if (health <= 0) {
         health = 0;
         playerDead = true;
         StartRoutine("AwaitDie", AwaitDie());
-        GameManager::instance->SetTimeScale(false);
+        IGameManager::Instance()->SetTimeScale(false);
     }
     UpdateHealthUI();
     if (onDamaged) onDamaged(damage, c.contacts.empty() ? c.transform->position() : c.contacts.front().point);
@@ -178,7 +178,7 @@ void Character::OnCollision(int32_t damage, const platform::Collision& c) {
 
 platform::Routine Character::AwaitDie() {
     co_await platform::WaitSeconds(0.15);
-    GameManager& gm = *GameManager::instance;
+    IGameManager& gm = *IGameManager::Instance();
     gm.PlaySFX(4, VoicePitch(), sfxSource.Get(), -1);
     puppet->Kill();
     const platform::ContactPoint& contact = platform::At(hitInfo.contacts, 0, "the contacts of the killing hit");
@@ -191,7 +191,7 @@ platform::Routine Character::AwaitDie() {
     enemy->Anim()->applyRootMotion = true;
 }
 
-void Character::OnCharacterWin() { GameManager::instance->PlaySFX(5, VoicePitch(), sfxSource.Get(), -1); }
+void Character::OnCharacterWin() { IGameManager::Instance()->PlaySFX(5, VoicePitch(), sfxSource.Get(), -1); }
 
 void Character::OnRevive() {
     puppet->SetMode(platform::Puppet::Mode::Disabled);
@@ -224,7 +224,7 @@ void Character::UpdatePowerUI(int32_t p) {
 }
 
 void Character::OnDisable() {
-    if (GameManager* gm = GameManager::instance.Get()) gm->OnGameStart.Unsubscribe(*this);
+    if (IGameManager* gm = IGameManager::Instance().Get()) gm->OnGameStart.Unsubscribe(*this);
 }
 
 }  // namespace Torvane

@@ -19,7 +19,7 @@ class PoseAnimData {
 public:
     static constexpr const char* kRecordName = "PoseAnimData";
     static void Describe(platform::TypeBuilder<PoseAnimData>& t);
-    void Init(platform::Animator& a) { mainAnim = &a; }
+    void Init(platform::Animator& a);
     void Animate();  // cross-fades to animName over a tenth of its length
 
     platform::Ref<platform::Animator> mainAnim;

@@ -1,7 +1,8 @@
 #include "game/combat/Player.h"
 
 #include "game/combat/Bones.h"
-#include "game/match/GameManager.h"
+#include "game/progression/ResourcesManager.h"
+#include "game/shared/IGameManager.h"
 #include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
@@ -24,14 +25,14 @@ void Player::Init(platform::GameObject& m, Character& e, Torvane::Sex s, int32_t
     Character::Init(m, e, s, h, weapon_p, icon);
     SetWeapon(weapon_p);
     gamePlayText->CrossFadeAlpha(0, 0.1f, true);
-    GameManager::instance->AnimateArrow(0, false);
+    IGameManager::Instance()->AnimateArrow(0, false);
 }
 
 void Player::SetWeapon(int32_t weapon_p) {
     if (!model)
         throw std::runtime_error("the player has no model to arm: the stored skin selection names no claimed skin");
     if (Torvane::Weapon* held = weapon.Get()) platform::Destroy(held->gameObject());
-    platform::GameObject& spawned = GameManager::instance->GetWeapon(RightHandOf(*this));
+    platform::GameObject& spawned = IGameManager::Instance()->GetWeapon(RightHandOf(*this));
     weapon = spawned.GetComponent<Torvane::Weapon>();
     weapon->Init(*this, weapon_p);
 }
@@ -39,35 +40,35 @@ void Player::SetWeapon(int32_t weapon_p) {
 // Every swipe shows the arrow, also one the base drops.
 void Player::SwipeNorth(const platform::SwipeFinger& f) {
     Character::SwipeNorth(f);
-    GameManager::instance->AnimateArrow(90, true);
+    IGameManager::Instance()->AnimateArrow(90, true);
 }
 void Player::SwipeNorthEast(const platform::SwipeFinger& f) {
     Character::SwipeNorthEast(f);
-    GameManager::instance->AnimateArrow(45, true);
+    IGameManager::Instance()->AnimateArrow(45, true);
 }
 void Player::SwipeEast(const platform::SwipeFinger& f) {
     Character::SwipeEast(f);
-    GameManager::instance->AnimateArrow(0, true);
+    IGameManager::Instance()->AnimateArrow(0, true);
 }
 void Player::SwipeSouthEast(const platform::SwipeFinger& f) {
     Character::SwipeSouthEast(f);
-    GameManager::instance->AnimateArrow(315, true);
+    IGameManager::Instance()->AnimateArrow(315, true);
 }
 void Player::SwipeSouth(const platform::SwipeFinger& f) {
     Character::SwipeSouth(f);
-    GameManager::instance->AnimateArrow(270, true);
+    IGameManager::Instance()->AnimateArrow(270, true);
 }
 void Player::SwipeSouthWest(const platform::SwipeFinger& f) {
     Character::SwipeSouthWest(f);
-    GameManager::instance->AnimateArrow(225, true);
+    IGameManager::Instance()->AnimateArrow(225, true);
 }
 void Player::SwipeWest(const platform::SwipeFinger& f) {
     Character::SwipeWest(f);
-    GameManager::instance->AnimateArrow(180, true);
+    IGameManager::Instance()->AnimateArrow(180, true);
 }
 void Player::SwipeNorthWest(const platform::SwipeFinger& f) {
     Character::SwipeNorthWest(f);
-    GameManager::instance->AnimateArrow(135, true);
+    IGameManager::Instance()->AnimateArrow(135, true);
 }
 
 void Player::CanParry() {
@@ -108,12 +109,12 @@ void Player::AnimateDodgeText() {
 void Player::OnCollision(int32_t damage, const platform::Collision& c) {
     // A hit the player takes is felt on a phone, when the stored setting allows it.
     constexpr int kHitBuzzMilliseconds = 40;
-    if (MatchRunning() && GameManager::instance->ResourcesManager().SettingsData().ViberateOn())
+    if (MatchRunning() && IGameManager::Instance()->ResourcesManager().SettingsData().ViberateOn())
         platform::World::Current().GetSystem<platform::Vibration>().Pulse(kHitBuzzMilliseconds);
     Character::OnCollision(damage, c);
 }
 
-void Player::OnCharacterDead() { GameManager::instance->OnGameOver(false); }
+void Player::OnCharacterDead() { IGameManager::Instance()->OnGameOver(false); }
 
 void Player::OnRevive() {
     const int32_t power = enemy->Weapon()->Power();
@@ -121,7 +122,7 @@ void Player::OnRevive() {
     UpdateHealthUI();
     puppet->SetAlive();
     gamePlayText->CrossFadeAlpha(0, 0.1f, true);
-    GameManager::instance->AnimateArrow(0, false);
+    IGameManager::Instance()->AnimateArrow(0, false);
     Character::OnRevive();
 }
 

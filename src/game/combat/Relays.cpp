@@ -41,6 +41,8 @@ void DummyAnimEventReciever::Describe(platform::TypeBuilder<DummyAnimEventReciev
 
 void PoseAnimData::Describe(platform::TypeBuilder<PoseAnimData>& t) { t.Field("animName", &PoseAnimData::animName); }
 
+void PoseAnimData::Init(platform::Animator& a) { mainAnim = &a; }
+
 void PoseAnimData::Animate() { mainAnim->CrossFade(animName, 0.1f); }
 
 void CharacterPoser::Describe(platform::TypeBuilder<CharacterPoser>& t) {

@@ -1,7 +1,7 @@
 #include "game/combat/Weapon.h"
 
 #include "game/combat/Character.h"
-#include "game/match/GameManager.h"
+#include "game/shared/IGameManager.h"
 #include "platform/content/Fields.h"
 #include "platform/physics/Collision.h"
 
@@ -24,6 +24,8 @@ void Weapon::UpdatePower(int32_t p) {
 
 void Weapon::Activate(bool on) { col->SetEnabled(on); }
 
+Character* Weapon::Owner() const { return owner.Get(); }
+
 bool Weapon::IsLive() const { return col && col->enabled(); }
 
 void Weapon::OnCollisionEnter(const platform::Collision& collision) {
@@ -34,7 +36,7 @@ void Weapon::OnCollisionEnter(const platform::Collision& collision) {
     if (!struck) return;  // a body part outside any fighter: nothing to strike
     struck->OnCollision(power, collision);
     const platform::ContactPoint& contact = platform::At(collision.contacts, 0, "the contacts of a weapon hit");
-    GameManager& gm = *GameManager::instance;
+    IGameManager& gm = *IGameManager::Instance();
     gm.PlayFX(0, contact.point, platform::Quaternion::LookRotation(contact.normal), nullptr, false, -1, true);
     gm.ShakeCam();
     StartRoutine("AwaitNextCollision", AwaitNextCollision());

@@ -27,7 +27,7 @@ public:
     void Init(Character& o, int32_t p);  // binds the weapon and shows p on the owner's power bar
     void UpdatePower(int32_t p);
     void Activate(bool on);  // switches the blade's collider
-    Character* Owner() const { return owner.Get(); }
+    Character* Owner() const;
     bool HasCollided() const { return hasCollided; }
     bool IsLive() const;  // the blade's collider is on: an attack can land
 

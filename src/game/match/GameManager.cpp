@@ -11,32 +11,16 @@
 #include "platform/app/App.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Fields.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/UINavigation.h"
 
 namespace Torvane {
 
-platform::Ref<GameManager> GameManager::instance;
+platform::WorldInstance<GameManager> GameManager::instance;
 
-void GameStartEvent::Subscribe(const Character& subscriber, std::function<void()> fn) {
-    subscriptions_.push_back({&subscriber, std::move(fn)});
-}
-
-void GameStartEvent::Unsubscribe(const Character& subscriber) {
-    for (auto it = subscriptions_.rbegin(); it != subscriptions_.rend(); ++it) {
-        if (it->subscriber == &subscriber) {
-            subscriptions_.erase(std::next(it).base());
-            return;
-        }
-    }
-}
-
-void GameStartEvent::Invoke() const {
-    const auto subscriptions = subscriptions_;  // a subscriber may subscribe or leave while it runs
-    for (const auto& s : subscriptions) s.fn();
-}
+platform::Ref<IGameManager> IGameManager::Instance() { return GameManager::instance.Get(); }
 
 void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
     t.Field("resourcesManager", &GameManager::resourcesManager)
@@ -70,6 +54,8 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Field("powerPrice", &GameManager::powerPrice)
         .Field("powerWatchAD", &GameManager::powerWatchAD)
         .Field("powerPriceText", &GameManager::powerPriceText)
+        .Field("healthFigureText", &GameManager::healthFigureText)
+        .Field("powerFigureText", &GameManager::powerFigureText)
         .Field("ArrowImg", &GameManager::ArrowImg)
         .Field("arrowFadDur", &GameManager::arrowFadDur)
         .Field("arrowScaleEndValue", &GameManager::arrowScaleEndValue)
@@ -89,6 +75,8 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Field("rewardItemUnlockedFX", &GameManager::rewardItemUnlockedFX)
         .Field("rewardItemClaimbtn", &GameManager::rewardItemClaimbtn)
         .Field("rewardItemsView", &GameManager::rewardItemsView)
+        .Field("rewardItemNameText", &GameManager::rewardItemNameText)
+        .Field("rewardItemProgressText", &GameManager::rewardItemProgressText)
         .Field("rewardCoinAnimEase", &GameManager::rewardCoinAnimEase)
         .Field("rewardCoinAnimDuration", &GameManager::rewardCoinAnimDuration)
         .Range(0.2, 1)
@@ -113,7 +101,8 @@ void GameManager::Describe(platform::TypeBuilder<GameManager>& t) {
         .Operation("UpgradeHealth", &GameManager::UpgradeHealth)
         .Operation("UprgradePower", &GameManager::UprgradePower)
         .Operation("SetSfxSettings", &GameManager::SetSfxSettings)
-        .Operation("SetVibrateSettings", &GameManager::SetVibrateSettings);
+        .Operation("SetVibrateSettings", &GameManager::SetVibrateSettings)
+        .Operation("SetMusicSettings", &GameManager::SetMusicSettings);
 }
 
 void GameManager::Start() {
@@ -301,6 +290,10 @@ platform::Text* GameManager::LabelByName(std::string_view field) const {
     if (field == "gameOverCurLevel_Text") return gameOverCurLevel_Text.Get();
     if (field == "healthPriceText") return healthPriceText.Get();
     if (field == "powerPriceText") return powerPriceText.Get();
+    if (field == "healthFigureText") return healthFigureText.Get();
+    if (field == "powerFigureText") return powerFigureText.Get();
+    if (field == "rewardItemNameText") return rewardItemNameText.Get();
+    if (field == "rewardItemProgressText") return rewardItemProgressText.Get();
     return nullptr;
 }
 

@@ -14,11 +14,13 @@
 #include "game/match/SFX_Data.h"
 #include "game/progression/ResourcesManager.h"
 #include "game/settings/SettingsManager.h"
+#include "game/shared/IGameManager.h"
 #include "platform/content/Assets.h"
 #include "platform/content/Template.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/WorldInstance.h"
 #include "platform/tween/Ease.h"
 
 namespace platform {
@@ -37,40 +39,23 @@ namespace Torvane {
 
 class Agent;
 class Player;
-class Character;
 class ShopItem;
 
-// A multicast callback without arguments; each subscription remembers its subscriber so that a subscriber can
-// remove one of its own subscriptions.
-class GameStartEvent {
-public:
-    void Subscribe(const Character& subscriber, std::function<void()> fn);
-    void Unsubscribe(const Character& subscriber);  // removes the subscriber's latest subscription
-    void Invoke() const;                            // in subscription order
-    size_t Count() const { return subscriptions_.size(); }
-
-private:
-    struct Subscription {
-        const Character* subscriber;
-        std::function<void()> fn;
-    };
-    std::vector<Subscription> subscriptions_;
-};
-
-class GameManager : public platform::Component {
+class GameManager : public IGameManager {
 public:
     static constexpr int32_t maxLevelPhases = 10;
-    static platform::Ref<GameManager> instance;  // the registered controller; empty once it is destroyed
+    // The world's registered controller; empty once it is destroyed.
+    static platform::WorldInstance<GameManager> instance;
 
     static void Describe(platform::TypeBuilder<GameManager>& t);
     void Start() override;
 
-    Torvane::ResourcesManager& ResourcesManager() const { return *resourcesManager; }
-    Torvane::Agent& Agent() const;
-    bool StartGame() const { return gameStarted; }
+    Torvane::ResourcesManager& ResourcesManager() const override { return *resourcesManager; }
+    Torvane::Agent& Agent() const override;
+    bool StartGame() const override { return gameStarted; }
     void StartGame(bool value);
     bool HasRevived() const { return hasRevived; }
-    bool GameOver() const { return gameOver; }
+    bool GameOver() const override { return gameOver; }
     void GameOver(bool value) { gameOver = value; }
 
     void Init();
@@ -78,23 +63,22 @@ public:
     void InitAgent();
     void SetPlayer();
     void SetAgentsPowerSliders();
-    void OnGameOver(bool win);
+    void OnGameOver(bool win) override;
     void UpdateLevel();
     void LoadLevel(const std::string& level);
     void OnPlayerRevive(const std::string& level);
 
     // Match effects.
-    void SetTimeScale(bool reset);
-    void ShakeCam();
+    void SetTimeScale(bool reset) override;
+    void ShakeCam() override;
     void PlayFX(int32_t index, platform::Vector3 pos, platform::Quaternion rot, platform::Transform* parent,
-                bool setParent, int32_t subIndex, bool setLoc);
+                bool setParent, int32_t subIndex, bool setLoc) override;
     void StopFX(int32_t index, platform::Vector3 pos, platform::Quaternion rot, platform::Transform* parent,
                 bool setParent);
-    // s: the source to play on; nullptr (or a destroyed one) plays on the controller's own source.
-    void PlaySFX(int32_t index, float pitch, platform::AudioSource* s, int32_t subIndex);
-    void AnimateArrow(float degrees, bool on);
-    platform::GameObject& GetWeapon(platform::Transform& r_hand);
-    platform::GameObject& GetWeapon(platform::Transform& r_hand, int32_t index);
+    void PlaySFX(int32_t index, float pitch, platform::AudioSource* s, int32_t subIndex) override;
+    void AnimateArrow(float degrees, bool on) override;
+    platform::GameObject& GetWeapon(platform::Transform& r_hand) override;
+    platform::GameObject& GetWeapon(platform::Transform& r_hand, int32_t index) override;
 
     // Rewards.
     void SetRewardedItemInfo(int32_t phaseNo);
@@ -110,22 +94,16 @@ public:
     void InitSkinsShopItems(std::vector<SkinData>& skinDatas);
     void InitWeaponsShopItems(std::vector<WeaponData>& weaponDatas);
     void UpdateShopPreview();
-    void SelectShopItem(ItemType type, int32_t index);
-    void DeselectOtherShopItems(ItemType type, int32_t index);
+    void BuildShopPreviews();  // the preview models, made once per scene when the preview first shows
+    void SelectShopItem(ItemType type, int32_t index) override;
+    void DeselectOtherShopItems(ItemType type, int32_t index) override;
     const std::vector<platform::Ref<ShopItem>>& SkinShopItems() const { return skinShopItems; }
     const std::vector<platform::Ref<ShopItem>>& WeaponShopItems() const { return weaponShopItems; }
 
     // Settings.
     void SetSfxSettings();
+    void SetMusicSettings();
     void SetVibrateSettings();
-
-    GameStartEvent OnGameStart;
-
-    // Trace hooks for the simulator: called after an effect plays or stops (variant -1 for a stop of all) and
-    // after a sound plays. They change nothing.
-    static inline std::function<void(int32_t index, int32_t variant, bool play)> onEffect;
-    static inline std::function<void(int32_t index, int32_t variant, float pitch, platform::AudioSource& source)>
-        onSound;
 
     // Read by the simulator and the tests.
     platform::Text* LabelByName(std::string_view field) const;
@@ -168,6 +146,9 @@ private:
     platform::Ref<platform::GameObject> powerPrice;
     platform::Ref<platform::GameObject> powerWatchAD;
     platform::Ref<platform::Text> powerPriceText;
+    // The figures on the upgrade buttons: health or power now and after the next purchase.
+    platform::Ref<platform::Text> healthFigureText;
+    platform::Ref<platform::Text> powerFigureText;
     platform::Ref<platform::Image> ArrowImg;
     float arrowFadDur = 0.35f;
     float arrowScaleEndValue = 1.35f;
@@ -191,6 +172,9 @@ private:
     platform::Ref<platform::ParticleSystem> rewardItemUnlockedFX;
     platform::Ref<RewardItemClaimer> rewardItemClaimbtn;
     platform::Ref<platform::GameObject> rewardItemsView;
+    // Beside the reward item's icon: the item's name and the phases won toward its unlock ("4/10").
+    platform::Ref<platform::Text> rewardItemNameText;
+    platform::Ref<platform::Text> rewardItemProgressText;
     platform::Ease rewardCoinAnimEase = platform::Ease::InQuad;
     float rewardCoinAnimDuration = 0.3f;
     float rewardCoinAnimDelay = 0.3f;
@@ -206,6 +190,7 @@ private:
     bool gameOver = false;
     SettingsManager settingsManager;
     bool shopIsInit = false;
+    bool shopPreviewsBuilt = false;  // BuildShopPreviews has run
 };
 
 }  // namespace Torvane

@@ -1,6 +1,7 @@
 // The match's shared services: slow motion, camera shake, effects and sounds by table index, the swipe arrow
 // and weapon spawning.
 #include "game/match/GameManager.h"
+#include "game/match/MatchTrace.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Template.h"
@@ -54,7 +55,8 @@ void GameManager::PlayFX(int32_t index, platform::Vector3 pos, platform::Quatern
     }
     if (setParent) effect.transform().SetParent(parent, true);
     effect.Play(true);
-    if (onEffect) onEffect(index, variant, true);
+    if (const auto* trace = gameObject().world().FindSystem<MatchTrace>(); trace && trace->onEffect)
+        trace->onEffect(index, variant, true);
 }
 
 void GameManager::StopFX(int32_t index, platform::Vector3 pos, platform::Quaternion rot, platform::Transform* parent,
@@ -66,7 +68,8 @@ void GameManager::StopFX(int32_t index, platform::Vector3 pos, platform::Quatern
         if (setParent) effect.transform().SetParent(parent, true);
         effect.Stop(true);
     }
-    if (onEffect) onEffect(index, -1, false);
+    if (const auto* trace = gameObject().world().FindSystem<MatchTrace>(); trace && trace->onEffect)
+        trace->onEffect(index, -1, false);
 }
 
 void GameManager::PlaySFX(int32_t index, float pitch, platform::AudioSource* s, int32_t subIndex) {
@@ -75,7 +78,8 @@ void GameManager::PlaySFX(int32_t index, float pitch, platform::AudioSource* s, 
     const auto& clips = platform::At(inGameSFX, index, "the sound table").Clip();
     const int variant = subIndex == -1 ? platform::Random::Range(0, static_cast<int>(clips.size())) : subIndex;
     source.PlayOneShot(platform::At(clips, variant, "the variants of a sound"));
-    if (onSound) onSound(index, variant, pitch, source);
+    if (const auto* trace = gameObject().world().FindSystem<MatchTrace>(); trace && trace->onSound)
+        trace->onSound(index, variant, pitch, source);
 }
 
 void GameManager::AnimateArrow(float degrees, bool on) {

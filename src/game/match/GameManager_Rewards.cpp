@@ -11,18 +11,17 @@ namespace Torvane {
 
 namespace {
 
-// The entries of one shop list whose unlock level is the level's number: the last one's icon is the candidate,
-// and on a level clear every one's record is unlocked. Skins and weapons go through the same steps.
+// The entries of one shop list whose unlock level is the level's number: the last one's record is the candidate
+// (its icon shown, its name beside it), and on a level clear every one's record is unlocked. Skins and weapons go
+// through the same steps.
 template <class Record>
-const platform::AssetRef<platform::Sprite>* MatchRewards(const std::vector<platform::Ref<ShopItem>>& entries,
-                                                         std::vector<Record>& records, int32_t levelNumber,
-                                                         int32_t phaseNo, RewardItemClaimer& claimer,
-                                                         const char* spriteLine) {
-    const platform::AssetRef<platform::Sprite>* candidate = nullptr;
+const Record* MatchRewards(const std::vector<platform::Ref<ShopItem>>& entries, std::vector<Record>& records,
+                           int32_t levelNumber, int32_t phaseNo, RewardItemClaimer& claimer, const char* spriteLine) {
+    const Record* candidate = nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
         ShopItem& entry = *entries[i];
         if (entry.UnlockLevel() != levelNumber) continue;
-        candidate = &entry.Icon();
+        candidate = &platform::At(records, static_cast<long long>(i), "the shop's records");
         claimer.ItemIndex(static_cast<int32_t>(i));
         if (phaseNo == GameManager::maxLevelPhases) {
             Record& record = platform::At(records, static_cast<long long>(i), "the shop's records");
@@ -49,7 +48,11 @@ void GameManager::SetRewardedItemInfo(int32_t phaseNo) {
         rewardItemsView->SetActive(false);
         return;
     }
-    const auto& shown = skinCandidate ? *skinCandidate : *weaponCandidate;
+    const ShopItemRecord& shownRecord =
+        skinCandidate ? static_cast<const ShopItemRecord&>(*skinCandidate) : *weaponCandidate;
+    const auto& shown = shownRecord.Icon();
+    rewardItemNameText->SetText(shownRecord.Name());
+    rewardItemProgressText->SetText(std::to_string(phaseNo) + "/" + std::to_string(maxLevelPhases));
     rewardItemUnlockedFX->gameObject().SetActive(false);
     if (phaseNo == maxLevelPhases) {
         rewardItemUnlockedFX->gameObject().SetActive(true);

@@ -50,6 +50,7 @@ void ShopItemRecord::SetUnlocked() {
 void SkinData::Describe(platform::TypeBuilder<SkinData>& t) {
     t.Field("icon", &SkinData::icon)
         .Field("id", &SkinData::id)
+        .Field("name", &SkinData::name)
         .Field("type", &SkinData::type)
         .Field("sex", &SkinData::sex)
         .Field("objectTemplate", &SkinData::objectTemplate)
@@ -63,6 +64,7 @@ void SkinData::Describe(platform::TypeBuilder<SkinData>& t) {
 void WeaponData::Describe(platform::TypeBuilder<WeaponData>& t) {
     t.Field("icon", &WeaponData::icon)
         .Field("id", &WeaponData::id)
+        .Field("name", &WeaponData::name)
         .Field("position", &WeaponData::position)
         .Field("rotation", &WeaponData::rotation)
         .Field("scale", &WeaponData::scale)

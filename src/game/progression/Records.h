@@ -31,6 +31,7 @@ public:
     const SpriteRef& Icon() const { return icon; }
     const std::string& ID() const { return id; }
     void ID(std::string value) { id = std::move(value); }
+    const std::string& Name() const { return name; }  // what the player reads (the reward item's caption)
 
     Torvane::UnlockType UnlockType();
     void UnlockType(Torvane::UnlockType value);  // written only by the cascade
@@ -44,6 +45,7 @@ public:
 
     SpriteRef icon;
     std::string id;
+    std::string name;
     Torvane::UnlockType unlockType = Torvane::UnlockType::Level;
     int32_t unlockLevel = -1;
     bool isUnlocked = false;

@@ -1,7 +1,6 @@
 // The state pickers: attacks per swipe direction, dodges, hit reactions and victory poses.
 #include "game/shared/StaticStrings.h"
 
-#include "game/combat/Character.h"
 #include "platform/core/Random.h"
 
 namespace Torvane {
@@ -21,8 +20,7 @@ int32_t StaticStrings::GetSwipeLeftAttack() { return Pick(SwipeLeftAttacks); }
 int32_t StaticStrings::GetSwipeUpLeftAttack() { return Pick(SwipeUpLeftAttacks); }
 int32_t StaticStrings::GetGameOverAnim() { return Pick(GameOverWinAnimParams); }
 
-int32_t StaticStrings::GetDodge(const Character& enemy) {
-    const platform::Animator& anim = *enemy.Anim();
+int32_t StaticStrings::DodgeFor(const platform::Animator& anim) {
     if (anim.GetBool(IsHighAttack_Anim_State)) return DodgeHigh;
     if (anim.GetBool(IsMidAttack_Anim_State)) return DodgeMid;
     if (anim.GetBool(IsLowAttack_Anim_State)) return DodgeLow;

@@ -8,8 +8,6 @@
 
 namespace Torvane {
 
-class Character;
-
 class StaticStrings {
 public:
     StaticStrings() = delete;
@@ -34,7 +32,12 @@ public:
     static int32_t GetSwipDownLeftAttack();
     static int32_t GetSwipeLeftAttack();
     static int32_t GetSwipeUpLeftAttack();
-    static int32_t GetDodge(const Character& enemy);                // follows the enemy's attack height
+    // Follows the enemy's attack height. A template so that this folder needs no fighter's header: Fighter is
+    // the Character the dodging fighter faces.
+    template <class Fighter>
+    static int32_t GetDodge(const Fighter& enemy) {
+        return DodgeFor(*enemy.Anim());
+    }
     static int32_t GetHitReaction(const platform::Animator& anim);  // anim: the attacker's animator
     static int32_t GetGameOverAnim();                               // one of the four victory poses
 
@@ -54,6 +57,7 @@ public:
     static constexpr const char* vibrateOn_Key = "VibrateOn_Key";
     static constexpr const char* SfxOn_Key = "SfxOn_Key";
     static constexpr const char* HasViewTutorial_key = "HasViewedTutorial_Key";
+    static constexpr const char* MusicOn_Key = "MusicOn_Key";  // a setting of its own, not of the data asset
     // Appended to an item's ID to form its keys.
     static constexpr const char* Unlocked_Key_Prefix = "_IsUnlocked_Key";
     static constexpr const char* Claimed_Key_Prefix = "_IsClaimed_Key";
@@ -73,6 +77,8 @@ public:
 
     // The audio mixer's exposed parameter of the sound-effect volume, in decibels.
     static constexpr const char* SFXVolume_Param = "Sfx Volume";
+    // The same for the music's volume.
+    static constexpr const char* MusicVolume_Param = "Music Volume";
 
     // Inline-sprite markup that rich-text labels draw as the gold coin.
     static constexpr const char* CoinIconTag = "<sprite=\"btn_icon_gold\", index=0>";
@@ -112,6 +118,7 @@ private:
 
     template <size_t N>
     static int32_t Pick(const std::array<int32_t, N>& pool);
+    static int32_t DodgeFor(const platform::Animator& enemyAnim);
 };
 
 }  // namespace Torvane

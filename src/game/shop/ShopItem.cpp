@@ -1,6 +1,6 @@
 #include "game/shop/ShopItem.h"
 
-#include "game/match/GameManager.h"
+#include "game/shared/IGameManager.h"
 #include "platform/content/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
@@ -50,8 +50,8 @@ void ShopItem::Select() {
         Refuse();
         return;
     }
-    GameManager::instance->DeselectOtherShopItems(type, index);
-    GameManager::instance->SelectShopItem(type, index);
+    IGameManager::Instance()->DeselectOtherShopItems(type, index);
+    IGameManager::Instance()->SelectShopItem(type, index);
     isSelected = true;
     for (auto& img : selectImgIndicators) img->SetColor(selectedColor);
 }

@@ -47,12 +47,19 @@ void ReadKeys(const Json& list, std::vector<Key>& out, float length, ReadContext
 
 }  // namespace
 
-Quaternion SampleRotation(const std::vector<RotationKey>& keys, float seconds) {
+bool RotationKeysAround(const std::vector<RotationKey>& keys, float seconds, Quaternion& a, Quaternion& b, float& t) {
     const size_t i = KeyBefore(keys, seconds);
-    if (i + 1 >= keys.size() || seconds <= keys[i].time) return keys[i].value;
-    const RotationKey& a = keys[i];
-    const RotationKey& b = keys[i + 1];
-    return Quaternion::Slerp(a.value, b.value, (seconds - a.time) / (b.time - a.time));
+    a = keys[i].value;
+    if (i + 1 >= keys.size() || seconds <= keys[i].time) return false;
+    b = keys[i + 1].value;
+    t = (seconds - keys[i].time) / (keys[i + 1].time - keys[i].time);
+    return true;
+}
+
+Quaternion SampleRotation(const std::vector<RotationKey>& keys, float seconds) {
+    Quaternion a, b;
+    float t;
+    return RotationKeysAround(keys, seconds, a, b, t) ? Quaternion::Slerp(a, b, t) : a;
 }
 
 Vector3 SamplePosition(const std::vector<PositionKey>& keys, float seconds) {

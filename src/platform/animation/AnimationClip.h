@@ -61,7 +61,10 @@ struct AnimationClip {
 };
 
 Quaternion SampleRotation(const std::vector<RotationKey>& keys, float seconds);  // keys must not be empty
-Vector3 SamplePosition(const std::vector<PositionKey>& keys, float seconds);     // keys must not be empty
+// What SampleRotation slerps: the keys around `seconds` and how far between them it lies. False where no slerp is
+// needed (at or before the first key, at the last or after it), with `a` the value. Keys must not be empty.
+bool RotationKeysAround(const std::vector<RotationKey>& keys, float seconds, Quaternion& a, Quaternion& b, float& t);
+Vector3 SamplePosition(const std::vector<PositionKey>& keys, float seconds);  // keys must not be empty
 
 // Reads a clip file; a broken one is a ContentError naming the file and the JSON path.
 std::shared_ptr<AnimationClip> LoadAnimationClip(AssetDatabase& assets, const std::string& path);

@@ -28,11 +28,12 @@ public:
     void Remove(Animator& animator);
     int Count() const;  // enrolled animators
 
-    // World-wide trace hooks for the simulator's output; empty by default, and calling them changes nothing.
+    // Trace hooks of this world's animators for a run's output; empty by default, and calling them changes
+    // nothing. Another world's animators never call them.
     // onCrossFade: when a cross-fade to a known state is requested, with the state's name.
-    static inline std::function<void(Animator&, const std::string& stateName)> onCrossFade;
+    std::function<void(Animator&, const std::string& stateName)> onCrossFade;
     // onEvent: when a clip event fires, before it is delivered.
-    static inline std::function<void(Animator&, const std::string& function, const std::string& arg)> onEvent;
+    std::function<void(Animator&, const std::string& function, const std::string& arg)> onEvent;
 
 private:
     void Insert(Animator& animator);

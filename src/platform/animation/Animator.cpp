@@ -93,6 +93,34 @@ struct BonePose {
     Vector3 position;
 };
 
+// Slerps gathered and run four at a time (Quaternion::Slerp4, the same to the bit as one by one). A result is
+// written where it goes when its four are run, or at Run: nothing may read it in between, and nothing else write
+// there (a clip has one curve a bone; the loader refuses a second).
+class SlerpBatch {
+public:
+    void Add(Quaternion a, Quaternion b, float t, Quaternion* out) {
+        a_[n_] = a;
+        b_[n_] = b;
+        t_[n_] = t;
+        out_[n_] = out;
+        if (++n_ == 4) Run();
+    }
+    void Run() {
+        if (n_ == 0) return;
+        for (int i = n_; i < 4; ++i) a_[i] = b_[i] = Quaternion::Identity(), t_[i] = 0;  // idle lanes
+        Quaternion result[4];
+        Quaternion::Slerp4(a_, b_, t_, result);
+        for (int i = 0; i < n_; ++i) *out_[i] = result[i];
+        n_ = 0;
+    }
+
+private:
+    Quaternion a_[4], b_[4];
+    float t_[4];
+    Quaternion* out_[4];
+    int n_ = 0;
+};
+
 }  // namespace
 
 struct Animator::Runtime {
@@ -165,7 +193,7 @@ void Animator::Build(Runtime& r) const {
                 auto instance = decl.type->create();
                 try {
                     ReadContext ctx(c.path, AssetDatabase::CurrentOrNull());
-                    ReadFields(*decl.type->info, decl.type->fieldsOf(*instance), decl.fields, ctx);
+                    ReadFields(*decl.type->info, decl.type->fieldsOf(*instance), *decl.fields, ctx);
                 } catch (const std::exception& e) {
                     // The fields were checked when the controller loaded; this is a field that needs assets.
                     Log::Error(c.path + ": " + decl.jsonPath + ": " + e.what());
@@ -297,9 +325,10 @@ void Animator::Request(int32_t stateHash, std::string_view name, int layer, bool
     q.a = std::max(0.0f, a);
     q.offset = std::max(0.0f, offset);
     q.transitionTime = std::clamp(transitionTime, 0.0f, 1.0f);
-    if (fade && AnimationSystem::onCrossFade) {
+    const AnimationSystem* system = fade ? gameObject().world().FindSystem<AnimationSystem>() : nullptr;
+    if (system && system->onCrossFade) {
         const std::string& stateName = c.layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)].name;
-        gameObject().world().Guard("onCrossFade", this, [&] { AnimationSystem::onCrossFade(*this, stateName); });
+        gameObject().world().Guard("onCrossFade", this, [&] { system->onCrossFade(*this, stateName); });
     }
 }
 
@@ -633,8 +662,8 @@ void Animator::FireEvents(Runtime& r, int li, const Playhead& p) {
     const double length = s.clip->length;
     World& world = gameObject().world();
     auto fire = [&](const AnimationEvent& e) {
-        if (AnimationSystem::onEvent)
-            world.Guard("onEvent", this, [&] { AnimationSystem::onEvent(*this, e.function, e.stringParameter); });
+        if (const AnimationSystem* system = world.FindSystem<AnimationSystem>(); system && system->onEvent)
+            world.Guard("onEvent", this, [&] { system->onEvent(*this, e.function, e.stringParameter); });
         world.Guard(e.where, this, [&] { world.SendMessage(gameObject(), e.function, e.stringParameter); });
     };
     // Each event sits at k + time / length in play k; it fires when this step's interval holds that point.
@@ -651,6 +680,7 @@ void Animator::WritePoses(Runtime& r) {
     const AnimatorController& c = *r.built;
     const size_t slots = c.boneNames.size();
     if (slots == 0) return;
+    SlerpBatch slerps;
     auto sample = [&](int li, const Playhead& p, std::vector<BonePose>& pose) {
         const AnimatorState& s = c.layers[static_cast<size_t>(li)].states[static_cast<size_t>(p.state)];
         if (!s.clip) return;
@@ -658,7 +688,14 @@ void Animator::WritePoses(Runtime& r) {
         for (size_t i = 0; i < s.clip->curves.size(); ++i) {
             const BoneCurve& curve = s.clip->curves[i];
             const auto slot = static_cast<size_t>(s.curveSlots[i]);
-            if (!curve.rotation.empty()) pose[slot].rotation = SampleRotation(curve.rotation, t);
+            if (!curve.rotation.empty()) {
+                Quaternion a, b;
+                float between;
+                if (RotationKeysAround(curve.rotation, t, a, b, between))
+                    slerps.Add(a, b, between, &pose[slot].rotation);
+                else
+                    pose[slot].rotation = a;
+            }
             if (!curve.position.empty()) pose[slot].position = SamplePosition(curve.position, t);
             r.keyed[slot] = 1;
         }
@@ -673,13 +710,15 @@ void Animator::WritePoses(Runtime& r) {
         if (l.inTransition) {
             std::copy(r.rest.begin(), r.rest.end(), r.poseB.begin());
             sample(static_cast<int>(li), l.next, r.poseB);
+            slerps.Run();
             const float w = r.TransitionWeight(l);
             for (size_t s = 0; s < slots; ++s) {
                 if (!r.keyed[s]) continue;
-                r.poseA[s].rotation = Quaternion::Slerp(r.poseA[s].rotation, r.poseB[s].rotation, w);
+                slerps.Add(r.poseA[s].rotation, r.poseB[s].rotation, w, &r.poseA[s].rotation);
                 r.poseA[s].position = Vector3::Lerp(r.poseA[s].position, r.poseB[s].position, w);
             }
         }
+        slerps.Run();
         if (li == 0) {
             // The first layer writes every bone of the controller: those its states leave alone go to rest.
             std::copy(r.poseA.begin(), r.poseA.end(), r.out.begin());
@@ -687,9 +726,10 @@ void Animator::WritePoses(Runtime& r) {
         }
         for (size_t s = 0; s < slots; ++s) {
             if (!r.keyed[s]) continue;
-            r.out[s].rotation = Quaternion::Slerp(r.out[s].rotation, r.poseA[s].rotation, layerWeight);
+            slerps.Add(r.out[s].rotation, r.poseA[s].rotation, layerWeight, &r.out[s].rotation);
             r.out[s].position = Vector3::Lerp(r.out[s].position, r.poseA[s].position, layerWeight);
         }
+        slerps.Run();
     }
     World& world = gameObject().world();
     for (size_t s = 0; s < slots; ++s) {

@@ -169,13 +169,13 @@ void ReadBehaviour(const Json& json, AnimatorBehaviourDecl& out, ReadContext& ct
         out.type = BehaviourRegistry::Get().Find(out.typeName);
         if (!out.type) ctx.Fail("no behaviour type named '" + out.typeName + "' is registered");
     }
-    out.fields = Json::object();
-    if (const Json* fields = r.Find("fields")) out.fields = *fields;
+    const Json* fields = r.Find("fields");
+    out.fields = std::make_shared<const Json>(fields ? *fields : Json::object());
     ReadContext::Scope at(ctx, "fields");
     out.jsonPath = ctx.Path();
     // Reading into a throw-away instance checks every field now, at load, rather than per animator later.
     auto probe = out.type->create();
-    ReadFields(*out.type->info, out.type->fieldsOf(*probe), out.fields, ctx);
+    ReadFields(*out.type->info, out.type->fieldsOf(*probe), *out.fields, ctx);
     out.enterWhere = "OnStateEnter of " + out.typeName;
     out.updateWhere = "OnStateUpdate of " + out.typeName;
     out.exitWhere = "OnStateExit of " + out.typeName;

@@ -25,7 +25,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,9 +70,9 @@ struct AnimatorTransition {
 struct AnimatorBehaviourDecl {
     const BehaviourType* type = nullptr;
     std::string typeName;
-    nlohmann::ordered_json fields;                   // an object
-    std::string jsonPath;                            // where the fields sit in the controller file
-    std::string enterWhere, updateWhere, exitWhere;  // error boundary names: "OnStateEnter of TYPE"
+    std::shared_ptr<const nlohmann::ordered_json> fields;  // an object
+    std::string jsonPath;                                  // where the fields sit in the controller file
+    std::string enterWhere, updateWhere, exitWhere;        // error boundary names: "OnStateEnter of TYPE"
 };
 
 struct AnimatorState {

@@ -6,6 +6,7 @@
 #include "platform/app/EngineTypes.h"
 #include "platform/content/Template.h"
 #include "platform/core/CurrentStack.h"
+#include "platform/media/Media.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -15,15 +16,16 @@ App::App(AppOptions options, std::unique_ptr<SaveStore> store)
     if (options_.registerTypes) options_.registerTypes();
     assets_ = std::make_unique<AssetDatabase>(options_.contentDir);
     RegisterEngineAssetLoaders(*assets_);
+    assets_->late().check = CheckMediaFile;  // a file that arrives late is checked as it arrives
     if (options_.registerAssetLoaders) options_.registerAssetLoaders(*assets_);
     ValidateContent(*assets_);
     if (!store_)
         store_ = std::make_unique<SaveStore>(options_.savePath ? SaveStore::Open(*options_.savePath)
                                                                : SaveStore::OpenInMemory());
-    // The services' journal lives beside a save file; an in-memory store keeps no journal.
-    ServicesJournal::SetFile(store_->IsPersistent() ? std::optional(store_->Path().parent_path() / "services.jsonl")
-                                                    : std::nullopt);
     world_ = std::make_unique<World>();
+    // The services' journal lives beside a save file; an in-memory store keeps no journal.
+    world_->GetSystem<ServicesJournal>().SetFile(
+        store_->IsPersistent() ? std::optional(store_->Path().parent_path() / "services.jsonl") : std::nullopt);
     world_->random().Seed(options_.seed);
     RegisterBuildScenes(*world_, *assets_);
     CurrentStack<App>::Push(this);
@@ -42,7 +44,19 @@ App& App::Current() {
 
 App* App::CurrentOrNull() { return CurrentStack<App>::Top(); }
 
+void App::MakeCurrent() {
+    CurrentStack<App>::MakeTop(this);
+    CurrentStack<World>::MakeTop(world_.get());
+    CurrentStack<AssetDatabase>::MakeTop(assets_.get());
+}
+
+void App::Step() {
+    MakeCurrent();
+    world_->Step();
+}
+
 int App::Boot(const std::function<void()>& onFrame, int maxFrames) {
+    MakeCurrent();
     if (world_->SceneCount() == 0) throw std::runtime_error("the build list has no scenes");
     world_->LoadSceneNow(0);
     // The start-up scene hands over by loading another scene; that scene's first frame step ends the boot.

@@ -39,7 +39,10 @@ public:
     // frame step, as a device shows its first interactive frame. Returns the frames stepped. Safe to call once.
     // onFrame, when given, runs before each frame step.
     int Boot(const std::function<void()>& onFrame = {}, int maxFrames = 600);
-    void Step() { world_->Step(); }
+    void Step();  // one frame step, with this app current
+    // With two apps alive at once (a replay watched beside the game), the one about to run becomes the current
+    // app, and its world and assets the current ones, for what game code reaches through Current().
+    void MakeCurrent();
 
     World& world() { return *world_; }
     AssetDatabase& assets() { return *assets_; }

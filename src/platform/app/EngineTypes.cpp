@@ -16,6 +16,7 @@
 #include "platform/ragdoll/RagdollTypes.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shape.h"
+#include "platform/render/SkyLight.h"
 #include "platform/services/Services.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
@@ -30,6 +31,7 @@ void RegisterEngineTypes() {
     RegisterCameraTypes();
     RegisterShapeTypes();
     RegisterMeshRendererTypes();
+    RegisterSkyLightTypes();
     RegisterInputTypes();
     RegisterServiceTypes();
     RegisterAnimationTypes();

@@ -232,15 +232,43 @@ void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path) {
                        " frames");
 }
 
+std::shared_ptr<AudioClip> AudioClip::Pending(std::string path) {
+    auto clip = std::make_shared<AudioClip>(std::move(path), 1, 44100, std::vector<int16_t>{});
+    clip->pending_ = true;
+    return clip;
+}
+
+void AudioClip::Arrive(AudioClip&& decoded) {
+    const std::string path = path_;
+    *this = std::move(decoded);
+    path_ = path;
+    pending_ = false;
+}
+
+std::shared_ptr<AudioClip> ReadAudioFile(const std::filesystem::path& contentDir, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadBoundedFile(contentDir / path, ContentLimits::kMediaFileBytes, bytes, error))
+        throw ContentError(path, "", error);
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".ogg") return DecodeOgg(bytes, path);
+    if (extension == ".wav") return DecodeWav(bytes, path);
+    throw ContentError(path, "", "not a sound file the game reads; use .wav (16-bit PCM) or .ogg (Vorbis)");
+}
+
 void RegisterAudioAssetLoaders(AssetDatabase& db) {
     db.RegisterLoader<AudioClip>([](AssetDatabase& assets, const std::string& path) {
-        assets.CheckFile(path);  // the media check, where one is set: a stream is then decoded once through
-        const std::vector<uint8_t> bytes = assets.ReadFile(path, ContentLimits::kMediaFileBytes);
-        std::string extension = std::filesystem::path(path).extension().string();
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".ogg") return DecodeOgg(bytes, path);
-        if (extension == ".wav") return DecodeWav(bytes, path);
-        throw ContentError(path, "", "not a sound file the game reads; use .wav (16-bit PCM) or .ogg (Vorbis)");
+        if (!assets.late().Pending(path)) {
+            assets.CheckFile(path);  // the media check, where one is set: a stream is then decoded once through
+            return ReadAudioFile(assets.contentDir(), path);
+        }
+        // On its way: a silent stand-in now, the sound itself in the same clip when the file arrives.
+        auto clip = AudioClip::Pending(path);
+        assets.late().onArrived.push_back([clip](AssetDatabase& db, const std::string& arrived) {
+            if (arrived == clip->path()) clip->Arrive(std::move(*ReadAudioFile(db.contentDir(), arrived)));
+        });
+        return clip;
     });
 }
 

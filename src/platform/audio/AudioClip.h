@@ -19,6 +19,10 @@ class AudioClip {
 public:
     AudioClip(std::string path, int channels, int sampleRate, std::vector<int16_t> samples);
     AudioClip(std::string path, int channels, int sampleRate, int64_t frames, std::vector<uint8_t> vorbis);
+    // A clip whose file is still on its way (LateContent): silent, without frames, until Arrive.
+    static std::shared_ptr<AudioClip> Pending(std::string path);
+    bool pending() const { return pending_; }
+    void Arrive(AudioClip&& decoded);  // takes the decoded file's sound; main thread
 
     const std::string& name() const { return name_; }  // the file name without folders or extension
     const std::string& path() const { return path_; }  // as the content names it ("audio/hit_01.wav")
@@ -36,6 +40,7 @@ private:
     mutable int64_t frames_;  // from the stream's header until it decodes
     mutable std::vector<int16_t> samples_;
     mutable std::vector<uint8_t> vorbis_;  // the stream not decoded yet
+    bool pending_ = false;
 };
 
 // Decodes a RIFF WAVE file of 16-bit PCM, mono or stereo, 8 to 96 kHz, up to ten minutes long, whole (a data
@@ -50,6 +55,9 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::
 // it goes): every page whole and matching its CRC, in sequence to the stream's last page, then DecodeOgg, then
 // every packet decoded once through (and let go) to the stream's stated length. Throws ContentError.
 void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path);
+
+// Reads a sound file of the content by its extension, .wav or .ogg (any other is a content error naming it).
+std::shared_ptr<AudioClip> ReadAudioFile(const std::filesystem::path& contentDir, const std::string& path);
 
 // Registers the loader of AudioClip assets with the database: by extension, .wav or .ogg (any other is a
 // content error naming the file). The database's file check runs on the file first.

@@ -46,6 +46,9 @@ void AudioSystem::End(Voice& voice) {
 uint32_t AudioSystem::Play(AudioSource& source, std::shared_ptr<const AudioClip> clip, float volumeScale,
                            bool oneShot) {
     if (!clip) return 0;
+    // A sound whose file is still on its way: an effect is dropped (late, it would answer nothing), the music
+    // waits in its voice and starts when the file arrives.
+    if (clip->pending() && oneShot) return 0;
     Voice v;
     v.id = nextVoice_++;
     v.source = source.Handle();
@@ -68,7 +71,11 @@ uint32_t AudioSystem::Play(AudioSource& source, std::shared_ptr<const AudioClip>
     record.pitch = v.pitch;
     record.oneShot = oneShot;
     record.loop = v.loop;
-    backend_->Start(v.id, clip, record);
+    v.waiting = clip->pending();
+    if (v.waiting)
+        v.record = std::move(record);
+    else
+        backend_->Start(v.id, clip, record);
 
     v.clip = std::move(clip);
     voices_.push_back(std::move(v));
@@ -102,6 +109,12 @@ void AudioSystem::Step() {
         if (!source || source->IsDestroying() || !source->isActiveAndEnabled()) {
             End(v);
             continue;
+        }
+        if (v.waiting) {
+            if (v.clip->pending()) continue;
+            v.waiting = false;
+            v.length = v.clip->length();
+            backend_->Start(v.id, v.clip, v.record);
         }
         const float gain = GainOf(*source, v);
         const float pitch = source->pitch;

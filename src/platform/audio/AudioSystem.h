@@ -62,6 +62,8 @@ private:
         bool oneShot = false;
         bool loop = false;
         bool done = false;
+        bool waiting = false;  // for its clip's file, not started in the backend yet
+        PlayRecord record;     // what starts it then
     };
     float GainOf(const AudioSource& source, const Voice& voice) const;
     void End(Voice& voice);

@@ -6,8 +6,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
-#include "platform/ui/UINavigation.h"
 
 namespace platform {
 
@@ -56,11 +56,11 @@ void MusicPlayer::Start() {
 
 void MusicPlayer::OnEnable() {
     if (handedOver_ || listener_) return;
-    listener_ = UIEvents::AddListener([this](const std::string& event) { Receive(event); });
+    listener_ = UIEvents::AddListener(gameObject().world(), [this](const std::string& event) { Receive(event); });
 }
 
 void MusicPlayer::OnDisable() {
-    if (listener_) UIEvents::RemoveListener(listener_);
+    if (listener_) UIEvents::RemoveListener(gameObject().world(), listener_);
     listener_ = 0;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "platform/content/ContentLimits.h"
 #include "platform/core/CurrentStack.h"
@@ -115,6 +116,7 @@ size_t FailingByte(const std::string& text) {
 }  // namespace
 
 AssetDatabase::AssetDatabase(std::filesystem::path contentDir) : contentDir_(std::move(contentDir)) {
+    late_.Read(contentDir_);
     CurrentStack<AssetDatabase>::Push(this);
 }
 
@@ -185,7 +187,8 @@ bool ReadBoundedFile(const std::filesystem::path& file, std::uintmax_t limit, st
 
 bool AssetDatabase::Exists(const std::string& path) const {
     std::error_code ec;
-    return std::filesystem::exists(contentDir_ / path, ec);
+    // A late file is part of the content already: it is on its way, and checked when it arrives.
+    return std::filesystem::exists(contentDir_ / path, ec) || late_.Pending(path);
 }
 
 std::vector<std::uint8_t> AssetDatabase::ReadFile(const std::string& path, std::uintmax_t limit) {
@@ -196,6 +199,7 @@ std::vector<std::uint8_t> AssetDatabase::ReadFile(const std::string& path, std::
 }
 
 void AssetDatabase::CheckFile(const std::string& path) {
+    if (late_.Pending(path)) return;  // checked as it arrives
     if (fileCheck_)
         fileCheck_(*this, path);
     else
@@ -203,11 +207,12 @@ void AssetDatabase::CheckFile(const std::string& path) {
 }
 
 const nlohmann::ordered_json& AssetDatabase::Json(const std::string& path) {
-    if (auto it = json_.find(path); it != json_.end()) return it->second;
+    if (auto it = json_.find(path); it != json_.end()) return *it->second;
     const std::vector<std::uint8_t> bytes = ReadFile(path, ContentLimits::kJsonFileBytes);
     const std::string text(bytes.begin(), bytes.end());
     try {
-        return json_[path] = nlohmann::ordered_json::parse(text, LimitWatch());
+        return *(json_[path] =
+                     std::make_unique<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(text, LimitWatch())));
     } catch (const JsonLimit& limit) {
         json_.erase(path);
         throw ContentError(path, limit.path, limit.problem);

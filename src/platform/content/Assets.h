@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/LateContent.h"
 
 namespace platform {
 
@@ -35,7 +36,9 @@ public:
     static AssetDatabase* CurrentOrNull();
 
     const std::filesystem::path& contentDir() const { return contentDir_; }
-    bool Exists(const std::string& path) const;  // something is there (it may still not be readable)
+    LateContent& late() { return late_; }  // the files still on their way (a browser's page), if any
+    // Something is in the folder at the path (it may still not be readable), or a late file is on its way.
+    bool Exists(const std::string& path) const;
     // The bytes of a content file of at most `limit` bytes; a ContentError naming the file otherwise.
     std::vector<std::uint8_t> ReadFile(const std::string& path, std::uintmax_t limit);
     // Parses a JSON file; a syntax error, or a file past ContentLimits, is a ContentError naming the file and the
@@ -96,7 +99,8 @@ private:
         size_t operator()(const Key& k) const { return k.type.hash_code() ^ std::hash<std::string>()(k.path); }
     };
     std::filesystem::path contentDir_;
-    std::unordered_map<std::string, nlohmann::ordered_json> json_;
+    LateContent late_;
+    std::unordered_map<std::string, std::unique_ptr<const nlohmann::ordered_json>> json_;  // parsed files
     std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(AssetDatabase&, const std::string&)>>
         loaders_;
     std::unordered_map<Key, std::shared_ptr<void>, KeyHash> cache_;

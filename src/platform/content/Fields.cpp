@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace platform {
 
@@ -163,10 +164,119 @@ void ReadFields(const TypeInfo& type, void* object, const nlohmann::ordered_json
     }
 }
 
+void WriteFields(const TypeInfo& type, const void* object, nlohmann::ordered_json& out) {
+    out = nlohmann::ordered_json::object();
+    type.ForEachField([&](const FieldInfo& f) { f.write(object, out[f.name]); });
+}
+
 nlohmann::ordered_json WriteFields(const TypeInfo& type, const void* object) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    type.ForEachField([&](const FieldInfo& f) { out[f.name] = f.write(object); });
+    nlohmann::ordered_json out;
+    WriteFields(type, object, out);
     return out;
+}
+
+// --- The codecs' reach into the JSON, kept here so that the headers need only its forward declarations ---
+
+std::optional<std::string> ReadPath(const nlohmann::ordered_json& v, const char* what, ReadContext& ctx) {
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_string()) ctx.Fail(std::string("expected ") + what + ", found " + JsonKind(v));
+    return v.get<std::string>();
+}
+
+int ReadEnumValue(const nlohmann::ordered_json& v, std::type_index type, ReadContext& ctx) {
+    const EnumInfo* info = TypeRegistry::Get().FindEnum(type);
+    if (v.is_number()) {
+        const auto n = static_cast<int>(ReadWholeNumber(v, INT32_MIN, INT32_MAX, ctx));
+        if (info && !info->NameOf(n)) ctx.Fail(std::to_string(n) + " is not a value of " + info->name);
+        return n;
+    }
+    if (!v.is_string() || !info) ctx.Fail(std::string("expected an enumeration value name, found ") + JsonKind(v));
+    const auto value = info->ValueOf(v.get<std::string>());
+    if (!value) ctx.Fail("'" + v.get<std::string>() + "' is not a value of " + info->name);
+    return *value;
+}
+
+size_t ReadListSize(const nlohmann::ordered_json& v, ReadContext& ctx) {
+    if (!v.is_array()) ctx.Fail(std::string("expected a list, found ") + JsonKind(v));
+    return v.size();
+}
+
+const nlohmann::ordered_json& ListElement(const nlohmann::ordered_json& v, size_t i) { return v[i]; }
+
+void ReadRecord(const TypeInfo* type, const char* recordName, void* object, const nlohmann::ordered_json& v,
+                ReadContext& ctx) {
+    if (!type) ctx.Fail(std::string("the record type ") + recordName + " is not registered");
+    if (!v.is_object()) ctx.Fail(std::string("expected a record, found ") + JsonKind(v));
+    ReadFields(*type, object, v, ctx);
+}
+
+void WriteRecord(const TypeInfo* type, const void* object, nlohmann::ordered_json& out) {
+    if (type)
+        WriteFields(*type, object, out);
+    else
+        out = nlohmann::ordered_json::object();
+}
+
+void WriteNull(nlohmann::ordered_json& out) { out = nullptr; }
+void WriteWholeNumber(int64_t v, nlohmann::ordered_json& out) { out = v; }
+void WriteNumber(double v, nlohmann::ordered_json& out) { out = v; }
+void WriteString(const std::string& v, nlohmann::ordered_json& out) { out = v; }
+
+void WriteEnumValue(int v, std::type_index type, nlohmann::ordered_json& out) {
+    const EnumInfo* info = TypeRegistry::Get().FindEnum(type);
+    if (info)
+        if (auto name = info->NameOf(v)) {
+            out = *name;
+            return;
+        }
+    out = v;
+}
+
+void WriteEmptyList(nlohmann::ordered_json& out) { out = nlohmann::ordered_json::array(); }
+
+nlohmann::ordered_json& AppendElement(nlohmann::ordered_json& list) {
+    list.push_back(nullptr);
+    return list.back();
+}
+
+void FieldCodec<bool>::Read(const nlohmann::ordered_json& v, bool& out, ReadContext& ctx) {
+    if (!v.is_boolean()) ctx.Fail(std::string("expected true or false, found ") + JsonKind(v));
+    out = v.get<bool>();
+}
+void FieldCodec<bool>::Write(const bool& v, nlohmann::ordered_json& out) { out = v; }
+
+void FieldCodec<std::string>::Read(const nlohmann::ordered_json& v, std::string& out, ReadContext& ctx) {
+    if (!v.is_string()) ctx.Fail(std::string("expected a string, found ") + JsonKind(v));
+    out = v.get<std::string>();
+}
+
+void FieldCodec<Vector2>::Write(const Vector2& v, nlohmann::ordered_json& out) { out = {Short(v.x), Short(v.y)}; }
+void FieldCodec<Vector3>::Write(const Vector3& v, nlohmann::ordered_json& out) {
+    out = {Short(v.x), Short(v.y), Short(v.z)};
+}
+void FieldCodec<Vector2Int>::Write(const Vector2Int& v, nlohmann::ordered_json& out) { out = {v.x, v.y}; }
+void FieldCodec<Color>::Write(const Color& v, nlohmann::ordered_json& out) {
+    out = {Short(v.r), Short(v.g), Short(v.b), Short(v.a)};
+}
+
+void FieldCodec<ContentFile>::Read(const nlohmann::ordered_json& v, ContentFile& out, ReadContext& ctx) {
+    out = {};
+    if (v.is_null()) return;
+    if (!v.is_string()) ctx.Fail(std::string("expected a content file path, found ") + JsonKind(v));
+    out.path = v.get<std::string>();
+    if (!ctx.assets()) return;
+    if (!ctx.assets()->Exists(out.path)) ctx.Fail("there is no file '" + out.path + "' in the content folder");
+    try {
+        ctx.assets()->CheckFile(out.path);
+    } catch (const ContentError& e) {
+        ctx.Fail("the file '" + out.path + "': " + e.problem());
+    }
+}
+void FieldCodec<ContentFile>::Write(const ContentFile& v, nlohmann::ordered_json& out) {
+    if (v.empty())
+        out = nullptr;
+    else
+        out = v.path;
 }
 
 }  // namespace platform

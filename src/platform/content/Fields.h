@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "platform/content/Assets.h"
@@ -73,7 +75,9 @@ private:
     std::vector<Pending> pending_;
 };
 
-// How one C++ type is read from and written to JSON.
+// How one C++ type is read from and written to JSON: Read(value, out, ctx) fails through ctx on a value of
+// the wrong kind; Write(value, out) sets `out`. The codecs of this header reach the JSON only through the
+// functions declared with them, so a class that declares its fields needs <nlohmann/json_fwd.hpp> alone.
 template <class T, class Enable = void>
 struct FieldCodec;
 
@@ -86,14 +90,30 @@ inline double Short(float v) { return ShortestDecimal(v, sizeof(float)); }
 int64_t ReadWholeNumber(const nlohmann::ordered_json& v, int64_t min, int64_t max, ReadContext& ctx);
 // A number that is finite in a float (or a double, with `isFloat` false); 1e308 is too large for a float.
 double ReadFiniteNumber(const nlohmann::ordered_json& v, bool isFloat, ReadContext& ctx);
+// The text of a path (an object path, an asset path: `what` names it in the error); nullopt for null.
+std::optional<std::string> ReadPath(const nlohmann::ordered_json& v, const char* what, ReadContext& ctx);
+// A value of the enumeration registered for `type`, authored by its name or its number.
+int ReadEnumValue(const nlohmann::ordered_json& v, std::type_index type, ReadContext& ctx);
+// The number of elements of a list, failing for anything else; ListElement(v, i) is its element i.
+size_t ReadListSize(const nlohmann::ordered_json& v, ReadContext& ctx);
+const nlohmann::ordered_json& ListElement(const nlohmann::ordered_json& v, size_t i);
+// Reads a record registered as `type` (nullptr: not registered, which fails naming `recordName`).
+void ReadRecord(const TypeInfo* type, const char* recordName, void* object, const nlohmann::ordered_json& v,
+                ReadContext& ctx);
+void WriteRecord(const TypeInfo* type, const void* object, nlohmann::ordered_json& out);  // {} when unregistered
+
+void WriteNull(nlohmann::ordered_json& out);
+void WriteWholeNumber(int64_t v, nlohmann::ordered_json& out);
+void WriteNumber(double v, nlohmann::ordered_json& out);
+void WriteString(const std::string& v, nlohmann::ordered_json& out);
+void WriteEnumValue(int v, std::type_index type, nlohmann::ordered_json& out);  // its name when it has one
+void WriteEmptyList(nlohmann::ordered_json& out);
+nlohmann::ordered_json& AppendElement(nlohmann::ordered_json& list);  // a new null element at the end
 
 template <>
 struct FieldCodec<bool> {
-    static void Read(const nlohmann::ordered_json& v, bool& out, ReadContext& ctx) {
-        if (!v.is_boolean()) ctx.Fail(std::string("expected true or false, found ") + JsonKind(v));
-        out = v.get<bool>();
-    }
-    static nlohmann::ordered_json Write(const bool& v) { return v; }
+    static void Read(const nlohmann::ordered_json& v, bool& out, ReadContext& ctx);
+    static void Write(const bool& v, nlohmann::ordered_json& out);
 };
 
 template <class T>
@@ -103,7 +123,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         out = static_cast<T>(ReadWholeNumber(v, static_cast<int64_t>(std::numeric_limits<T>::min()),
                                              static_cast<int64_t>(std::numeric_limits<T>::max()), ctx));
     }
-    static nlohmann::ordered_json Write(const T& v) { return v; }
+    static void Write(const T& v, nlohmann::ordered_json& out) { WriteWholeNumber(static_cast<int64_t>(v), out); }
 };
 
 template <class T>
@@ -113,16 +133,15 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     }
     // The shortest decimal that reads back as the same float, so written files stay readable (0.12, not
     // 0.11999999731779099).
-    static nlohmann::ordered_json Write(const T& v) { return ShortestDecimal(static_cast<double>(v), sizeof(T)); }
+    static void Write(const T& v, nlohmann::ordered_json& out) {
+        WriteNumber(ShortestDecimal(static_cast<double>(v), sizeof(T)), out);
+    }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static void Read(const nlohmann::ordered_json& v, std::string& out, ReadContext& ctx) {
-        if (!v.is_string()) ctx.Fail(std::string("expected a string, found ") + JsonKind(v));
-        out = v.get<std::string>();
-    }
-    static nlohmann::ordered_json Write(const std::string& v) { return v; }
+    static void Read(const nlohmann::ordered_json& v, std::string& out, ReadContext& ctx);
+    static void Write(const std::string& v, nlohmann::ordered_json& out) { WriteString(v, out); }
 };
 
 // Fixed-size numeric arrays: vectors and colours.
@@ -131,23 +150,23 @@ void ReadFloats(const nlohmann::ordered_json& v, float* out, size_t count, ReadC
 template <>
 struct FieldCodec<Vector2> {
     static void Read(const nlohmann::ordered_json& v, Vector2& out, ReadContext& ctx) { ReadFloats(v, &out.x, 2, ctx); }
-    static nlohmann::ordered_json Write(const Vector2& v) { return {Short(v.x), Short(v.y)}; }
+    static void Write(const Vector2& v, nlohmann::ordered_json& out);
 };
 template <>
 struct FieldCodec<Vector3> {
     static void Read(const nlohmann::ordered_json& v, Vector3& out, ReadContext& ctx) { ReadFloats(v, &out.x, 3, ctx); }
-    static nlohmann::ordered_json Write(const Vector3& v) { return {Short(v.x), Short(v.y), Short(v.z)}; }
+    static void Write(const Vector3& v, nlohmann::ordered_json& out);
 };
 template <>
 struct FieldCodec<Vector2Int> {
     static void Read(const nlohmann::ordered_json& v, Vector2Int& out, ReadContext& ctx);
-    static nlohmann::ordered_json Write(const Vector2Int& v) { return {v.x, v.y}; }
+    static void Write(const Vector2Int& v, nlohmann::ordered_json& out);
 };
 // Colours are [r, g, b] or [r, g, b, a] with channels 0 to 1, or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct FieldCodec<Color> {
     static void Read(const nlohmann::ordered_json& v, Color& out, ReadContext& ctx);
-    static nlohmann::ordered_json Write(const Color& v) { return {Short(v.r), Short(v.g), Short(v.b), Short(v.a)}; }
+    static void Write(const Color& v, nlohmann::ordered_json& out);
 };
 // Rotations are authored as Euler angles in degrees.
 template <>
@@ -157,72 +176,43 @@ struct FieldCodec<Quaternion> {
         ReadFloats(v, &e.x, 3, ctx);
         out = Quaternion::Euler(e);
     }
-    static nlohmann::ordered_json Write(const Quaternion& q) { return FieldCodec<Vector3>::Write(q.EulerAngles()); }
+    static void Write(const Quaternion& q, nlohmann::ordered_json& out) {
+        FieldCodec<Vector3>::Write(q.EulerAngles(), out);
+    }
 };
 
 // The file must exist and pass the database's file check (media decode) when the content is read, so a misspelt
 // path or a damaged model stops the program at start, not when the file is first used.
 template <>
 struct FieldCodec<ContentFile> {
-    static void Read(const nlohmann::ordered_json& v, ContentFile& out, ReadContext& ctx) {
-        out = {};
-        if (v.is_null()) return;
-        if (!v.is_string()) ctx.Fail(std::string("expected a content file path, found ") + JsonKind(v));
-        out.path = v.get<std::string>();
-        if (!ctx.assets()) return;
-        if (!ctx.assets()->Exists(out.path)) ctx.Fail("there is no file '" + out.path + "' in the content folder");
-        try {
-            ctx.assets()->CheckFile(out.path);
-        } catch (const ContentError& e) {
-            ctx.Fail("the file '" + out.path + "': " + e.problem());
-        }
-    }
-    static nlohmann::ordered_json Write(const ContentFile& v) {
-        if (v.empty()) return nullptr;
-        return v.path;
-    }
+    static void Read(const nlohmann::ordered_json& v, ContentFile& out, ReadContext& ctx);
+    static void Write(const ContentFile& v, nlohmann::ordered_json& out);
 };
 
 // Enumerations registered with RegisterEnum: authored by value name (or by number).
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Read(const nlohmann::ordered_json& v, E& out, ReadContext& ctx) {
-        const EnumInfo* info = TypeRegistry::Get().FindEnum(typeid(E));
-        if (v.is_number()) {
-            const auto n = static_cast<int>(ReadWholeNumber(v, INT32_MIN, INT32_MAX, ctx));
-            if (info && !info->NameOf(n)) ctx.Fail(std::to_string(n) + " is not a value of " + info->name);
-            out = static_cast<E>(n);
-            return;
-        }
-        if (!v.is_string() || !info) ctx.Fail(std::string("expected an enumeration value name, found ") + JsonKind(v));
-        const auto value = info->ValueOf(v.get<std::string>());
-        if (!value) ctx.Fail("'" + v.get<std::string>() + "' is not a value of " + info->name);
-        out = static_cast<E>(*value);
+        out = static_cast<E>(ReadEnumValue(v, typeid(E), ctx));
     }
-    static nlohmann::ordered_json Write(const E& v) {
-        const EnumInfo* info = TypeRegistry::Get().FindEnum(typeid(E));
-        if (info)
-            if (auto name = info->NameOf(static_cast<int>(v))) return *name;
-        return static_cast<int>(v);
-    }
+    static void Write(const E& v, nlohmann::ordered_json& out) { WriteEnumValue(static_cast<int>(v), typeid(E), out); }
 };
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static void Read(const nlohmann::ordered_json& v, std::vector<T>& out, ReadContext& ctx) {
-        if (!v.is_array()) ctx.Fail(std::string("expected a list, found ") + JsonKind(v));
         // Sized first: deferred references point into the elements, which must not move afterwards.
+        const size_t count = ReadListSize(v, ctx);
         out.clear();
-        out.resize(v.size());
-        for (size_t i = 0; i < v.size(); ++i) {
+        out.resize(count);
+        for (size_t i = 0; i < count; ++i) {
             ReadContext::Scope scope(ctx, i);
-            FieldCodec<T>::Read(v[i], out[i], ctx);
+            FieldCodec<T>::Read(ListElement(v, i), out[i], ctx);
         }
     }
-    static nlohmann::ordered_json Write(const std::vector<T>& v) {
-        nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& e : v) out.push_back(FieldCodec<T>::Write(e));
-        return out;
+    static void Write(const std::vector<T>& v, nlohmann::ordered_json& out) {
+        WriteEmptyList(out);
+        for (const auto& e : v) FieldCodec<T>::Write(e, AppendElement(out));
     }
 };
 
@@ -233,9 +223,9 @@ template <class T>
 struct FieldCodec<Ref<T>> {
     static void Read(const nlohmann::ordered_json& v, Ref<T>& out, ReadContext& ctx) {
         out.Reset();
-        if (v.is_null()) return;
-        if (!v.is_string()) ctx.Fail(std::string("expected an object path, found ") + JsonKind(v));
-        ctx.DeferReference(v.get<std::string>(), [&out](GameObject* target, const ReadContext& c) {
+        std::optional<std::string> path = ReadPath(v, "an object path", ctx);
+        if (!path) return;
+        ctx.DeferReference(std::move(*path), [&out](GameObject* target, const ReadContext& c) {
             if constexpr (std::is_same_v<T, GameObject>) {
                 out = Ref<T>(target);
             } else if constexpr (std::is_same_v<T, Transform>) {
@@ -248,13 +238,14 @@ struct FieldCodec<Ref<T>> {
             }
         });
     }
-    static nlohmann::ordered_json Write(const Ref<T>& v) {
+    static void Write(const Ref<T>& v, nlohmann::ordered_json& out) {
         const T* target = v.Get();
-        if (!target) return nullptr;
-        if constexpr (std::is_same_v<T, GameObject>)
-            return ObjectPathOf(*target);
+        if (!target)
+            WriteNull(out);
+        else if constexpr (std::is_same_v<T, GameObject>)
+            WriteString(ObjectPathOf(*target), out);
         else
-            return ObjectPathOf(target->gameObject());
+            WriteString(ObjectPathOf(target->gameObject()), out);
     }
 };
 
@@ -262,29 +253,33 @@ template <class T>
 struct FieldCodec<AssetRef<T>> {
     static void Read(const nlohmann::ordered_json& v, AssetRef<T>& out, ReadContext& ctx) {
         out = {};
-        if (v.is_null()) return;
-        if (!v.is_string()) ctx.Fail(std::string("expected an asset path, found ") + JsonKind(v));
-        const std::string path = v.get<std::string>();
+        const std::optional<std::string> path = ReadPath(v, "an asset path", ctx);
+        if (!path) return;
         if (!ctx.assets()) ctx.Fail("assets cannot be loaded here");
         try {
-            out = AssetRef<T>(path, ctx.assets()->Load<T>(path));
+            out = AssetRef<T>(*path, ctx.assets()->Load<T>(*path));
         } catch (const ContentError& e) {
-            if (e.file() == path && e.jsonPath().empty()) ctx.Fail("the asset '" + path + "': " + e.problem());
+            if (e.file() == *path && e.jsonPath().empty()) ctx.Fail("the asset '" + *path + "': " + e.problem());
             throw;
         }
     }
-    static nlohmann::ordered_json Write(const AssetRef<T>& v) {
-        if (!v) return nullptr;
-        return v.path();
+    static void Write(const AssetRef<T>& v, nlohmann::ordered_json& out) {
+        if (!v)
+            WriteNull(out);
+        else
+            WriteString(v.path(), out);
     }
 };
 
-// Fails unless `index` is a position in content/build.json (checked only when the context has assets).
-void CheckBuildIndex(int64_t index, ReadContext& ctx);
+// Fails unless `index` (a whole number) is a position in content/build.json (checked only when the context has
+// assets).
+void CheckBuildIndex(const nlohmann::ordered_json& index, ReadContext& ctx);
 
 // Reads every field present in `fields` into the object; unknown names and out-of-range values are errors.
 void ReadFields(const TypeInfo& type, void* object, const nlohmann::ordered_json& fields, ReadContext& ctx);
-nlohmann::ordered_json WriteFields(const TypeInfo& type, const void* object);  // in declaration order, base first
+// Every field of the object, in declaration order, base first.
+void WriteFields(const TypeInfo& type, const void* object, nlohmann::ordered_json& out);
+nlohmann::ordered_json WriteFields(const TypeInfo& type, const void* object);
 
 // Plain records (structs) declared with a static Describe(RecordBuilder<T>&) and registered with RegisterRecord.
 template <class T>
@@ -295,15 +290,9 @@ concept DescribedRecord = requires {
 template <DescribedRecord T>
 struct FieldCodec<T> {
     static void Read(const nlohmann::ordered_json& v, T& out, ReadContext& ctx) {
-        const TypeInfo* info = TypeRegistry::Get().Find<T>();
-        if (!info) ctx.Fail(std::string("the record type ") + T::kRecordName + " is not registered");
-        if (!v.is_object()) ctx.Fail(std::string("expected a record, found ") + JsonKind(v));
-        ReadFields(*info, &out, v, ctx);
+        ReadRecord(TypeRegistry::Get().Find<T>(), T::kRecordName, &out, v, ctx);
     }
-    static nlohmann::ordered_json Write(const T& v) {
-        const TypeInfo* info = TypeRegistry::Get().Find<T>();
-        return info ? WriteFields(*info, &v) : nlohmann::ordered_json::object();
-    }
+    static void Write(const T& v, nlohmann::ordered_json& out) { WriteRecord(TypeRegistry::Get().Find<T>(), &v, out); }
 };
 
 // Declares the fields and operations of T.
@@ -320,8 +309,8 @@ public:
         field.read = [member](void* object, const nlohmann::ordered_json& value, ReadContext& ctx) {
             FieldCodec<M>::Read(value, static_cast<T*>(object)->*member, ctx);
         };
-        field.write = [member](const void* object) {
-            return FieldCodec<M>::Write(static_cast<const T*>(object)->*member);
+        field.write = [member](const void* object, nlohmann::ordered_json& out) {
+            FieldCodec<M>::Write(static_cast<const T*>(object)->*member, out);
         };
         info_.fields.push_back(std::move(field));
         return *this;
@@ -338,7 +327,7 @@ public:
         field.read = [read = std::move(field.read)](void* object, const nlohmann::ordered_json& value,
                                                     ReadContext& ctx) {
             read(object, value, ctx);
-            CheckBuildIndex(value.get<int64_t>(), ctx);
+            CheckBuildIndex(value, ctx);
         };
         return *this;
     }

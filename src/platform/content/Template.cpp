@@ -2,6 +2,7 @@
 #include "platform/content/Template.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/content/ContentLimits.h"
 #include "platform/content/Fields.h"
@@ -160,7 +161,7 @@ GameObject& BuildTemplateCopy(World& world, const Template& source, Transform* p
     ctx.dryRun = dryRun;
     ReadContext::Scope s(ctx, "object");
     budget.templates.push_back(source.path);
-    GameObject& root = BuildObject(world, source.object, parent, ctx, budget);
+    GameObject& root = BuildObject(world, *source.object, parent, ctx, budget);
     budget.templates.pop_back();
     ctx.ResolveReferences(&root.transform());
     return root;
@@ -178,7 +179,7 @@ std::shared_ptr<Template> LoadTemplate(AssetDatabase& db, const std::string& pat
     if (!json.is_object() || !json.contains("object")) ctx.Fail("a template file holds {\"object\": {...}}");
     auto t = std::make_shared<Template>();
     t->path = path;
-    t->object = json["object"];
+    t->object = std::make_shared<const nlohmann::ordered_json>(json["object"]);
     return t;
 }
 
@@ -252,8 +253,9 @@ std::vector<SceneListEntry> ReadBuildList(AssetDatabase& assets) {
 
 }  // namespace
 
-void CheckBuildIndex(int64_t index, ReadContext& ctx) {
+void CheckBuildIndex(const nlohmann::ordered_json& value, ReadContext& ctx) {
     if (!ctx.assets()) return;
+    const int64_t index = value.get<int64_t>();
     const size_t count = ReadBuildList(*ctx.assets()).size();
     if (index < 0 || static_cast<size_t>(index) >= count)
         ctx.Fail("build index " + std::to_string(index) + " names no scene: build.json lists " + std::to_string(count) +

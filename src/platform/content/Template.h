@@ -6,7 +6,7 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace platform {
 // A template file: {"object": {...}}. Instantiating it builds a fresh copy of its hierarchy.
 struct Template {
     std::string path;
-    nlohmann::ordered_json object;
+    std::shared_ptr<const nlohmann::ordered_json> object;  // the hierarchy's root entry; never null once loaded
 };
 
 // Builds a copy under parent (or at the root), keeping the template's own local placement. Awake and OnEnable

@@ -44,7 +44,8 @@ public:
     void StopAllRoutines();
     bool IsRoutineRunning(std::string_view name) const;
 
-    const TypeInfo* Type() const { return type_; }  // registered type, or nullptr for unregistered classes
+    const TypeInfo* Type() const { return type_; }     // registered type, or nullptr for unregistered classes
+    uint64_t creationOrder() const { return order_; }  // rises with each component the world creates
     std::string TypeName() const;
 
 private:

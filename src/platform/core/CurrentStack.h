@@ -16,6 +16,10 @@ public:
         items.erase(std::remove(items.begin(), items.end(), item), items.end());
     }
     static T* Top() { return Items().empty() ? nullptr : Items().back(); }
+    static void MakeTop(T* item) {  // a living item becomes the current one again
+        Remove(item);
+        Push(item);
+    }
 
 private:
     static std::vector<T*>& Items() {

@@ -1,6 +1,9 @@
 // Quaternion helpers that are too long to sit in the header.
 #include "platform/core/Math.h"
 
+#include <array>
+#include <cstring>
+
 namespace platform {
 
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
@@ -85,6 +88,89 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     const float wa = SlerpWeight(1 - t, cosTheta - 1);
     const float wb = SlerpWeight(t, cosTheta - 1);
     return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
+}
+
+namespace {
+
+// Four lanes of floats and their comparison masks, in the compiler's vector extension: SSE on x86-64, element by
+// element where there is no SIMD. Each lane does what the scalar code does, operation for operation.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+
+inline Lanes Select(Mask m, Lanes yes, Lanes no) {
+    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(yes) & m) | (reinterpret_cast<Mask>(no) & ~m));
+}
+
+// The sign bit flipped where the mask is set: what negation does, exactly.
+inline Lanes FlipSign(Lanes v, Mask signs) { return reinterpret_cast<Lanes>(reinterpret_cast<Mask>(v) ^ signs); }
+
+inline Lanes Sqrt(Lanes v) {
+#ifdef __SSE__
+    return __builtin_ia32_sqrtps(v);
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// Four quaternions' x, y, z and w components, each in lanes of their own, and back.
+inline void Transpose(Lanes& r0, Lanes& r1, Lanes& r2, Lanes& r3) {
+    const Lanes t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const Lanes t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    r0 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    r1 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    r2 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    r3 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+}  // namespace
+
+void Quaternion::Slerp4(const Quaternion a[4], const Quaternion b[4], const float t[4], Quaternion out[4]) {
+    static_assert(sizeof(Quaternion) == sizeof(Lanes));
+    Lanes ax = __builtin_bit_cast(Lanes, a[0]), ay = __builtin_bit_cast(Lanes, a[1]),
+          az = __builtin_bit_cast(Lanes, a[2]), aw = __builtin_bit_cast(Lanes, a[3]);
+    Lanes bx = __builtin_bit_cast(Lanes, b[0]), by = __builtin_bit_cast(Lanes, b[1]),
+          bz = __builtin_bit_cast(Lanes, b[2]), bw = __builtin_bit_cast(Lanes, b[3]);
+    Transpose(ax, ay, az, aw);
+    Transpose(bx, by, bz, bw);
+    Lanes tl;
+    std::memcpy(&tl, t, sizeof tl);
+    const Lanes zero{}, one = zero + 1.0f;
+    tl = Select(tl < zero, zero, Select(one < tl, one, tl));  // std::clamp's order, so a NaN stays one
+    Lanes cosTheta = ax * bx + ay * by + az * bz + aw * bw;
+    const Mask flip = (cosTheta < zero) & static_cast<int32_t>(0x80000000u);
+    bx = FlipSign(bx, flip), by = FlipSign(by, flip), bz = FlipSign(bz, flip), bw = FlipSign(bw, flip);
+    cosTheta = FlipSign(cosTheta, flip);
+    // Both ways for every lane; each lane keeps the one the scalar form takes.
+    const Mask straight = cosTheta > 0.9995f;
+    const Lanes xm1 = cosTheta - 1.0f, s = one - tl;
+    const Lanes ss = s * s, tt = tl * tl;
+    // The series' constants, four of each, so that no step spreads one over the lanes.
+    static constexpr auto kTerms = [] {
+        std::array<std::array<Lanes, 2>, kSlerpTerms + 1> terms{};
+        for (int i = 1; i <= kSlerpTerms; ++i) terms[i] = {Lanes{} + SlerpU(i), Lanes{} + SlerpV(i)};
+        return terms;
+    }();
+    Lanes wa = one, wb = one;
+#pragma GCC unroll 8
+    for (int i = kSlerpTerms; i >= 1; --i) {
+        wa = one + (kTerms[i][0] * ss - kTerms[i][1]) * xm1 * wa;
+        wb = one + (kTerms[i][0] * tt - kTerms[i][1]) * xm1 * wb;
+    }
+    wa = wa * s;
+    wb = wb * tl;
+    Lanes x = Select(straight, ax + (bx - ax) * tl, ax * wa + bx * wb);
+    Lanes y = Select(straight, ay + (by - ay) * tl, ay * wa + by * wb);
+    Lanes z = Select(straight, az + (bz - az) * tl, az * wa + bz * wb);
+    Lanes w = Select(straight, aw + (bw - aw) * tl, aw * wa + bw * wb);
+    const Lanes l = Sqrt(x * x + y * y + z * z + w * w);
+    const Mask degenerate = l < 1e-8f;
+    x = Select(degenerate, zero, x / l), y = Select(degenerate, zero, y / l);
+    z = Select(degenerate, zero, z / l), w = Select(degenerate, one, w / l);
+    Transpose(x, y, z, w);
+    out[0] = __builtin_bit_cast(Quaternion, x);
+    out[1] = __builtin_bit_cast(Quaternion, y);
+    out[2] = __builtin_bit_cast(Quaternion, z);
+    out[3] = __builtin_bit_cast(Quaternion, w);
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

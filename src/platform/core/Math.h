@@ -71,6 +71,8 @@ struct Quaternion {
     // Spherical interpolation the shorter way round, t clamped to [0, 1]; within 1e-5 of the exact slerp, without
     // trigonometry (the animator blends every channel of every bone with it each frame).
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    // Four at once, out[i] = Slerp(a[i], b[i], t[i]) to the bit, in about a quarter of the time.
+    static void Slerp4(const Quaternion a[4], const Quaternion b[4], const float t[4], Quaternion out[4]);
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float Angle(Quaternion a, Quaternion b);  // degrees between two rotations
 

@@ -28,7 +28,7 @@ struct OperationInfo {
 struct FieldInfo {
     std::string name;
     std::function<void(void* object, const nlohmann::ordered_json& value, ReadContext& ctx)> read;
-    std::function<nlohmann::ordered_json(const void* object)> write;
+    std::function<void(const void* object, nlohmann::ordered_json& out)> write;
     std::optional<std::pair<double, double>> range;  // authoring range, both ends included
 };
 

@@ -81,6 +81,16 @@ void SwipeInput::Deliver(SwipeDirection direction, const SwipeFinger& finger) {
     for (SwipeRouter* r : routers) r->Route(direction, finger);
 }
 
+void SwipeInput::Recognise(Stroke& s, double now) {
+    // A stroke swipes the moment it has covered the distance, while the finger is still down, and only once:
+    // what the finger does after that belongs to the same stroke.
+    if (s.swiped) return;
+    SwipeFinger finger{s.finger, s.start, s.last, s.last - s.start, now - s.startTime, false};
+    if (finger.delta.Length() < minDistance || finger.duration > maxDuration) return;
+    s.swiped = true;
+    Deliver(ClassifySwipe(finger.delta), finger);
+}
+
 void SwipeInput::Step() {
     if (queue_.empty()) return;
     const double now = World::Current().clock().unscaledTime();
@@ -95,19 +105,20 @@ void SwipeInput::Step() {
                 break;
             }
             case Event::Kind::Down:
-                if (Stroke* s = StrokeOf(e.finger, true)) *s = {e.finger, e.position, e.position, now, true};
+                if (Stroke* s = StrokeOf(e.finger, true)) *s = {e.finger, e.position, e.position, now, true, false};
                 break;
             case Event::Kind::Move:
-                if (Stroke* s = StrokeOf(e.finger, false)) s->last = e.position;
+                if (Stroke* s = StrokeOf(e.finger, false)) {
+                    s->last = e.position;
+                    Recognise(*s, now);
+                }
                 break;
             case Event::Kind::Up: {
                 Stroke* s = StrokeOf(e.finger, false);
                 if (!s) break;
                 s->last = e.position;
+                Recognise(*s, now);
                 s->active = false;
-                SwipeFinger finger{e.finger, s->start, s->last, s->last - s->start, now - s->startTime, false};
-                if (finger.delta.Length() >= minDistance && finger.duration <= maxDuration)
-                    Deliver(ClassifySwipe(finger.delta), finger);
                 break;
             }
         }

@@ -56,7 +56,9 @@ private:
     std::vector<SwipeRoute> routes_;
 };
 
-// Collects pointer events and keys in the input phase and turns them into swipes.
+// Collects pointer events and keys in the input phase and turns them into swipes. A stroke becomes a swipe in
+// the input phase where it first covers minDistance within maxDuration, classified by its travel so far,
+// whether the finger has lifted or not; it swipes at most once.
 class SwipeInput : public System {
 public:
     explicit SwipeInput(World&) {}
@@ -87,6 +89,7 @@ private:
         Vector2 start{}, last{};
         double startTime = 0;
         bool active = false;
+        bool swiped = false;  // this stroke has swiped already
     };
     struct Event {
         enum class Kind { Down, Move, Up, Key } kind;
@@ -95,6 +98,7 @@ private:
         SwipeDirection direction;
     };
     Stroke* StrokeOf(int finger, bool create);
+    void Recognise(Stroke& s, double now);  // delivers the stroke's swipe once it qualifies
     std::vector<Event> queue_;
     std::array<Stroke, 10> strokes_{};
     std::vector<SwipeRouter*> routers_;

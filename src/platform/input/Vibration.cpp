@@ -7,10 +7,13 @@
 #include <emscripten/emscripten.h>
 
 // The Vibration API where the host has one: a phone's browser buzzes; desktop Safari, iOS and node (the
-// simulator) have none, and a missed buzz is harmless.
+// simulator) have none, and a missed buzz is harmless. The body is JavaScript, which clang-format would split
+// into C++ tokens (`!= =`), so it stays as written.
+// clang-format off
 EM_JS(void, torvane_vibrate, (int milliseconds), {
-    if (typeof navigator != = 'undefined' && typeof navigator.vibrate == = 'function') navigator.vibrate(milliseconds);
+    if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') navigator.vibrate(milliseconds);
 });
+// clang-format on
 #endif
 
 namespace platform {

@@ -92,7 +92,15 @@ CheckedFiles& Files() {
 
 }  // namespace
 
-void CheckMediaFile(const std::string& path, const std::vector<uint8_t>& bytes) { Decode(path, bytes); }
+void CheckMediaBytes(const std::string& path, const std::vector<uint8_t>& bytes) { Decode(path, bytes); }
+
+void CheckMediaFile(const std::filesystem::path& contentDir, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadBoundedFile(contentDir / path, ContentLimits::kMediaFileBytes, bytes, error))
+        throw ContentError(path, "", error);
+    Decode(path, bytes);
+}
 
 void RegisterMediaChecks(AssetDatabase& db) {
     db.SetFileCheck([](AssetDatabase& assets, const std::string& path) { Files().Check(assets, path); });
@@ -100,7 +108,7 @@ void RegisterMediaChecks(AssetDatabase& db) {
         std::vector<MeshRenderer*> renderers;
         for (GameObject* root : built.world.Roots()) root->GetComponentsInChildren<MeshRenderer>(renderers, true);
         for (MeshRenderer* r : renderers) {
-            if (r->mesh.empty()) continue;
+            if (r->mesh.empty() || db.late().Pending(r->mesh.path)) continue;  // a late file: checked as it arrives
             std::string missing;
             for (const std::string& joint : Files().Check(db, r->mesh.path).joints)
                 if (!r->transform().FindDescendant(joint)) missing += (missing.empty() ? "" : ", ") + joint;

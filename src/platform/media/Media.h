@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@ class AssetDatabase;
 
 // Decodes one media file's bytes the way the game does, chosen by the path's extension: .glb a model (tinygltf),
 // .wav and .ogg a sound, .png a picture, .ttf a font; a file of another kind passes. Throws ContentError naming
-// `path` (content-relative) and what is wrong. This is the one check of a media file: the asset database runs it
-// on every file the content names when it loads, and a host that fetches a file later (the browser page's lazy
-// downloads) runs it on the file when it arrives.
-void CheckMediaFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// `path` (content-relative) and what is wrong.
+void CheckMediaBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The one check of a media file: the file at `path` in `contentDir`, read as every content file is (a regular
+// file within ContentLimits), then CheckMediaBytes. The asset database runs it on every file the content names
+// when it loads, the content's late files (LateContent) go through it when they arrive, and the page's packing
+// step runs it at build time (torvane-mediacheck).
+void CheckMediaFile(const std::filesystem::path& contentDir, const std::string& path);
 
 // Registers the media checks with the database: CheckMediaFile on every file a ContentFile field names, every
 // font under fonts/, and a build check that a skinned model's joints each have a bone of that name below its

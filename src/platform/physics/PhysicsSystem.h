@@ -17,19 +17,31 @@ class PhysicsWorld;
 
 // Contact begins: when two colliders in the world start touching (they did not touch at the previous step),
 // OnCollisionEnter runs once on every component of each of the two objects, disabled ones included, each told of
-// the other object. A pair meets when one of its bodies is simulated (dynamic), or when one is free: kinematic
-// and no puppet's part (a blade, a probe). So static colliders never meet each other, and a living puppet's
-// parts meet neither static colliders nor another living puppet's parts: nothing could answer those contacts.
-// Two body parts of one puppet never meet. A pair whose collider left the world during this step's callbacks is
-// not reported any more.
-// Several begins in one step come in the order of Bullet's contact manifolds. Every pair within reach (their
-// bounds, grown by a few centimetres, overlap) holds one, but for two static colliders and two parts of one
-// puppet: the pairs that never meet hold one as well, an empty one. A pair's manifold joins the end of the list
-// in the first step the pair is within reach (several new ones in the order of Bullet's pair cache); when a pair
-// goes (a collider leaves the world, or the pair leaves reach, which Bullet's broad phase may notice some steps
-// late), the last manifold moves into its place.
-// With a time scale of 0 the step does nothing at all. While no body is simulated the step runs Bullet's
-// collision detection alone, no dynamics; Bullet's whole step runs while something is simulated.
+// the other object. A pair that goes on touching begins once; one that parts and touches again begins again, and
+// so does a collider that left the world and came back.
+//
+// Which pairs meet: a pair meets when one of its bodies is simulated (dynamic), or when one is free: kinematic
+// and no puppet's part (a blade, a probe). So static colliders never meet each other, and a living puppet's parts
+// meet neither static colliders nor another living puppet's parts: nothing could answer those contacts. Two parts
+// of one puppet never meet, nor do a puppet's parts and a free body below the puppet's object (the blade in its
+// hand).
+//
+// The begins of one step are decided on the state at the start of its contact phase: the poses the bodies took
+// at this step (and where the simulation moved them). Every begin so decided is delivered, whatever a callback
+// before it does: a collider it switches off, moves or re-enters changes the next step, never a begin of this one
+// (a component being destroyed hears nothing more). So when two blades begin touching in the same step, each the
+// other side's body, both begins are delivered, whichever comes first and whatever its callbacks switch off.
+//
+// Their order is the colliders' creation order (Component::creationOrder): the begins by the older collider of
+// each pair, then by the younger one; each begin goes to the older collider's object first. Where and in what
+// order pairs came within reach, or the library's own lists, decide nothing.
+//
+// While no body is simulated (both fighters alive), the engine finds the pairs itself: each free body against
+// every body it can meet whose bounds, grown by two centimetres, overlap its own; Bullet tests them with its
+// narrow phase and keeps their contacts in its persistent manifolds, and Bullet's world holds no body at all. The
+// first simulated body puts every body into Bullet's world, which steps (dynamics, and its broad phase for the
+// pairs with a simulated body) until the step after the last one left. With a time scale of 0, or a step under
+// 1.2e-7 s, the step does nothing at all.
 class PhysicsSystem : public System {
 public:
     explicit PhysicsSystem(World& world);
@@ -40,7 +52,7 @@ public:
     Vector3 gravity() const;     // metres per second squared; (0, -9.81, 0) at first
     void SetGravity(Vector3 g);  // applies to dynamic bodies from the next step
     int BodyCount() const;       // colliders in the physics world
-    int PairCount() const;       // collider pairs within reach of each other that can meet: the tested ones
+    int PairCount() const;       // pairs within reach at the last step that can meet: the tested ones
     bool AreTouching(const Collider& a, const Collider& b) const;  // as of the last step
 
     physics_detail::PhysicsWorld& impl() { return *impl_; }  // the engine's own kinds only (ragdoll)

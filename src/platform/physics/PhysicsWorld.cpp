@@ -1,13 +1,20 @@
-// The Bullet world behind PhysicsSystem: bodies entering and leaving, the per-step sync with transforms, and
-// contact begins found in the dispatcher's manifolds.
+// The Bullet world behind PhysicsSystem: bodies entering and leaving, the per-step sync with transforms, the
+// pairs the engine tests itself, and the contact begins of a step, gathered from the pairs' manifolds.
 //
-// Every body is in Bullet's world from Enter to Leave, and its broad phase finds every pair the collision filter
-// lets through, as it always has: the order of the contact manifolds, and so the order of the contact begins
-// of one step, comes from that (see PhysicsSystem.h). But only a pair with a free body (a blade) or a simulated
-// one has anyone to answer its contacts; every other pair (a living puppet's parts against the floor or the other
-// puppet's) gets an algorithm that holds a manifold exactly when Bullet's own would and tests nothing. And while
-// nothing is simulated (both fighters alive), a lean step runs Bullet's collision detection alone, no dynamics.
+// Only a pair with a simulated body needs Bullet's world: its broad phase, solver and integration. A pair of two
+// unsimulated bodies only needs the narrow phase, and only when one of them is free (a blade): nothing else could
+// answer its contacts. So while nothing is simulated (both fighters alive) the bodies stay out of Bullet's world
+// and the step tests the free bodies' pairs alone; the first dynamic body puts every body in, and the step after
+// the last one left takes them out again. The free bodies' pairs are tested the same way in both cases, with
+// Bullet's own algorithms and persistent manifolds, so a simulated body elsewhere changes none of their contacts.
+//
+// Without Bullet's world, a step works out the world pose of a body, and hands it to the Bullet body, only when
+// a free body is tested against it (no blade live: none at all). It copies every object's local placement
+// instead, for the last two steps: a kinematic body that turns dynamic (a puppet killed) keeps the velocity
+// between its last two poses, which come from those copies exactly as they would have from the step itself.
 #include "platform/physics/detail/PhysicsWorld.h"
+
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,56 +114,26 @@ btVector3 Clamped(btVector3 v, float limit) {
 
 Body* BodyOfObject(const btCollisionObject* object) { return static_cast<Body*>(object->getUserPointer()); }
 
-// The algorithm of a pair nobody answers. Bullet's algorithms for our shapes (sphere, capsule, box) take their
-// manifold from the dispatcher the first time the pair is processed, in the constructor or at the start of the
-// first processCollision of the same near callback, and give it back when they are freed. This one does the same
-// and never adds a contact point, so the dispatcher's manifold list grows and shuffles as it would with contacts
-// tested, while the manifold itself stays empty.
-class UntestedPair final : public btCollisionAlgorithm {
-public:
-    UntestedPair(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObject* a,
-                 const btCollisionObject* b)
-        : btCollisionAlgorithm(info), manifold_(m_dispatcher->getNewManifold(a, b)) {}
-    ~UntestedPair() override { m_dispatcher->releaseManifold(manifold_); }
-    void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*, const btDispatcherInfo&,
-                          btManifoldResult*) override {}
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                   btManifoldResult*) override {
-        return 1;
-    }
-    void getAllContactManifolds(btManifoldArray& manifolds) override { manifolds.push_back(manifold_); }
-
-private:
-    btPersistentManifold* manifold_;
-};
-
-// Bullet's dispatcher, but the pairs without a free or simulated body get an UntestedPair.
-class Dispatcher final : public btCollisionDispatcher {
-public:
-    using btCollisionDispatcher::btCollisionDispatcher;
-    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                                        btPersistentManifold* shared, ebtDispatcherQueryType type) override {
-        const btCollisionObject* objectA = a->getCollisionObject();
-        const btCollisionObject* objectB = b->getCollisionObject();
-        if (type != BT_CONTACT_POINT_ALGORITHMS || shared ||
-            PhysicsWorld::Tested(*BodyOfObject(objectA), *BodyOfObject(objectB)))
-            return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
-        btCollisionAlgorithmConstructionInfo info;
-        info.m_dispatcher1 = this;
-        return new (allocateCollisionAlgorithm(sizeof(UntestedPair))) UntestedPair(info, objectA, objectB);
-    }
-};
-
 }  // namespace
+
+bool PhysicsWorld::CanMeet(const Body& a, const Body& b) {
+    if (!a.free && !b.free && a.kind != BodyKind::Dynamic && b.kind != BodyKind::Dynamic) return false;
+    // The parts of one ragdoll overlap at every joint, and the blade in its hand lies in its forearm.
+    if (a.puppet != 0 && a.puppet == b.puppet) return false;
+    if (a.free && a.carrier != 0 && a.carrier == b.puppet) return false;
+    if (b.free && b.carrier != 0 && b.carrier == a.puppet) return false;
+    return true;
+}
 
 bool PhysicsWorld::Filter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
     if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
         !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
         return false;
-    // The parts of one ragdoll overlap at every joint; testing them would cost most of the step.
-    const int groupA = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex();
-    const int groupB = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex();
-    return groupA == 0 || groupA != groupB;
+    const Body& bodyA = *BodyOfObject(static_cast<const btCollisionObject*>(a->m_clientObject));
+    const Body& bodyB = *BodyOfObject(static_cast<const btCollisionObject*>(b->m_clientObject));
+    // Pairs without a simulated body are the engine's own (TestQueryPairs), or never tested at all.
+    if (bodyA.kind != BodyKind::Dynamic && bodyB.kind != BodyKind::Dynamic) return false;
+    return CanMeet(bodyA, bodyB);
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
@@ -166,7 +143,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     pools.m_defaultMaxPersistentManifoldPoolSize = 256;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
-    dispatcher_ = std::make_unique<Dispatcher>(configuration_.get());
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -180,6 +157,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     for (auto* list : {&touching_, &nowTouching_}) list->reserve(kRoom);
     pending_.reserve(kRoom);
     pendingContacts_.reserve(4 * kRoom);
+    queryPairs_.reserve(kRoom);
     receivers_.reserve(16);
     collision_.contacts.reserve(4);
 }
@@ -194,10 +172,12 @@ void PhysicsWorld::Refresh(Collider& collider) {
     btVector3 linear(0, 0, 0), angular(0, 0, 0);
     bool carry = false;
     if (body && body->owner) {
-        if (body->kind != BodyKind::Static) {
-            const btRigidBody& r = KinematicallySaved(*body);
-            linear = r.getLinearVelocity();
-            angular = r.getAngularVelocity();
+        if (body->kind == BodyKind::Kinematic) {
+            KinematicVelocity(*body, linear, angular);
+            carry = true;
+        } else if (body->kind == BodyKind::Dynamic) {
+            linear = body->rigid->getLinearVelocity();
+            angular = body->rigid->getAngularVelocity();
             carry = true;
         }
         Leave(collider);
@@ -214,6 +194,18 @@ void PhysicsWorld::Refresh(Collider& collider) {
 void PhysicsWorld::RefreshBelow(GameObject& root) {
     for (Collider* c : root.GetComponentsInChildren<Collider>(true))
         if (c->hooked_ || c->inPhysicsWorld()) Refresh(*c);
+}
+
+uint32_t PhysicsWorld::NewGroup(const Transform& root) {
+    const uint32_t group = nextGroup_++;
+    groupRoots_.push_back({group, &root});
+    carriersValid_ = false;
+    return group;
+}
+
+void PhysicsWorld::DropGroup(uint32_t group) {
+    std::erase_if(groupRoots_, [&](const GroupRoot& g) { return g.group == group; });
+    carriersValid_ = false;
 }
 
 void PhysicsWorld::Claim(Collider& collider, uint32_t group, bool dynamic, float mass, bool suppressed) {
@@ -248,14 +240,9 @@ float PhysicsWorld::Volume(const Collider& collider) {
 }
 
 int PhysicsWorld::PairCount() const {
-    const btBroadphasePairArray& pairs = broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
-    int tested = 0;
-    for (int i = 0; i < pairs.size(); ++i) {
-        const Body& a = *BodyOfObject(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
-        const Body& b = *BodyOfObject(static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
-        if (Tested(a, b)) ++tested;
-    }
-    return tested;
+    int pairs = static_cast<int>(queryPairs_.size());
+    if (simulating_) pairs += broadphase_->getOverlappingPairCache()->getNumOverlappingPairs();
+    return pairs;
 }
 
 bool PhysicsWorld::AreTouching(const Collider& a, const Collider& b) const {
@@ -290,6 +277,14 @@ void PhysicsWorld::Resolve(const Collider& collider, BodyKind& kind, const Rigid
     }
 }
 
+uint32_t PhysicsWorld::CarrierOf(const Collider& collider) const {
+    if (groupRoots_.empty()) return 0;
+    for (const Transform* t = collider.transform().parent(); t; t = t->parent())
+        for (const GroupRoot& g : groupRoots_)
+            if (g.root == t) return g.group;
+    return 0;
+}
+
 void PhysicsWorld::BuildShape(Body& body, const ColliderShape& shape, Vector3 worldScale) {
     const ScaledShape scaled = Scaled(shape, worldScale);
     body.scaledCenter = Vector3::Scale(worldScale, shape.center);
@@ -299,8 +294,11 @@ void PhysicsWorld::BuildShape(Body& body, const ColliderShape& shape, Vector3 wo
     body.scaled = scaled;
     if (!body.rigid) return;
     body.rigid->setCollisionShape(body.shape.get());
-    if (body.owner) {
-        // Cached pair algorithms are specific to the old shape.
+    // Cached pair algorithms are specific to the old shape.
+    if (body.owner)
+        for (QueryPair& pair : queryPairs_)
+            if (pair.a == &body || pair.b == &body) FreeAlgorithm(pair);
+    if (body.inBullet) {
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(body.rigid->getBroadphaseHandle(),
                                                                     dispatcher_.get());
         dynamics_->updateSingleAabb(body.rigid.get());
@@ -338,15 +336,16 @@ void PhysicsWorld::Enter(Collider& collider) {
     if (kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     r.setCollisionFlags(flags);
     const btTransform start(ToBt(pose.rotation), ToBt(pose.point));
+    body.entryPose = start;
     r.setCenterOfMassTransform(start);
     r.setInterpolationWorldTransform(start);  // no made-up velocity from wherever the body was before
     r.setLinearVelocity(btVector3(0, 0, 0));
     r.setAngularVelocity(btVector3(0, 0, 0));
     r.clearForces();
     r.setUserPointer(&body);
-    r.setUserIndex(static_cast<int>(collider.claim_.group));
 
-    int group = kStaticGroup, mask = kDynamicGroup | kKinematicGroup;
+    body.group = kStaticGroup;
+    body.mask = kDynamicGroup | kKinematicGroup;
     r.forceActivationState(ACTIVE_TAG);
     if (kind == BodyKind::Dynamic) {
         const bool gravity = collider.claim_.group != 0 || rb->useGravity();
@@ -357,20 +356,24 @@ void PhysicsWorld::Enter(Collider& collider) {
         else
             r.setDamping(rb->drag(), rb->angularDrag());
         r.setDeactivationTime(0);
-        group = kDynamicGroup;
-        mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
+        body.group = kDynamicGroup;
+        body.mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
         const WorldPose origin = Walk(collider.transform(), Vector3{});
         body.writtenPosition = origin.point;
         body.writtenRotation = origin.rotation;
     } else if (kind == BodyKind::Kinematic) {
         // Kinematic bodies meet each other too: a live weapon and a living fighter's parts are both kinematic.
         r.forceActivationState(DISABLE_DEACTIVATION);
-        group = kKinematicGroup;
-        mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
+        body.group = kKinematicGroup;
+        body.mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
     }
-    body.kind = kind;  // before Bullet sees the body: its pairs' algorithms depend on it
+    body.kind = kind;  // before Bullet sees the body: its pairs depend on it
     body.free = kind == BodyKind::Kinematic && collider.claim_.group == 0;
-    dynamics_->addRigidBody(&r, group, mask);
+    body.puppet = collider.claim_.group;
+    body.carrier = body.free ? CarrierOf(collider) : 0;
+    body.order = collider.creationOrder();
+    if (kind == BodyKind::Dynamic && !simulating_) BeginSimulating();
+    if (simulating_) AddToBullet(body);
 
     body.owner = this;
     body.serial = nextSerial_++;
@@ -381,8 +384,11 @@ void PhysicsWorld::Enter(Collider& collider) {
         dynamic_.push_back(&body);
         dynamicSorted_ = false;
     }
+    if (body.free) free_.push_back(&body);
     body.lastScale = {};  // the first step checks the shape against the step's own pose
     body.enteredAt = steps_;
+    body.syncedAt = -1;
+    body.reachStep = -1;
     // A body whose object the pose tree already holds (a blade switched off and on) keeps its node.
     const bool known = posesValid_ && posesHierarchy_ == world_.hierarchyVersion() && body.poseNode >= 0 &&
                        body.poseNode < static_cast<int>(poses_.size()) &&
@@ -393,33 +399,72 @@ void PhysicsWorld::Enter(Collider& collider) {
 void PhysicsWorld::Leave(Collider& collider) {
     Body& body = *collider.body_;
     if (!body.owner) return;
-    btRigidBody& r = *body.rigid;
-    // A joint must never outlive one of its bodies in the world.
-    while (r.getNumConstraintRefs() > 0) dynamics_->removeConstraint(r.getConstraintRef(0));
-    dynamics_->removeRigidBody(&r);
+    RemoveFromBullet(body);
+    DropQueryPairs(body);
     Body* last = bodies_.back();
     bodies_[static_cast<size_t>(body.listIndex)] = last;
     last->listIndex = body.listIndex;
     bodies_.pop_back();
     if (body.kind == BodyKind::Dynamic) std::erase(dynamic_, &body);
+    if (body.free) std::erase(free_, &body);
     body.owner = nullptr;
     body.listIndex = -1;
 }
 
-const btRigidBody& PhysicsWorld::KinematicallySaved(Body& body) {
-    btRigidBody& r = *body.rigid;
-    // Bodies that entered after the lean step were not in it: they have the zero velocity of their entry.
-    if (body.kind == BodyKind::Kinematic && deferredSave_ >= 0 && body.enteredAt < deferredSave_ &&
-        body.savedAt != deferredSave_) {
-        r.saveKinematicState(deferredStep_);  // what Bullet's step does: the velocity, then this pose as the last
-        body.savedAt = deferredSave_;
-    }
-    return r;
+void PhysicsWorld::AddToBullet(Body& body) {
+    dynamics_->addRigidBody(body.rigid.get(), body.group, body.mask);
+    body.inBullet = true;
 }
 
-void PhysicsWorld::SaveDeferred() {
-    for (Body* body : bodies_) KinematicallySaved(*body);
-    deferredSave_ = -1;
+void PhysicsWorld::RemoveFromBullet(Body& body) {
+    if (!body.inBullet) return;
+    btRigidBody& r = *body.rigid;
+    // A joint must never outlive one of its bodies in the world.
+    while (r.getNumConstraintRefs() > 0) dynamics_->removeConstraint(r.getConstraintRef(0));
+    dynamics_->removeRigidBody(&r);
+    body.inBullet = false;
+}
+
+void PhysicsWorld::BeginSimulating() {
+    simulating_ = true;
+    for (Body* body : bodies_) {
+        // The bodies that nothing tested at the last step take its pose now, as if they had all along.
+        if (body->enteredAt < steps_) Synced(*body);
+        if (body->kind == BodyKind::Kinematic) {
+            // Bullet's own step leaves a kinematic body with the velocity of its last move and its previous
+            // pose equal to the current one; the bodies that lead the way into a collision need both.
+            btVector3 linear, angular;
+            KinematicVelocity(*body, linear, angular);
+            body->rigid->setLinearVelocity(linear);
+            body->rigid->setAngularVelocity(angular);
+            body->rigid->setInterpolationWorldTransform(body->rigid->getWorldTransform());
+        }
+        AddToBullet(*body);
+    }
+}
+
+void PhysicsWorld::EndSimulating() {
+    simulating_ = false;
+    for (Body* body : bodies_) RemoveFromBullet(*body);
+}
+
+void PhysicsWorld::KinematicVelocity(Body& body, btVector3& linear, btVector3& angular) {
+    if (body.inBullet) {
+        linear = body.rigid->getLinearVelocity();  // what Bullet's step derived
+        angular = body.rigid->getAngularVelocity();
+        return;
+    }
+    if (body.enteredAt >= steps_ || lastStep_ <= 0) {
+        linear = angular = btVector3(0, 0, 0);  // no step since it entered
+        return;
+    }
+    // Out of Bullet's world: the velocity Bullet's step would have derived from its last two poses, the one of
+    // the last step and the one before (or where it entered).
+    const int64_t before = steps_ - 1;
+    const btTransform from = body.enteredAt == before   ? body.entryPose
+                             : body.stashedAt == before ? body.stash
+                                                        : BodyPoseAt(body, before);
+    btTransformUtil::calculateVelocity(from, BodyPoseAt(body, steps_), lastStep_, linear, angular);
 }
 
 int PhysicsWorld::PoseNodeOf(const Transform& transform) {
@@ -429,47 +474,88 @@ int PhysicsWorld::PoseNodeOf(const Transform& transform) {
     PoseNode node{};
     node.transform = &transform;
     node.parent = parent;
+    node.takenAt[0] = node.takenAt[1] = node.posedAt[0] = node.posedAt[1] = -1;
     poses_.push_back(node);
     return static_cast<int>(poses_.size()) - 1;
 }
 
-void PhysicsWorld::UpdatePoses() {
+void PhysicsWorld::TakePoses() {
     if (!posesValid_ || posesHierarchy_ != world_.hierarchyVersion()) {
+        // The kinematic bodies' poses of the last step, for their velocity, before the tree they live in goes.
+        const int64_t last = steps_ - 1;
+        for (Body* body : bodies_) {
+            const auto node = static_cast<size_t>(body->poseNode);
+            if (body->kind == BodyKind::Kinematic && body->enteredAt < last && node < poses_.size() &&
+                poses_[node].transform == &body->collider->transform() && poses_[node].takenAt[last & 1] == last) {
+                body->stash = BodyPoseAt(*body, last);
+                body->stashedAt = last;
+            }
+        }
         poses_.clear();
         for (Body* body : bodies_) body->poseNode = PoseNodeOf(body->collider->transform());
         posesValid_ = true;
         posesHierarchy_ = world_.hierarchyVersion();
     }
-    // Parents come before their children, so one pass from the roots down gives every world pose.
+    // Only copies: the world poses follow where something needs them.
+    const size_t slot = static_cast<size_t>(steps_ & 1);
     for (PoseNode& node : poses_) {
         const Transform& t = *node.transform;
-        if (node.parent < 0) {
-            node.position = t.localPosition();
-            node.rotation = t.localRotation();
-            node.scale = t.localScale();
-            node.skewed = false;
-            continue;
-        }
-        const PoseNode& up = poses_[static_cast<size_t>(node.parent)];
-        node.rotation = up.rotation * t.localRotation();
-        node.scale = Vector3::Scale(up.scale, t.localScale());
-        // Under an evenly scaled parent a placement stays a rotation and a scale; below an uneven scale it is
-        // skewed, and only the walk up the hierarchy carries its points exactly.
-        node.skewed = up.skewed || up.scale.x != up.scale.y || up.scale.y != up.scale.z;
-        node.position = node.skewed ? Walk(t, Vector3{}).point
-                                    : up.position + up.rotation * Vector3::Scale(up.scale, t.localPosition());
+        node.local[slot] = {t.localPosition(), t.localRotation(), t.localScale()};
+        node.takenAt[slot] = steps_;
     }
 }
 
-Vector3 PhysicsWorld::PointOf(const PoseNode& node, Vector3 local) const {
-    if (node.skewed) return Walk(*node.transform, local).point;
-    return node.position + node.rotation * Vector3::Scale(node.scale, local);
+const PhysicsWorld::PoseNode::Pose& PhysicsWorld::PoseAt(int index, int64_t step) {
+    const size_t slot = static_cast<size_t>(step & 1);
+    PoseNode& node = poses_[static_cast<size_t>(index)];
+    PoseNode::Pose& pose = node.pose[slot];
+    if (node.posedAt[slot] == step) return pose;
+    const PoseNode::Local& local = node.local[slot];
+    if (node.parent < 0) {
+        pose = {local.position, local.rotation, local.scale, false};
+    } else {
+        // Parents come before their children; from the root down each pose builds on its parent's.
+        const PoseNode::Pose& up = PoseAt(node.parent, step);
+        pose.rotation = up.rotation * local.rotation;
+        pose.scale = Vector3::Scale(up.scale, local.scale);
+        // Under an evenly scaled parent a placement stays a rotation and a scale; below an uneven scale it is
+        // skewed, and only the walk up the hierarchy carries its points exactly.
+        pose.skewed = up.skewed || up.scale.x != up.scale.y || up.scale.y != up.scale.z;
+        pose.position = pose.skewed ? WalkPoint(index, step, Vector3{})
+                                    : up.position + up.rotation * Vector3::Scale(up.scale, local.position);
+    }
+    node.posedAt[slot] = step;
+    return pose;
+}
+
+Vector3 PhysicsWorld::WalkPoint(int index, int64_t step, Vector3 local) const {
+    const size_t slot = static_cast<size_t>(step & 1);
+    Vector3 point = local;
+    for (int i = index; i >= 0; i = poses_[static_cast<size_t>(i)].parent) {
+        const PoseNode::Local& l = poses_[static_cast<size_t>(i)].local[slot];
+        point = l.rotation * Vector3::Scale(l.scale, point) + l.position;
+    }
+    return point;
+}
+
+btTransform PhysicsWorld::BodyPoseAt(const Body& body, int64_t step) {
+    const PoseNode::Pose& pose = PoseAt(body.poseNode, step);
+    const Vector3 center = body.collider->shape().center;
+    const Vector3 centre = pose.skewed ? WalkPoint(body.poseNode, step, center)
+                                       : pose.position + pose.rotation * Vector3::Scale(pose.scale, center);
+    return btTransform(ToBt(pose.rotation), ToBt(centre));
+}
+
+void PhysicsWorld::Synced(Body& body) {
+    if (body.syncedAt == steps_) return;
+    SyncFromTransform(body);
+    body.syncedAt = steps_;
 }
 
 void PhysicsWorld::SyncFromTransform(Body& body) {
     Collider& collider = *body.collider;
     btRigidBody& r = *body.rigid;
-    const PoseNode& node = poses_[static_cast<size_t>(body.poseNode)];
+    const PoseNode::Pose& node = PoseAt(body.poseNode, steps_);
     if (body.kind == BodyKind::Dynamic) {
         // A dead ragdoll owns its bones: whatever else wrote them this frame (an animator, root motion), the
         // bodies win. Any other dynamic body moved by hand since the last write-back is teleported there.
@@ -491,12 +577,12 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
         body.lastShape = shape;
         body.lastScale = node.scale;
     }
-    const Vector3 centre = node.skewed ? PointOf(node, shape.center)
+    const Vector3 centre = node.skewed ? WalkPoint(body.poseNode, steps_, shape.center)
                                        : node.position + node.rotation * Vector3::Scale(node.scale, shape.center);
     const btTransform t(ToBt(node.rotation), ToBt(centre));
     if (body.kind == BodyKind::Kinematic) {
-        // The pose the last step saved is the last pose; Bullet's step derives the velocity from the two.
-        if (savedLastStep_) r.setInterpolationWorldTransform(r.getWorldTransform());
+        // The last pose becomes the one before, which Bullet's step derives the velocity from.
+        r.setInterpolationWorldTransform(r.getWorldTransform());
         r.setWorldTransform(t);
         return;
     }
@@ -504,7 +590,7 @@ void PhysicsWorld::SyncFromTransform(Body& body) {
     if (current.getOrigin() == t.getOrigin() && current.getRotation() == t.getRotation()) return;
     r.setWorldTransform(t);
     r.setInterpolationWorldTransform(t);
-    dynamics_->updateSingleAabb(&r);
+    if (body.inBullet) dynamics_->updateSingleAabb(&r);
 }
 
 void PhysicsWorld::WriteToTransform(Body& body) {
@@ -523,17 +609,20 @@ void PhysicsWorld::WriteToTransform(Body& body) {
 }
 
 void PhysicsWorld::Step(float dt) {
-    if (dt <= 0) return;
-    // Bullet's step does nothing at all for a step this short, not even the kinematic save.
-    const bool saves = !btFuzzyZero(dt);
-    if (!saves && deferredSave_ >= 0) SaveDeferred();
+    // Bullet's step does nothing at all for a step this short; neither does this one.
+    if (dt <= 0 || btFuzzyZero(dt)) return;
+    if (simulating_ && dynamic_.empty()) EndSimulating();
+    if (!carriersValid_ || carriersHierarchy_ != world_.hierarchyVersion()) {
+        for (Body* body : free_) body->carrier = CarrierOf(*body->collider);
+        carriersValid_ = true;
+        carriersHierarchy_ = world_.hierarchyVersion();
+    }
     ++steps_;
-    UpdatePoses();
-    for (Body* body : bodies_) SyncFromTransform(*body);
-    savedLastStep_ = saves;
-    if (!dynamic_.empty()) {
+    TakePoses();
+    if (simulating_) {
+        // Bullet's world needs every body where it is; without it only the bodies of tested pairs (Reach).
+        for (Body* body : bodies_) Synced(*body);
         dynamics_->stepSimulation(dt, 0);  // one step of exactly dt
-        deferredSave_ = -1;
         if (!dynamicSorted_) {
             std::stable_sort(dynamic_.begin(), dynamic_.end(),
                              [](const Body* a, const Body* b) { return a->depth < b->depth; });
@@ -541,69 +630,152 @@ void PhysicsWorld::Step(float dt) {
         }
         // Parents first: writing a child's world pose before its parent moves would be undone by the parent.
         for (Body* body : dynamic_) WriteToTransform(*body);
-    } else if (saves) {
-        DetectContacts(dt);
-        deferredSave_ = steps_;
-        deferredStep_ = dt;
     }
+    lastStep_ = dt;
+    TestQueryPairs(dt);
     GatherContacts();
     DeliverContacts();
 }
 
-void PhysicsWorld::DetectContacts(float dt) {
-    // With nothing simulated, the rest of Bullet's step changes nothing: no body is integrated, no contact has
-    // a response, and no island wakes or sleeps (kinematic bodies never sleep, static ones never wake).
+void PhysicsWorld::Reach(Body& body, btVector3& lo, btVector3& hi) {
+    if (body.reachStep != steps_) {
+        Synced(body);
+        body.shape->getAabb(body.rigid->getWorldTransform(), body.reachLo, body.reachHi);
+        // As Bullet grows every body's bounds before its broad phase sees them.
+        const btVector3 slop(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        body.reachLo -= slop;
+        body.reachHi += slop;
+        body.reachStep = steps_;
+    }
+    lo = body.reachLo;
+    hi = body.reachHi;
+}
+
+void PhysicsWorld::TestQueryPairs(float dt) {
+    // A pair is within reach while the two bounds overlap; it comes into being then.
+    for (QueryPair& pair : queryPairs_) pair.seen = false;
+    for (Body* probe : free_) {
+        btVector3 probeLo, probeHi;
+        Reach(*probe, probeLo, probeHi);
+        for (Body* other : bodies_) {
+            // Each pair of two free bodies once; simulated bodies meet in Bullet's world.
+            if (other == probe || other->kind == BodyKind::Dynamic || (other->free && other->order < probe->order) ||
+                !CanMeet(*probe, *other))
+                continue;
+            btVector3 lo, hi;
+            Reach(*other, lo, hi);
+            if (!TestAabbAgainstAabb2(probeLo, probeHi, lo, hi)) continue;
+            Body* a = probe->order < other->order ? probe : other;
+            Body* b = a == probe ? other : probe;
+            auto it = std::find_if(queryPairs_.begin(), queryPairs_.end(),
+                                   [&](const QueryPair& p) { return p.a == a && p.b == b; });
+            if (it == queryPairs_.end())
+                queryPairs_.push_back({a, b, nullptr, true});
+            else
+                it->seen = true;
+        }
+    }
+    // Pairs out of reach go, with their manifolds.
+    std::erase_if(queryPairs_, [&](QueryPair& pair) {
+        if (pair.seen) return false;
+        FreeAlgorithm(pair);
+        return true;
+    });
     btDispatcherInfo& info = dynamics_->getDispatchInfo();
     info.m_timeStep = dt;
     info.m_stepCount = 0;
-    dynamics_->performDiscreteCollisionDetection();
+    for (QueryPair& pair : queryPairs_) {
+        const btCollisionObject* a = pair.a->rigid.get();
+        const btCollisionObject* b = pair.b->rigid.get();
+        if (!dispatcher_->needsCollision(a, b)) continue;
+        // What Bullet's own near callback does for a pair of its broad phase.
+        const btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+        const btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+        if (!pair.algorithm)
+            pair.algorithm = dispatcher_->findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.algorithm) continue;
+        btManifoldResult result(&wrapA, &wrapB);
+        pair.algorithm->processCollision(&wrapA, &wrapB, info, &result);
+    }
+}
+
+void PhysicsWorld::DropQueryPairs(const Body& body) {
+    std::erase_if(queryPairs_, [&](QueryPair& pair) {
+        if (pair.a != &body && pair.b != &body) return false;
+        FreeAlgorithm(pair);
+        return true;
+    });
+}
+
+void PhysicsWorld::FreeAlgorithm(QueryPair& pair) {
+    if (!pair.algorithm) return;
+    pair.algorithm->~btCollisionAlgorithm();  // releases its manifold
+    dispatcher_->freeCollisionAlgorithm(pair.algorithm);
+    pair.algorithm = nullptr;
 }
 
 void PhysicsWorld::GatherContacts() {
     nowTouching_.clear();
     pending_.clear();
     pendingContacts_.clear();
-    // In the order of the dispatcher's manifolds; the untested pairs' are always empty.
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const int count = m->getNumContacts();
-        if (count == 0) continue;
-        Body* a = BodyOfObject(m->getBody0());
-        Body* b = BodyOfObject(m->getBody1());
-        bool touching = false;
-        for (int k = 0; k < count && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= kTouchSlop;
-        const uint64_t key = PairKey(a->serial, b->serial);
-        // A pair keeps touching while its manifold holds points, so a resting contact that hovers at the slop
-        // does not begin again and again.
-        const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
-        if (!touching && !was) continue;
-        nowTouching_.push_back(key);
-        if (was) continue;
-        Pending event{
-            a->collider, b->collider, a->serial, b->serial, static_cast<uint32_t>(pendingContacts_.size()), 0};
-        for (int k = 0; k < count; ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() > kTouchSlop) continue;
-            pendingContacts_.push_back(
-                {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), FromBt(p.m_normalWorldOnB)});
-            ++event.contactCount;
+    for (QueryPair& pair : queryPairs_) {
+        if (!pair.algorithm) continue;
+        manifolds_.resize(0);
+        pair.algorithm->getAllContactManifolds(manifolds_);
+        for (int i = 0; i < manifolds_.size(); ++i) Consider(*manifolds_[i]);
+    }
+    if (simulating_) {
+        // The dispatcher lists the engine's pairs' manifolds too; those of Bullet's pairs have a simulated body.
+        const int manifolds = dispatcher_->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(i);
+            const Body* a = BodyOfObject(m.getBody0());
+            const Body* b = BodyOfObject(m.getBody1());
+            if (a->kind == BodyKind::Dynamic || b->kind == BodyKind::Dynamic) Consider(m);
         }
-        pending_.push_back(event);
     }
     std::sort(nowTouching_.begin(), nowTouching_.end());
     std::swap(touching_, nowTouching_);
+    // The order of delivery: by the colliders' creation, whatever order the pairs were found in.
+    std::sort(pending_.begin(), pending_.end(), [](const Pending& x, const Pending& y) {
+        return x.orderA != y.orderA ? x.orderA < y.orderA : x.orderB < y.orderB;
+    });
 }
 
-bool PhysicsWorld::StillIn(const Collider* collider, uint32_t serial) const {
-    const Body* body = collider->body_.get();
-    return body && body->owner == this && body->serial == serial;
+void PhysicsWorld::Consider(const btPersistentManifold& m) {
+    const int count = m.getNumContacts();
+    if (count == 0) return;
+    Body* a = BodyOfObject(m.getBody0());
+    Body* b = BodyOfObject(m.getBody1());
+    bool touching = false;
+    for (int k = 0; k < count && !touching; ++k) touching = m.getContactPoint(k).getDistance() <= kTouchSlop;
+    const uint64_t key = PairKey(a->serial, b->serial);
+    // A pair keeps touching while its manifold holds points, so a resting contact that hovers at the slop
+    // does not begin again and again.
+    const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
+    if (!touching && !was) return;
+    nowTouching_.push_back(key);
+    if (was) return;
+    // The normals Bullet gives point from body 1 towards body 0; the begin's first collider is the older one.
+    const bool swap = b->order < a->order;
+    const float sign = swap ? -1.0f : 1.0f;
+    if (swap) std::swap(a, b);
+    Pending event{a->collider, b->collider, a->order, b->order, static_cast<uint32_t>(pendingContacts_.size()), 0};
+    for (int k = 0; k < count; ++k) {
+        const btManifoldPoint& p = m.getContactPoint(k);
+        if (p.getDistance() > kTouchSlop) continue;
+        pendingContacts_.push_back(
+            {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), FromBt(p.m_normalWorldOnB) * sign});
+        ++event.contactCount;
+    }
+    pending_.push_back(event);
 }
 
 void PhysicsWorld::DeliverContacts() {
+    // Every begin gathered is delivered, whatever the callbacks before it changed: a collider switched off or
+    // moved by one of them is out of the next step, not of this one.
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Pending event = pending_[i];
-        if (!StillIn(event.a, event.serialA) || !StillIn(event.b, event.serialB)) continue;
         Deliver(*event.a, *event.b, event, 1.0f);
         Deliver(*event.b, *event.a, event, -1.0f);
     }

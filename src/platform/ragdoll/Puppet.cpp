@@ -56,7 +56,7 @@ void Puppet::Describe(TypeBuilder<Puppet>& t) {
 
 void Puppet::Awake() {
     setUp_ = true;
-    group_ = gameObject().world().GetSystem<PhysicsSystem>().impl().NewGroup();
+    group_ = gameObject().world().GetSystem<PhysicsSystem>().impl().NewGroup(transform());
     FindParts();
     Apply();
 }
@@ -83,6 +83,7 @@ void Puppet::Update() {
 void Puppet::OnDestroy() {
     DropJoints();
     ReleaseParts();
+    if (auto* system = gameObject().world().FindSystem<PhysicsSystem>()) system->impl().DropGroup(group_);
     setUp_ = false;
 }
 

@@ -1,7 +1,8 @@
 // Puppet: the ragdoll of a character model, placed on the model's root. Each body part (a collider, tagged
 // "Ragdoll" when found automatically) gets a physics body; a dead puppet's parts are joined to their nearest
 // ancestor part and collapse under gravity, and their bones follow the bodies instead of the animation.
-// One collider per part object; the parts of one puppet never test each other for contact. The puppet gives
+// One collider per part object; the parts of one puppet never test each other for contact, nor the free bodies
+// below the puppet's object (the blade in its hand) against them. The puppet gives
 // back what it took: when physics stops driving the bones (alive again, or disabled), every part's bone returns
 // to the local pose the animation had given it when physics took over, so the animation drives the whole body
 // again from the next frame on, bones that no clip positions included.

@@ -70,6 +70,11 @@ public:
     // shows the frame (swaps its buffers): without multisampling the frame is drawn in the window itself.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // The 3D scene's resolution as a share of the framebuffer's along each side (0.25 to 1; 1 by default).
+    // Under 1 the scene is drawn smaller without multisampling and stretched; the UI keeps the full resolution.
+    void SetSceneScale(float scale);
+    float sceneScale() const;
+
     const RenderStats& stats() const;
     std::string Description() const;  // the GL renderer and version in use, for logs and benchmarks
 

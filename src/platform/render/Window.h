@@ -56,6 +56,9 @@ public:
     float PixelsPerPoint() const;
     double Time() const;  // seconds since Open, monotonic
     bool Focused() const;
+    // Whether the screen is touched rather than clicked (a phone's browser): the texts that say what to do
+    // then say "tap".
+    bool TouchScreen() const;
 
     // Handlers, called from PollEvents / WaitEvents on this thread.
     std::function<void(const PointerEvent&)> onPointer;  // the primary button (or a touch emulating it)

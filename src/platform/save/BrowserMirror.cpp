@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/app/App.h"
 #include "platform/core/Log.h"
 
 // The page's script, apps/torvane/web/save-mirror.js; absent where the page has no IndexedDB.
@@ -85,12 +84,6 @@ std::unique_ptr<SaveMirror> BrowserSaveMirror(const std::filesystem::path& file)
 }
 
 }  // namespace platform
-
-// For the browser kill test (bench/robust): a committed save made from the page, between frames.
-extern "C" EMSCRIPTEN_KEEPALIVE int torvane_save_int(const char* key, int value) {
-    platform::App* app = platform::App::CurrentOrNull();
-    return app && app->store().SaveInt(key, value) ? 1 : 0;
-}
 
 #else
 

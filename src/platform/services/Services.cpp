@@ -8,19 +8,6 @@
 namespace platform {
 namespace {
 
-struct Listener {
-    int id;
-    std::function<void(const ServiceCall&)> fn;
-};
-std::vector<Listener>& Listeners() {
-    static std::vector<Listener> listeners;
-    return listeners;
-}
-std::optional<std::filesystem::path>& JournalFile() {
-    static std::optional<std::filesystem::path> file;
-    return file;
-}
-
 ServiceCall SdkCall(const std::string& what) {
     nlohmann::ordered_json j{{"service", "app-events"}, {"call", what}};
     return {"analytics-sdk", what, j.dump()};
@@ -28,32 +15,32 @@ ServiceCall SdkCall(const std::string& what) {
 
 constexpr int kInitFrames = 2;  // the stand-in finishes initialising two frames after it is asked
 
+// The journal of the world that makes a call.
+void Record(const ServiceCall& call) { World::Current().GetSystem<ServicesJournal>().Record(call); }
+
 }  // namespace
 
 int ServicesJournal::AddListener(std::function<void(const ServiceCall&)> listener) {
-    static int next = 1;
-    Listeners().push_back({next, std::move(listener)});
-    return next++;
+    listeners_.push_back({nextListener_, std::move(listener)});
+    return nextListener_++;
 }
 
 void ServicesJournal::RemoveListener(int id) {
-    std::erase_if(Listeners(), [id](const Listener& l) { return l.id == id; });
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-void ServicesJournal::SetFile(std::optional<std::filesystem::path> path) { JournalFile() = std::move(path); }
-
 void ServicesJournal::Record(const ServiceCall& call) {
-    if (const auto& file = JournalFile()) {
+    if (file_) {
         std::error_code ec;
-        if (std::filesystem::file_size(*file, ec) >= kFileLimit && !ec) {
-            auto old = *file;
+        if (std::filesystem::file_size(*file_, ec) >= kFileLimit && !ec) {
+            auto old = *file_;
             old += ".old";
-            std::filesystem::rename(*file, old, ec);
+            std::filesystem::rename(*file_, old, ec);
         }
-        std::ofstream out(*file, std::ios::app);
+        std::ofstream out(*file_, std::ios::app);
         if (out) out << call.json << '\n';
     }
-    const auto listeners = Listeners();
+    const auto listeners = listeners_;  // a listener may add or remove listeners
     for (const auto& l : listeners) l.fn(call);
 }
 
@@ -61,7 +48,7 @@ void AppEvents::Step() {
     if (!initializing_ || World::Current().clock().frameCount() < initFrame_ + kInitFrames) return;
     initializing_ = false;
     initialized_ = true;
-    ServicesJournal::Record(SdkCall("initialised"));
+    Record(SdkCall("initialised"));
     auto callbacks = std::move(callbacks_);
     callbacks_.clear();
     for (auto& cb : callbacks) World::Current().Guard("app-events initialisation callback", nullptr, cb);
@@ -71,7 +58,7 @@ bool AppEvents::IsInitialized() { return World::Current().GetSystem<AppEvents>()
 
 void AppEvents::Init(std::function<void()> onInitComplete) {
     auto& self = World::Current().GetSystem<AppEvents>();
-    ServicesJournal::Record(SdkCall("init"));
+    Record(SdkCall("init"));
     if (onInitComplete) self.callbacks_.push_back(std::move(onInitComplete));
     if (!self.initializing_ && !self.initialized_) {
         self.initializing_ = true;
@@ -79,7 +66,7 @@ void AppEvents::Init(std::function<void()> onInitComplete) {
     }
 }
 
-void AppEvents::ActivateApp() { ServicesJournal::Record(SdkCall("activate")); }
+void AppEvents::ActivateApp() { Record(SdkCall("activate")); }
 
 void AppEvents::LogAppEvent(const std::string& name, const EventParameters* parameters) {
     nlohmann::ordered_json j{{"service", "app-events"}, {"event", name}};
@@ -95,7 +82,7 @@ void AppEvents::LogAppEvent(const std::string& name, const EventParameters* para
         text += " " + map.dump();
         j["parameters"] = std::move(map);
     }
-    ServicesJournal::Record({"analytics", text, j.dump()});
+    Record({"analytics", text, j.dump()});
 }
 
 void Attribution::Start(const AttributionConfig& config) {
@@ -108,10 +95,10 @@ void Attribution::Start(const AttributionConfig& config) {
                              {"logLevel", config.logLevel},
                              {"sendInBackground", config.sendInBackground},
                              {"allowSuppressLogLevel", config.allowSuppressLogLevel}};
-    ServicesJournal::Record({"attribution",
-                             "start token=" + config.token + " environment=" + config.environment + " logLevel=" +
-                                 config.logLevel + " sendInBackground=" + (config.sendInBackground ? "true" : "false"),
-                             j.dump()});
+    Record({"attribution",
+            "start token=" + config.token + " environment=" + config.environment + " logLevel=" + config.logLevel +
+                " sendInBackground=" + (config.sendInBackground ? "true" : "false"),
+            j.dump()});
 }
 
 void AttributionComponent::Awake() { World::Current().DontDestroyOnLoad(gameObject()); }

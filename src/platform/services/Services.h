@@ -26,15 +26,30 @@ struct ServiceCall {
     std::string json;  // the journal's line
 };
 
-class ServicesJournal {
+// One world's record of service calls: its journal file and its listeners. A call is recorded in the world
+// that makes it; another world in the same process neither hears it nor writes it to its journal.
+class ServicesJournal : public System {
 public:
-    static int AddListener(std::function<void(const ServiceCall&)> listener);  // app-wide; returns an id
-    static void RemoveListener(int id);
+    explicit ServicesJournal(World&) {}
+    FramePhase Phase() const override { return FramePhase::Input; }
+    void Step() override {}
+
+    int AddListener(std::function<void(const ServiceCall&)> listener);  // returns an id
+    void RemoveListener(int id);                                        // unknown ids are ignored
     // Where journal lines go; none by default. A file that has grown past kFileLimit is moved to FILE.old (the
     // one before replaced) before the next line, so a long-played save keeps two bounded journals.
-    static void SetFile(std::optional<std::filesystem::path> path);
+    void SetFile(std::optional<std::filesystem::path> path) { file_ = std::move(path); }
     static constexpr std::uintmax_t kFileLimit = 256 * 1024;  // bytes
-    static void Record(const ServiceCall& call);
+    void Record(const ServiceCall& call);
+
+private:
+    struct Listener {
+        int id;
+        std::function<void(const ServiceCall&)> fn;
+    };
+    std::vector<Listener> listeners_;
+    int nextListener_ = 1;
+    std::optional<std::filesystem::path> file_;
 };
 
 // The app-events SDK. Initialisation completes on a later frame, and its callback runs then, on the main thread.

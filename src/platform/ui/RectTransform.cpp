@@ -1,5 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -42,19 +44,19 @@ struct FieldCodec<RectVariant> {
             }
         }
     }
-    static nlohmann::ordered_json Write(const RectVariant& v) {
-        if (!v.present) return nullptr;
-        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    static void Write(const RectVariant& v, nlohmann::ordered_json& out) {
+        out = nullptr;
+        if (!v.present) return;
+        out = nlohmann::ordered_json::object();
         auto vector = [&](const char* key, const std::optional<Vector2>& field) {
-            if (field) out[key] = FieldCodec<Vector2>::Write(*field);
+            if (field) FieldCodec<Vector2>::Write(*field, out[key]);
         };
         vector("anchorMin", v.anchorMin);
         vector("anchorMax", v.anchorMax);
         vector("pivot", v.pivot);
         vector("size", v.size);
         vector("position", v.position);
-        if (v.scale) out["scale"] = FieldCodec<float>::Write(*v.scale);
-        return out;
+        if (v.scale) FieldCodec<float>::Write(*v.scale, out["scale"]);
     }
 };
 

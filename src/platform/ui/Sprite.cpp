@@ -1,6 +1,7 @@
 // The sprite sheet: every entry read and checked when the first sprite is referenced.
 #include "platform/ui/Sprite.h"
 
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "platform/content/Fields.h"

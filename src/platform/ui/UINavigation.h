@@ -1,7 +1,7 @@
-// Named UI events and the navigation table that shows and hides screens when one is broadcast.
+// The navigation table that shows and hides screens when a named UI event (platform/core/UIEvents.h) is
+// broadcast.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,14 +13,6 @@ namespace platform {
 
 template <class T>
 class TypeBuilder;
-
-// Broadcasting is immediate: the listeners and the navigation tables act before Broadcast returns.
-class UIEvents {
-public:
-    static void Broadcast(const std::string& name);                            // on the current world
-    static int AddListener(std::function<void(const std::string&)> listener);  // app-wide; returns an id
-    static void RemoveListener(int id);
-};
 
 struct NavigationEntry {
     static constexpr const char* kRecordName = "NavigationEntry";

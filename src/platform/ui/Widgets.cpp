@@ -1,7 +1,8 @@
-// The UI widgets: graphics, labels, sliders, buttons, and the navigation of named UI events.
+// The UI widgets: graphics, labels, sliders, buttons, and the navigation that named UI events drive.
 #include <algorithm>
 
 #include "platform/content/Fields.h"
+#include "platform/core/UIEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Feedback.h"
@@ -114,46 +115,7 @@ void Button::Click() {
     }
 }
 
-// --- UI events and navigation ---
-
-namespace {
-
-struct ListenerEntry {
-    int id;
-    std::function<void(const std::string&)> fn;
-};
-std::vector<ListenerEntry>& Listeners() {
-    static std::vector<ListenerEntry> listeners;
-    return listeners;
-}
-
-class NavigationSystem : public System {
-public:
-    explicit NavigationSystem(World&) {}
-    FramePhase Phase() const override { return FramePhase::Cameras; }
-    void Step() override {}
-    std::vector<UINavigation*> navigators;
-};
-
-}  // namespace
-
-void UIEvents::Broadcast(const std::string& name) {
-    const auto listeners = Listeners();
-    for (const auto& l : listeners) l.fn(name);
-    World& world = World::Current();
-    const auto navigators = world.GetSystem<NavigationSystem>().navigators;
-    for (UINavigation* n : navigators) n->Receive(name);
-}
-
-int UIEvents::AddListener(std::function<void(const std::string&)> listener) {
-    static int next = 1;
-    Listeners().push_back({next, std::move(listener)});
-    return next++;
-}
-
-void UIEvents::RemoveListener(int id) {
-    std::erase_if(Listeners(), [id](const ListenerEntry& e) { return e.id == id; });
-}
+// --- UI navigation ---
 
 void NavigationEntry::Describe(TypeBuilder<NavigationEntry>& t) {
     t.Field("event", &NavigationEntry::event)
@@ -165,9 +127,11 @@ void UINavigation::Describe(TypeBuilder<UINavigation>& t) {
     t.Field("entries", &UINavigation::entries_).Operation("Navigate", &UINavigation::Receive);
 }
 
-void UINavigation::OnEnable() { gameObject().world().GetSystem<NavigationSystem>().navigators.push_back(this); }
+void UINavigation::OnEnable() {
+    UIEvents::AddReceiver(gameObject().world(), this, [this](const std::string& event) { Receive(event); });
+}
 
-void UINavigation::OnDisable() { std::erase(gameObject().world().GetSystem<NavigationSystem>().navigators, this); }
+void UINavigation::OnDisable() { UIEvents::RemoveReceiver(gameObject().world(), this); }
 
 void UINavigation::Receive(const std::string& event) {
     for (const auto& entry : entries_) {

@@ -75,14 +75,6 @@ public:
     int count = 0;
 };
 
-// Keeps the world-wide trace hooks from leaking out of a test.
-struct HookReset {
-    ~HookReset() {
-        platform::AnimationSystem::onCrossFade = nullptr;
-        platform::AnimationSystem::onEvent = nullptr;
-    }
-};
-
 class AnimatorFixture : public ::testing::Test {
 protected:
     static constexpr const char* kStandard = "animation/Standard.controller.json";

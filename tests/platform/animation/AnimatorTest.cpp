@@ -347,12 +347,12 @@ TEST_F(AnimatorTest, AnEventFiresOncePerPassAcrossLoopWrapsAndLongSteps) {
 }
 
 TEST_F(AnimatorTest, EventsOfBothStatesFireDuringACrossFadeToEveryPublisher) {
-    HookReset resetHooks;
     std::vector<std::string> trace;
-    platform::AnimationSystem::onCrossFade = [&](Animator& a, const std::string& state) {
+    auto& system = world->GetSystem<platform::AnimationSystem>();
+    system.onCrossFade = [&](Animator& a, const std::string& state) {
         trace.push_back(a.name() + " crossfade " + state);
     };
-    platform::AnimationSystem::onEvent = [&](Animator& a, const std::string& function, const std::string& arg) {
+    system.onEvent = [&](Animator& a, const std::string& function, const std::string& arg) {
         trace.push_back(a.name() + " event " + function + " " + arg);
     };
     Animator& a = Fighter();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -17,9 +18,9 @@
 #include "platform/audio/MusicPlayer.h"
 #include "platform/content/Fields.h"
 #include "platform/content/Template.h"
+#include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
 #include "platform/media/Media.h"
-#include "platform/ui/UINavigation.h"
 
 namespace {
 
@@ -266,6 +267,48 @@ TEST_F(AudioTest, OneShotsPlayOnTopOfWhatPlaysAndAreRecordedWithPitchAndVolume) 
     EXPECT_TRUE(source.isPlaying());  // the loop goes on
     source.Stop();
     EXPECT_FALSE(source.isPlaying());
+}
+
+TEST_F(AudioTest, ALateFileIsSilentUntilItArrivesThenTheMusicStartsAndABrokenOneIsAContentError) {
+    // A browser's page brings the music after the first screen: the clip exists at once, silent.
+    db->late().Expect("audio/music.wav");
+    db->late().Expect("audio/hit_late.wav");
+    db->late().Expect("audio/broken.wav");
+    db->late().check = platform::CheckMediaFile;
+    auto& source = Source("Music");
+    source.clip = {"audio/music.wav", db->Load<AudioClip>("audio/music.wav")};
+    source.loop = true;
+    const auto hit = db->Load<AudioClip>("audio/hit_late.wav");
+    EXPECT_TRUE(source.clip->pending());
+    EXPECT_EQ(source.clip->frames(), 0);
+    world.Step();
+    source.Play();
+    source.PlayOneShot(hit);  // an effect whose file is not here: dropped, not played late
+    for (int i = 0; i < 5; ++i) world.Step();
+    EXPECT_TRUE(source.isPlaying()) << "the music waits in its voice";
+    EXPECT_TRUE(records().empty());
+
+    Write("audio/music.wav", MakeWav({.rate = 8000, .frames = 800}));
+    db->late().Arrived(*db, "audio/music.wav");
+    EXPECT_FALSE(source.clip->pending());
+    EXPECT_EQ(source.clip->frames(), 800);
+    EXPECT_EQ(source.clip->path(), "audio/music.wav");
+    world.Step();
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].clip, "music");
+    EXPECT_TRUE(records()[0].loop);
+    for (int i = 0; i < 30; ++i) world.Step();
+    EXPECT_TRUE(source.isPlaying()) << "and loops like any music";
+
+    Write("audio/broken.wav", "RIFF and nothing after it");
+    try {
+        db->late().Arrived(*db, "audio/broken.wav");
+        ADD_FAILURE() << "a broken late file passed its check";
+    } catch (const platform::ContentError& e) {
+        EXPECT_EQ(e.file(), "audio/broken.wav");
+    }
+    EXPECT_FALSE(db->late().Pending("audio/broken.wav"));
+    EXPECT_TRUE(db->late().Pending("audio/hit_late.wav"));
 }
 
 TEST_F(AudioTest, SoundsStopWithTheirSourceAndAnEmptyClipOnlyLogs) {

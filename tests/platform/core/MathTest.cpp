@@ -1,8 +1,10 @@
-// Slerp against the trigonometric formula it replaced, over near, far and opposite rotations.
+// Slerp against the trigonometric formula it replaced, over near, far and opposite rotations; the four-lane slerp
+// against the scalar one, bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <random>
 
@@ -69,6 +71,41 @@ TEST(SlerpEndsTest, EndsAtEitherRotationAndClampsT) {
     EXPECT_LT(Gap(Quaternion::Slerp(a, b, -2), a), 1e-6f);
     const Quaternion end = Quaternion::Slerp(a, b, 3);
     EXPECT_NEAR(std::fabs(Quaternion::Dot(end, b)), 1.0f, 1e-6f);
+}
+
+TEST(Slerp4Test, EveryLaneIsTheScalarSlerpToTheBit) {
+    // Rotations near each other (the straight-line branch), apart, anywhere, in opposite hemispheres and not
+    // normalised; t outside [0, 1] and at its ends; and lanes that normalise a zero.
+    std::mt19937 rng(5);
+    std::normal_distribution<float> n;
+    std::uniform_real_distribution<float> u(-0.25f, 1.25f);
+    const float spreads[] = {0.0f, 1e-3f, 0.02f, 0.3f, 100.0f};
+    int mismatches = 0;
+    for (int i = 0; i < 1 << 18; ++i) {
+        Quaternion a[4], b[4], out[4];
+        float t[4];
+        for (int k = 0; k < 4; ++k) {
+            const int pick = static_cast<int>(rng() % 16);
+            a[k] = Quaternion{n(rng), n(rng), n(rng), n(rng)};
+            if (pick != 0) a[k] = a[k].Normalized();
+            const float s = spreads[pick % 5];
+            b[k] = {a[k].x + s * n(rng), a[k].y + s * n(rng), a[k].z + s * n(rng), a[k].w + s * n(rng)};
+            if (pick % 3 == 0) b[k] = b[k].Normalized();
+            if (pick % 2) b[k] = {-b[k].x, -b[k].y, -b[k].z, -b[k].w};
+            if (pick == 15) b[k] = {-a[k].x, -a[k].y, -a[k].z, -a[k].w};  // a half turn's worth apart: none
+            t[k] = pick == 14 ? 0.0f : pick == 13 ? 1.0f : u(rng);
+        }
+        if (i % 4096 == 0) a[1] = b[1] = Quaternion{0, 0, 0, 0};
+        Quaternion::Slerp4(a, b, t, out);
+        for (int k = 0; k < 4; ++k) {
+            const Quaternion one = Quaternion::Slerp(a[k], b[k], t[k]);
+            if (std::memcmp(&one, &out[k], sizeof one) != 0 && ++mismatches <= 5)
+                ADD_FAILURE() << "lane " << k << " of set " << i << ": " << one.x << " " << one.y << " " << one.z << " "
+                              << one.w << " against " << out[k].x << " " << out[k].y << " " << out[k].z << " "
+                              << out[k].w;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/content/Fields.h"
 #include "platform/input/Swipe.h"
@@ -44,25 +45,30 @@ struct SwipeRouting : ::testing::Test {
         platform::RegisterInputTypes();
         platform::RegisterComponent<Catcher>("Catcher");
     }
+    // A player with the catcher and a router sending it west and north swipes.
+    static Catcher& Routed(platform::World& world) {
+        auto& target = world.CreateObject("Player");
+        auto& catcher = target.AddComponent<Catcher>();
+        auto& routerObject = world.CreateObject("Input");
+        routerObject.SetActive(false);
+        auto& router = routerObject.AddComponent<platform::SwipeRouter>();
+        platform::ReadContext ctx("test", nullptr);
+        platform::TypeRegistry::Get()
+            .Find("SwipeRouter")
+            ->FindField("routes")
+            ->read(&router,
+                   nlohmann::ordered_json::parse(R"([{"direction": "W", "target": "Player", "operation": "SwipeWest"},
+                                          {"direction": "N", "target": "Player", "operation": "SwipeNorth"}])"),
+                   ctx);
+        ctx.ResolveReferences(nullptr, &world);
+        routerObject.SetActive(true);
+        return catcher;
+    }
 };
 
 TEST_F(SwipeRouting, LongQuickStrokesReachTheNamedHandlersWithTheirFinger) {
     platform::World world;
-    auto& target = world.CreateObject("Player");
-    auto& catcher = target.AddComponent<Catcher>();
-    auto& routerObject = world.CreateObject("Input");
-    routerObject.SetActive(false);
-    auto& router = routerObject.AddComponent<platform::SwipeRouter>();
-    platform::ReadContext ctx("test", nullptr);
-    platform::TypeRegistry::Get()
-        .Find("SwipeRouter")
-        ->FindField("routes")
-        ->read(&router,
-               nlohmann::ordered_json::parse(R"([{"direction": "W", "target": "Player", "operation": "SwipeWest"},
-                                          {"direction": "N", "target": "Player", "operation": "SwipeNorth"}])"),
-               ctx);
-    ctx.ResolveReferences(nullptr, &world);
-    routerObject.SetActive(true);
+    auto& catcher = Routed(world);
 
     auto& input = world.GetSystem<platform::SwipeInput>();
     input.PointerDown(2, {500, 300});
@@ -80,6 +86,31 @@ TEST_F(SwipeRouting, LongQuickStrokesReachTheNamedHandlersWithTheirFinger) {
     input.QueueSwipe(SwipeDirection::East);   // nobody handles east
     world.Step();
     EXPECT_EQ(catcher.hits, (std::vector<std::string>{"W 2", "N"}));
+}
+
+TEST_F(SwipeRouting, AStrokeSwipesWhileTheFingerMovesAndOnlyOnce) {
+    platform::World world;
+    auto& catcher = Routed(world);
+    auto& input = world.GetSystem<platform::SwipeInput>();
+
+    input.PointerDown(0, {500, 300});
+    input.PointerMove(0, {480, 300});  // 20 px: not yet
+    world.Step();
+    EXPECT_TRUE(catcher.hits.empty());
+    input.PointerMove(0, {430, 300});  // 70 px west: a swipe, the finger still down
+    world.Step();
+    EXPECT_EQ(catcher.hits, (std::vector<std::string>{"W 0"}));
+    input.PointerMove(0, {430, 500});  // the same stroke turning north swipes no more
+    input.PointerUp(0, {430, 600});
+    world.Step();
+    EXPECT_EQ(catcher.hits, (std::vector<std::string>{"W 0"}));
+
+    // The next stroke swipes again, and one that covers the distance only as the finger lifts still counts.
+    input.PointerDown(0, {0, 0});
+    input.PointerMove(0, {0, 30});
+    input.PointerUp(0, {0, 90});
+    world.Step();
+    EXPECT_EQ(catcher.hits, (std::vector<std::string>{"W 0", "N"}));
 }
 
 }  // namespace

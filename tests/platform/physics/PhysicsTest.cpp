@@ -1,5 +1,6 @@
-// Contact begins between colliders of every kind, colliders switched off and on, the order of several begins in
-// one step, dynamic bodies under gravity, time scale 0, and moving a dynamic body by hand.
+// Contact begins between colliders of every kind, colliders switched off and on, the begins of one step (decided
+// before any callback runs, delivered in the colliders' creation order), dynamic bodies under gravity, time scale
+// 0, and moving a dynamic body by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -175,9 +176,9 @@ TEST(PhysicsContactTest, ADisabledColliderReportsNothingAndBeginsAgainWhenEnable
     EXPECT_EQ(Seen(weapon).size(), 3u);
 }
 
-TEST(PhysicsContactTest, ColliderSwitchedOffByACallbackIsNotReportedAgainThatStep) {
-    // The handler on the weapon switches the weapon off at the first touch: the second body part it overlapped
-    // in the same step is not reported any more.
+TEST(PhysicsContactTest, ACallbackChangesNoBeginOfItsOwnStep) {
+    // The handler on the weapon switches the weapon off at its first touch: the second body it overlapped in the
+    // same step still hears of it, since the step's begins were decided before any callback ran.
     class SwitchOff : public platform::Component {
     public:
         void OnCollisionEnter(const Collision&) override {
@@ -189,14 +190,154 @@ TEST(PhysicsContactTest, ColliderSwitchedOffByACallbackIsNotReportedAgainThatSte
     World world;
     GameObject& weapon = world.CreateObject("Weapon");
     weapon.AddComponent<Rigidbody>().SetIsKinematic(true);
-    weapon.AddComponent<BoxCollider>().size = {3, 0.2f, 0.2f};
+    auto& blade = weapon.AddComponent<BoxCollider>();
+    blade.size = {3, 0.2f, 0.2f};
     auto& handler = weapon.AddComponent<SwitchOff>();
     GameObject& left = Kinematic(world, "Left", Shape::Sphere, {-1, 0, 0});
     GameObject& right = Kinematic(world, "Right", Shape::Sphere, {1, 0, 0});
     world.Step();
-    EXPECT_EQ(handler.calls, 1);
-    EXPECT_EQ(Seen(left).size() + Seen(right).size(), 1u);
+    EXPECT_EQ(handler.calls, 2);
+    EXPECT_EQ(Seen(left).size(), 1u);
+    EXPECT_EQ(Seen(right).size(), 1u);
+    EXPECT_FALSE(blade.inPhysicsWorld());
+    // From the next step on the switch counts: nothing more, and switched on again, both begin anew.
+    world.Step();
+    EXPECT_EQ(handler.calls, 2);
+    blade.SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(handler.calls, 4);
 }
+
+// A fighter's blade as the game's weapon handles it: a hit on the other fighter's body cuts that fighter's
+// attack, switching the other blade off. Every begin goes into one log, "who heard: of whom".
+std::vector<std::string> heard;
+class Striker : public platform::Component {
+public:
+    void OnCollisionEnter(const Collision& c) override {
+        heard.push_back(name() + ": " + c.gameObject->name());
+        if (c.gameObject->CompareTag("Ragdoll") && cuts) cuts->GetComponent<Collider>()->SetEnabled(false);
+    }
+    GameObject* cuts = nullptr;
+};
+class Listener : public platform::Component {
+public:
+    void OnCollisionEnter(const Collision& c) override { heard.push_back(name() + ": " + c.gameObject->name()); }
+};
+
+TEST(PhysicsContactTest, ATradeLandsBothWaysInTheOrderTheCollidersWereCreated) {
+    heard.clear();
+    World world;
+    auto body = [&](const char* name, float x) -> GameObject& {
+        GameObject& go = world.CreateObject(name);
+        go.SetTag("Ragdoll");
+        go.transform().SetPosition({x, 1, 0});
+        go.AddComponent<Rigidbody>().SetIsKinematic(true);
+        go.AddComponent<CapsuleCollider>().radius = 0.3f;
+        go.AddComponent<Listener>();
+        return go;
+    };
+    auto blade = [&](const char* name, float x) -> GameObject& {
+        GameObject& go = world.CreateObject(name);
+        go.transform().SetPosition({x, 6, 0});
+        go.AddComponent<Rigidbody>().SetIsKinematic(true);
+        go.AddComponent<SphereCollider>().radius = 0.1f;
+        return go;
+    };
+    body("BodyA", -2);
+    GameObject& bladeB = blade("BladeB", 2);
+    GameObject& bladeA = blade("BladeA", -2);
+    body("BodyB", 2);
+    bladeA.AddComponent<Striker>().cuts = &bladeB;
+    bladeB.AddComponent<Striker>().cuts = &bladeA;
+    world.Step();
+    ASSERT_TRUE(heard.empty());
+
+    // Both blades strike within one step: A's into B's body, B's into A's.
+    bladeA.transform().SetPosition({2.2f, 1, 0});
+    bladeB.transform().SetPosition({-2.2f, 1, 0});
+    world.Step();
+    // BodyA's pair with BladeB first (the older collider of each pair decides), then BladeA's with BodyB, each to
+    // its older collider's object first. BladeA was cut by then, and its strike still lands.
+    const std::vector<std::string> both{"BodyA: BladeB", "BladeB: BodyA", "BladeA: BodyB", "BodyB: BladeA"};
+    EXPECT_EQ(heard, both);
+    EXPECT_FALSE(bladeA.GetComponent<Collider>()->inPhysicsWorld());
+    EXPECT_FALSE(bladeB.GetComponent<Collider>()->inPhysicsWorld());
+    world.Step();
+    EXPECT_EQ(heard, both);
+}
+
+// Several begins in one step come in the order the colliders were created, however the pairs came within reach,
+// left it and came back: three blades, each over a target of its own, all go in at once (from within reach or
+// from afar).
+struct OrderCase {
+    const char* name;
+    std::string created;              // the blades with their targets, in the order they are made
+    std::vector<std::string> before;  // "reach X": blade X comes within reach of its target; "drop X": X leaves
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class SimultaneousBeginsTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(SimultaneousBeginsTest, ComeInTheOrderTheCollidersWereCreated) {
+    heard.clear();
+    World world;
+    Floor(world);
+    std::map<std::string, GameObject*> named;  // the blades and the part
+    for (char c : GetParam().created) {
+        const std::string name(1, c);
+        const float x = c == 'L' ? -3.0f : c == 'M' ? 0.0f : 3.0f;
+        GameObject& target = world.CreateObject("Target");  // high above the floor: static pairs never form
+        target.transform().SetPosition({x, 5, 0});
+        target.AddComponent<BoxCollider>();
+        GameObject& blade = world.CreateObject(name);
+        blade.transform().SetPosition({x, 20, 0});
+        blade.AddComponent<Rigidbody>().SetIsKinematic(true);
+        blade.AddComponent<SphereCollider>();
+        blade.AddComponent<Striker>();
+        named[name] = &blade;
+    }
+    // A living puppet's part lying in the floor: a pair that is never tested.
+    GameObject& model = world.CreateObject("Model");
+    model.transform().SetPosition({8, 0, 0});
+    GameObject& part = world.CreateObject("part", &model.transform());
+    part.SetTag("Ragdoll");
+    part.transform().SetLocalPosition({0, 0.3f, 0});
+    part.AddComponent<SphereCollider>().SetEnabled(false);
+    model.AddComponent<platform::Puppet>();
+    named["part"] = &part;
+    world.Step();
+
+    for (const std::string& step : GetParam().before) {
+        GameObject& go = *named.at(step.substr(step.find(' ') + 1));
+        const bool reach = step.starts_with("reach");
+        go.GetComponent<Collider>()->SetEnabled(reach);
+        if (reach && &go != &part) go.transform().SetPosition({go.transform().position().x, 6.015f, 0});  // 1.5 cm up
+        StepFor(world, 2);
+    }
+    EXPECT_TRUE(heard.empty());
+    for (const char* name : {"L", "M", "R"}) {
+        named[name]->GetComponent<Collider>()->SetEnabled(true);
+        named[name]->transform().SetPosition({named[name]->transform().position().x, 5.815f, 0});  // 18.5 cm in
+    }
+    world.Step();
+    std::vector<std::string> expected;
+    for (char c : GetParam().created) expected.push_back(std::string(1, c) + ": Target");
+    EXPECT_EQ(heard, expected);
+    // They go on touching: no begin again.
+    StepFor(world, 5);
+    EXPECT_EQ(heard, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, SimultaneousBeginsTest,
+    ::testing::Values(
+        OrderCase{"AllAtOnce", "LMR", {}},
+        OrderCase{"ComingWithinReachInTheirOrder", "LMR", {"reach L", "reach M", "reach R"}},
+        OrderCase{"ComingWithinReachTheOtherWay", "LMR", {"reach R", "reach M", "reach L"}},
+        OrderCase{"CreatedTheOtherWay", "RML", {"reach L", "reach M", "reach R"}},
+        OrderCase{"APairLeavingAndComingBack", "MLR", {"reach L", "reach M", "reach R", "drop M", "reach M"}},
+        OrderCase{"AnUntestedPairComingAndGoing", "LRM", {"reach part", "reach R", "drop part", "reach L"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsContactTest, AThrowingHandlerIsLoggedAndTheOthersStillRun) {
     platform::LogCapture log;
@@ -225,72 +366,6 @@ TEST(PhysicsContactTest, StaticCollidersNeverMeetEachOther) {
     EXPECT_TRUE(Seen(wall).empty());
     EXPECT_EQ(world.GetSystem<PhysicsSystem>().PairCount(), 0);
 }
-
-// Begins in one step come in the order of Bullet's contact manifolds: a pair's manifold joins the end of the list
-// when the pair comes within reach, and when a pair goes, the last manifold takes its place. Pairs that are never
-// tested hold a place too: a living puppet's part lying in the floor.
-struct OrderCase {
-    const char* name;
-    std::vector<std::string> before;  // "reach X": blade X comes within reach of its target; "drop X": X leaves
-    std::vector<std::string> heard;   // the blades that begin, in order, when every blade left goes in at once
-};
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
-
-class ManifoldOrderTest : public ::testing::TestWithParam<OrderCase> {};
-
-TEST_P(ManifoldOrderTest, SimultaneousBeginsComeInTheManifoldsOrder) {
-    static std::vector<std::string> heard;
-    class Ear : public platform::Component {
-    public:
-        void OnCollisionEnter(const Collision&) override { heard.push_back(name()); }
-    };
-    heard.clear();
-    World world;
-    Floor(world);
-    std::map<std::string, GameObject*> named;  // the blades and the part
-    for (const char* name : {"L", "M", "R"}) {
-        const float x = name[0] == 'L' ? -3.0f : name[0] == 'M' ? 0.0f : 3.0f;
-        GameObject& target = world.CreateObject("Target");  // high above the floor: static pairs never form
-        target.transform().SetPosition({x, 5, 0});
-        target.AddComponent<BoxCollider>();
-        GameObject& blade = Kinematic(world, name, Shape::Sphere, {x, 20, 0});
-        blade.AddComponent<Ear>();
-        named[name] = &blade;
-    }
-    GameObject& model = world.CreateObject("Model");
-    model.transform().SetPosition({8, 0, 0});
-    GameObject& part = world.CreateObject("part", &model.transform());
-    part.SetTag("Ragdoll");
-    part.transform().SetLocalPosition({0, 0.3f, 0});  // sunk into the floor
-    part.AddComponent<SphereCollider>().SetEnabled(false);
-    model.AddComponent<platform::Puppet>();
-    named["part"] = &part;
-    world.Step();
-
-    for (const std::string& step : GetParam().before) {
-        GameObject& go = *named.at(step.substr(step.find(' ') + 1));
-        const bool reach = step.starts_with("reach");
-        go.GetComponent<Collider>()->SetEnabled(reach);
-        if (reach && &go != &part) go.transform().SetPosition({go.transform().position().x, 6.015f, 0});  // 1.5 cm up
-        StepFor(world, 2);
-    }
-    EXPECT_TRUE(heard.empty());
-    for (const char* name : {"L", "M", "R"})
-        named[name]->transform().SetPosition(named[name]->transform().position() - Vector3{0, 0.2f, 0});
-    world.Step();
-    EXPECT_EQ(heard, GetParam().heard);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Order, ManifoldOrderTest,
-    ::testing::Values(
-        OrderCase{"InTheOrderThePairsCameWithinReach", {"reach L", "reach R"}, {"L", "R"}},
-        OrderCase{"WhicheverBodyEnteredFirst", {"reach R", "reach L"}, {"R", "L"}},
-        OrderCase{"ALeavingPairsPlaceGoesToTheLastOne", {"reach M", "reach L", "reach R", "drop M"}, {"R", "L"}},
-        OrderCase{"AnUntestedPairHoldsAPlaceToo", {"reach part", "reach L", "reach R", "drop part"}, {"R", "L"}},
-        OrderCase{"TheLastPairLeavingMovesNoOther", {"reach L", "reach R", "reach part", "drop part"}, {"L", "R"}},
-        OrderCase{"AReturningPairJoinsTheEnd", {"reach L", "reach R", "drop L", "reach L"}, {"R", "L"}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsContactTest, ASimulatedBodyElsewhereChangesNoContactOfKinematicBodies) {
     // The same sweep of a kinematic blade through a kinematic and a static body, once with nothing simulated

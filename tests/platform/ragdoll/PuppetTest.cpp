@@ -149,6 +149,38 @@ TEST_F(PuppetTest, LivingPartsMeetBladesButNeitherStaticCollidersNorAnotherLivin
     EXPECT_EQ(armContacts.seen.size(), 1u);
 }
 
+TEST_F(PuppetTest, TheBladeInItsOwnHandMeetsNoneOfItsParts) {
+    // Through the spine and the head, below the model: nothing. Taken out of the model, it meets them.
+    GameObject& blade = Blade(spine->position() + Vector3{0, 0.4f, 0});
+    blade.transform().SetParent(spine);
+    StepFor(3);
+    EXPECT_TRUE(bladeContacts->seen.empty());
+    for (auto* r : recorders) EXPECT_TRUE(r->seen.empty());
+    blade.transform().SetParent(nullptr);
+    world.Step();
+    EXPECT_EQ(recorders[1]->seen.size(), 1u);
+    EXPECT_EQ(recorders[2]->seen.size(), 1u);
+}
+
+class PuppetSpeedTest : public PuppetTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PuppetSpeedTest, AKilledPuppetKeepsTheSpeedItsBonesHad) {
+    // Carried at 3 m/s, with no blade near to have its parts tested; with the parameter, an object made just
+    // before the last step changes the hierarchy in between.
+    for (int i = 0; i < 10; ++i) {
+        if (GetParam() && i == 9) world.CreateObject("Spark");
+        model->transform().SetPosition({0.05f * static_cast<float>(i), 0, 0});
+        world.Step();
+    }
+    const float before = hips->position().x;
+    puppet->Kill();
+    world.Step();
+    EXPECT_NEAR(hips->position().x - before, 0.05f, 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hierarchy, PuppetSpeedTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ChangedBeforeTheLastStep" : "Unchanged"; });
+
 TEST_F(PuppetTest, KillCollapsesOntoTheFloorAndComesToRestWithThePartsJoined) {
     model->transform().SetRotation(Quaternion::Euler(0, 0, 12));  // leaning, so it does not balance
     StepFor(2);
@@ -320,14 +352,18 @@ TEST_F(PuppetTest, AListedPartSetReplacesTheTaggedOnes) {
     puppet->RefreshParts();
     ASSERT_EQ(puppet->partCount(), 2);
     EXPECT_EQ(&puppet->part(1)->transform(), spine);
-    // The head is no part any more: carried by a kinematic Rigidbody and sunk into the spine, it meets it as a
-    // blade would.
+    // The head is no part any more: carried by a kinematic Rigidbody it is free, and meets the floor it is lowered
+    // into, as no living part would. Below the puppet's object, like the blade in a hand, it meets no part of it.
     head->gameObject().AddComponent<Rigidbody>().SetIsKinematic(true);
-    head->gameObject().GetComponent<SphereCollider>()->center = {0, -0.1f, 0};
+    head->SetPosition({0.5f, -0.1f, 0});
     world.Step();
     ASSERT_EQ(recorders[2]->seen.size(), 1u);
-    EXPECT_EQ(recorders[2]->seen[0], &spine->gameObject());
-    head->gameObject().GetComponent<SphereCollider>()->SetEnabled(false);  // a kinematic wedge inside the spine
+    EXPECT_EQ(recorders[2]->seen[0], floor);
+    head->SetPosition(spine->position());
+    world.Step();
+    EXPECT_EQ(recorders[2]->seen.size(), 1u);
+    EXPECT_TRUE(recorders[1]->seen.empty());
+    head->gameObject().GetComponent<SphereCollider>()->SetEnabled(false);
     puppet->Kill();
     StepFor(30);
     EXPECT_LT(hips->position().y, 0.9f);

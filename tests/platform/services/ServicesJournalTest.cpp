@@ -25,22 +25,23 @@ TEST(ServicesJournalTest, AFullJournalMovesToOldAndTheNextLineStartsANewOne) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "services.jsonl", old = dir / "services.jsonl.old";
-    ServicesJournal::SetFile(file);
+    platform::World world;
+    ServicesJournal& journal = world.GetSystem<ServicesJournal>();
+    journal.SetFile(file);
     const std::string json = "{\"service\":\"app-events\",\"event\":\"" + std::string(200, 'x') + "\"}";
     const int perFile = static_cast<int>((ServicesJournal::kFileLimit + json.size()) / (json.size() + 1));
-    for (int i = 0; i < perFile; ++i) ServicesJournal::Record({"analytics", "e", json});
+    for (int i = 0; i < perFile; ++i) journal.Record({"analytics", "e", json});
     EXPECT_FALSE(fs::exists(old)) << "the journal moves only once it has reached the limit";
     EXPECT_GE(fs::file_size(file), ServicesJournal::kFileLimit);
 
-    ServicesJournal::Record({"analytics", "e", json});
+    journal.Record({"analytics", "e", json});
     EXPECT_EQ(LinesOf(old), perFile);
     EXPECT_EQ(LinesOf(file), 1);
 
     // Three more files' worth: only the latest two remain, each within the limit and one line.
-    for (int i = 0; i < 3 * perFile; ++i) ServicesJournal::Record({"analytics", "e", json});
+    for (int i = 0; i < 3 * perFile; ++i) journal.Record({"analytics", "e", json});
     EXPECT_LE(fs::file_size(file), ServicesJournal::kFileLimit + json.size() + 1);
     EXPECT_LE(fs::file_size(old), ServicesJournal::kFileLimit + json.size() + 1);
-    ServicesJournal::SetFile(std::nullopt);
     fs::remove_all(dir);
 }
 

@@ -46,11 +46,21 @@ struct Body {
     Quaternion writtenRotation{};
     PhysicsWorld* owner = nullptr;  // set while in the world
     uint32_t serial = 0;            // fresh on every entry, so pairs from an earlier stay never match
+    uint64_t order = 0;             // the collider's creation order: the order of simultaneous begins
     int listIndex = -1;             // position in the world's body list
     int depth = 0;                  // hierarchy depth of the collider's object, for parent-first write-back
     int poseNode = -1;              // the collider's object in the world's pose tree, -1 when not in it
+    int group = 0, mask = 0;        // Bullet's collision filter for the body's kind
+    uint32_t puppet = 0;            // a claimed part's group, 0 when no puppet claims the collider
+    uint32_t carrier = 0;           // a free body's: the group of the puppet whose object holds it, 0 for none
+    bool inBullet = false;          // added to Bullet's world (only while something is simulated)
     int64_t enteredAt = 0;          // steps taken when it entered the world
-    int64_t savedAt = -1;           // the lean step whose kinematic velocity was last brought into the body
+    int64_t syncedAt = -1;          // the step whose pose the Bullet body holds
+    btTransform entryPose;          // where it entered: its last pose until its first step
+    btTransform stash;              // its pose at step stashedAt, kept over a rebuild of the pose tree
+    int64_t stashedAt = -1;
+    btVector3 reachLo, reachHi;  // bounds grown by Bullet's contact threshold, as of reachStep
+    int64_t reachStep = -1;
     BodyKind kind = BodyKind::Static;
     bool free = false;  // kinematic and claimed by no puppet: a blade, a probe
 };
@@ -68,17 +78,20 @@ public:
     void Refresh(Collider& collider);
     void RefreshBelow(GameObject& root);  // every collider on the object and its descendants, inactive ones too
 
-    // Ragdoll claims. A claimed collider's kind comes from the claim alone.
-    uint32_t NewGroup() { return nextGroup_++; }
+    // Ragdoll claims. A claimed collider's kind comes from the claim alone. A group belongs to one puppet, whose
+    // object is `root`: the free bodies below it (the blade in its hand) never meet its parts.
+    uint32_t NewGroup(const Transform& root);
+    void DropGroup(uint32_t group);
     void Claim(Collider& collider, uint32_t group, bool dynamic, float mass, bool suppressed);
     void Release(Collider& collider);
-    btRigidBody* BodyOf(const Collider& collider) const;        // nullptr while out of the world
-    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }  // every body is in it; a dead puppet's joints too
-    static float Volume(const Collider& collider);              // cubic metres of the scaled shape
+    btRigidBody* BodyOf(const Collider& collider) const;  // nullptr while out of the world
+    // Bullet's world; the bodies are in it only while one of them is simulated (a dead puppet's joints join it).
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    static float Volume(const Collider& collider);  // cubic metres of the scaled shape
 
     const Body* FindBody(const Collider& collider) const;
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
-    int PairCount() const;  // pairs of Bullet's broad phase with a free or a dynamic body: the tested ones
+    int PairCount() const;  // the pairs tested at the last step: the engine's own and Bullet's (a simulated body)
     bool AreTouching(const Collider& a, const Collider& b) const;
     Vector3 gravity() const { return FromBt(dynamics_->getGravity()); }
     void SetGravity(Vector3 g) { dynamics_->setGravity(ToBt(g)); }
@@ -88,44 +101,77 @@ public:
     static constexpr int kKinematicGroup = 4;
     static constexpr float kTouchSlop = 0.01f;  // metres of gap at which two surfaces count as touching
 
-    // Whether the narrow phase tests a pair: only a free or a simulated body's contacts have anyone to answer.
-    static bool Tested(const Body& a, const Body& b) {
-        return a.free || b.free || a.kind == BodyKind::Dynamic || b.kind == BodyKind::Dynamic;
-    }
+    // Whether two bodies ever meet (their kinds and groups; not whether they are near).
+    static bool CanMeet(const Body& a, const Body& b);
 
 private:
     struct Pending {  // a contact begin gathered during the step, delivered after it
-        Collider* a;
+        Collider* a;  // the one created first
         Collider* b;
-        uint32_t serialA, serialB;
+        uint64_t orderA, orderB;
         uint32_t firstContact, contactCount;  // normals point from b towards a
     };
-    // One object of the pose tree: every object that carries a body, with its ancestors, parents first.
+    // A pair tested by the engine itself: a free body and one that is not simulated. It lives while the two
+    // reach bounds overlap, and its algorithm keeps Bullet's persistent manifold for the pair.
+    struct QueryPair {
+        Body* a;  // the collider created first
+        Body* b;
+        btCollisionAlgorithm* algorithm;  // from the dispatcher's pool; nullptr until first tested
+        bool seen;                        // within reach at this step
+    };
+    // One object of the pose tree: every object that carries a body, with its ancestors, parents first. It holds
+    // the object's local placement at the last two steps (by the step's parity) and the world poses derived from
+    // them as far as they were needed.
     struct PoseNode {
         const Transform* transform;
-        int parent;           // index of the parent's node, -1 at a root
-        Vector3 position;     // world position of the object's origin
-        Quaternion rotation;  // world rotation
-        Vector3 scale;        // world scale, ignoring skew
-        bool skewed;          // below an unevenly scaled ancestor: its placement is no rotation and scale
+        int parent;  // index of the parent's node, -1 at a root
+        struct Local {
+            Vector3 position;
+            Quaternion rotation;
+            Vector3 scale;
+        } local[2];
+        int64_t takenAt[2];  // the step whose placement each slot holds
+        struct Pose {
+            Vector3 position;     // world position of the object's origin
+            Quaternion rotation;  // world rotation
+            Vector3 scale;        // world scale, ignoring skew
+            bool skewed;          // below an unevenly scaled ancestor: its placement is no rotation and scale
+        } pose[2];
+        int64_t posedAt[2];  // the step whose world pose each slot holds
     };
-    Vector3 PointOf(const PoseNode& node, Vector3 local) const;  // a point of the node's object in world space
+    struct GroupRoot {
+        uint32_t group;
+        const Transform* root;
+    };
+    // The world pose of a node at `step`, one of the last two steps of its tree.
+    const PoseNode::Pose& PoseAt(int node, int64_t step);
+    // A point of the node's object in world space at `step`, by the walk up the hierarchy.
+    Vector3 WalkPoint(int node, int64_t step, Vector3 local) const;
+    btTransform BodyPoseAt(const Body& body, int64_t step);  // the Bullet body's transform for that pose
 
     void Enter(Collider& collider);
     void Leave(Collider& collider);
     void Resolve(const Collider& collider, BodyKind& kind, const Rigidbody*& rigidbody) const;
+    uint32_t CarrierOf(const Collider& collider) const;
     void BuildShape(Body& body, const ColliderShape& shape, Vector3 worldScale);
-    const btRigidBody& KinematicallySaved(Body& body);  // the body with the velocity Bullet's step would have left
-    void SaveDeferred();  // every kinematic body, before the pose the deferred velocity was measured to is gone
-    void UpdatePoses();
+    void AddToBullet(Body& body);
+    void RemoveFromBullet(Body& body);
+    void BeginSimulating();  // puts every body into Bullet's world: the first dynamic body entered
+    void EndSimulating();    // takes them all out again: no dynamic body is left
+    void KinematicVelocity(Body& body, btVector3& linear, btVector3& angular);
+    void TakePoses();  // the placements of this step, after rebuilding the tree when the hierarchy changed
     int PoseNodeOf(const Transform& transform);
+    void Synced(Body& body);  // the Bullet body with this step's pose, once per step
     void SyncFromTransform(Body& body);
     void WriteToTransform(Body& body);
-    void DetectContacts(float dt);  // the collision detection of Bullet's step, without the dynamics
+    void Reach(Body& body, btVector3& lo, btVector3& hi);  // its bounds, grown by the contact threshold
+    void TestQueryPairs(float dt);
+    void DropQueryPairs(const Body& body);
+    void FreeAlgorithm(QueryPair& pair);
     void GatherContacts();
+    void Consider(const btPersistentManifold& manifold);
     void DeliverContacts();
     void Deliver(Collider& self, Collider& other, const Pending& event, float normalSign);
-    bool StillIn(const Collider* collider, uint32_t serial) const;
     static uint64_t PairKey(uint32_t a, uint32_t b) {
         return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
     }
@@ -144,20 +190,22 @@ private:
 
     std::vector<Body*> bodies_;   // every body in the world
     std::vector<Body*> dynamic_;  // the dynamic ones, parents before children once sorted
+    std::vector<Body*> free_;     // the free ones
     bool dynamicSorted_ = true;
-    int64_t steps_ = 0;  // steps taken with a time step above zero
-    // Bullet's step saves each kinematic body's velocity (from its last pose to this one) and then keeps this
-    // pose as the last. A lean step defers the velocity, which only a body turning dynamic reads: the body
-    // keeps both poses until the next step, and KinematicallySaved finishes the save when asked.
-    bool savedLastStep_ = false;  // the last step saved the kinematic state, so this one's last pose is that one's
-    int64_t deferredSave_ = -1;   // the lean step whose kinematic save is deferred, -1 when none is
-    float deferredStep_ = 0;      // its seconds
+    bool simulating_ = false;  // the bodies are in Bullet's world and it steps
+    float lastStep_ = 0;       // seconds of the last step, for the velocity of a kinematic body
+    int64_t steps_ = 0;        // steps taken, to tell whether a cached bound is of this step
     uint32_t nextSerial_ = 1;
     uint32_t nextGroup_ = 1;
+    std::vector<GroupRoot> groupRoots_;
+    bool carriersValid_ = true;       // the free bodies' carriers hold for the groups and the hierarchy
+    uint64_t carriersHierarchy_ = 0;  // the world's hierarchy version they were found for
 
     std::vector<PoseNode> poses_;
     bool posesValid_ = false;
-    uint64_t posesHierarchy_ = 0;  // the world's hierarchy version the tree was built for
+    uint64_t posesHierarchy_ = 0;        // the world's hierarchy version the tree was built for
+    std::vector<QueryPair> queryPairs_;  // the engine's pairs within reach
+    btManifoldArray manifolds_;          // one pair's manifolds, reused
 
     std::vector<uint64_t> touching_;     // pairs touching after the last step, sorted
     std::vector<uint64_t> nowTouching_;  // being built during a step

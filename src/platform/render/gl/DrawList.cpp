@@ -12,6 +12,7 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shape.h"
+#include "platform/render/SkyLight.h"
 #include "platform/render/gl/Models.h"
 
 namespace platform::gl {
@@ -134,10 +135,11 @@ struct Walker {
     bool particles;
     const GatherContext& context;
     double now;  // scaled game time, for flashes
+    bool& foundSky;
 
     void AddMesh(const MeshRenderer& renderer, const Mat4& world) {
         if (!context.contentDir || !context.models || renderer.mesh.empty()) return;
-        const GpuModel* model = context.models->Get(*context.contentDir, renderer.mesh.path);
+        const GpuModel* model = context.models->Get(*context.contentDir, renderer.mesh.path, context.late);
         if (!model) return;
         MeshDraw draw;
         draw.model = model;
@@ -172,6 +174,8 @@ struct Walker {
                 AddMesh(*mesh, world);
             } else if (const auto* effect = dynamic_cast<const ParticleSystem*>(c.get())) {
                 if (particles) AddParticles(*effect, out.particles);
+            } else if (const auto* sky = dynamic_cast<const SkyLight*>(c.get())) {
+                if (particles && !foundSky) out.sky = *sky, foundSky = true;
             }
         }
         for (const Transform* child : t.children())
@@ -244,6 +248,8 @@ void Gather(World& world, const GatherOptions& options, const GatherContext& con
     }
     out.canvas = nullptr;
     out.insetRoot = nullptr;
+    out.sky = SkyLook{};
+    bool foundSky = false;
     for (const GameObject* root : world.Roots()) {
         if (!root->activeSelf() || root->IsDestroying()) continue;
         if (root->name() == options.canvasRoot) {
@@ -254,10 +260,10 @@ void Gather(World& world, const GatherOptions& options, const GatherContext& con
             out.insetRoot = root;
             const Transform& t = root->transform();
             out.insetWorld = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
-            Walker{out, &out.inset, false, context, now}.Walk(*root, Mat4{});
+            Walker{out, &out.inset, false, context, now, foundSky}.Walk(*root, Mat4{});
             continue;
         }
-        Walker{out, &out.main, true, context, now}.Walk(*root, Mat4{});
+        Walker{out, &out.main, true, context, now, foundSky}.Walk(*root, Mat4{});
     }
 }
 

@@ -10,11 +10,13 @@
 
 #include "platform/core/Ref.h"
 #include "platform/fx/BladeTrail.h"
+#include "platform/render/SkyLight.h"
 #include "platform/render/gl/GlCommon.h"
 
 namespace platform {
 class AssetDatabase;
 class GameObject;
+class LateContent;
 class MeshRenderer;
 class ParticleSystem;
 class Shape;
@@ -79,6 +81,7 @@ struct FrameItems {
     const GameObject* canvas = nullptr;       // valid for this frame
     const GameObject* insetRoot = nullptr;    // valid for this frame; null when the inset is hidden
     Mat4 insetWorld;                          // the inset root's placement
+    SkyLook sky;                              // the first active SkyLight's, or the defaults
 };
 
 // The bones of skinned mesh renderers, found by joint name among the renderer's object's descendants the
@@ -116,6 +119,7 @@ struct GatherContext {
     const std::filesystem::path* contentDir = nullptr;  // null: meshes are not drawn
     ModelLibrary* models = nullptr;
     SkinBindings* skins = nullptr;
+    LateContent* late = nullptr;  // the files still on their way, whose models are not drawn yet
 };
 
 // Fills `out` from the active objects of the world; reuses its storage.

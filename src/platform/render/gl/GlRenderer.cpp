@@ -51,6 +51,7 @@ struct Renderer::Impl {
     bool ready = false;
     bool drewFrame = false;
     int64_t frames = 0;
+    float sceneScale = 1;
 
     // The shared core: targets, the per-view uniform block, the shapes' geometry, the models and their skins.
     gl::SceneTarget target;
@@ -106,6 +107,8 @@ bool Renderer::Impl::Init(std::string& error) {
     int wanted = options.msaaSamples;
     if (wanted == RendererOptions::kAutoSamples) wanted = SoftwareRasteriser() ? 0 : 4;
     target.SetSamples(wanted <= 1 ? 0 : std::min(wanted, static_cast<int>(maxSamples)));
+    // The scene's samples, none (a scaled scene) and the icons' (Pictures.cpp).
+    gl::ProbeTargets({target.samples(), 0, std::min(4, static_cast<int>(maxSamples))});
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " while setting up the renderer";
         return false;
@@ -194,7 +197,7 @@ void Renderer::Impl::InsetPass(const CanvasElement& frame) {
     int x = 0, y = 0, w = 1, h = 1;
     gl::View camera = InsetView(frame, x, y, w, h);
     ViewShadow(items.inset, camera, 1, Translation(items.insetWorld), 2.0f, h);
-    target.Bind();
+    target.BindCanvas();
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
@@ -224,10 +227,12 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     if (!ready || w <= 0 || h <= 0) return;
     stats = {};
     ui.ResetCounts();
+    target.SetScale(sceneScale);
     if (!target.Ensure(w, h)) return;
     // The pictures of the UI are drawn once the first frame is out, so they do not hold up the first picture:
-    // the first screen is the menu, which shows none.
-    if (assets && drewFrame && !pictures.built()) {
+    // the first screen is the menu, which shows none. Pictures drawn from models wait for every model still on
+    // its way (a browser's page fetches them after the first screen); until then their sprites are flat.
+    if (assets && drewFrame && !pictures.built() && !assets->late().AnyPending(".glb")) {
         gl::IconTools tools{models, shapes, frameUniforms, worldPass, skinned, shadow.map(0)};
         pictures.Build(*assets, tools);
         ui.SetPictures(&pictures);
@@ -235,7 +240,8 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     if (options.timePasses) glFinish(), lapStart = std::chrono::steady_clock::now();
 
     const std::filesystem::path* contentDir = assets ? &assets->contentDir() : nullptr;
-    gl::Gather(world, {options.canvasRoot, options.insetRoot}, {contentDir, &models, &skins}, items);
+    LateContent* late = assets ? &assets->late() : nullptr;
+    gl::Gather(world, {options.canvasRoot, options.insetRoot}, {contentDir, &models, &skins, late}, items);
     if (++frames % 600 == 0) skins.Sweep();
     stats.shapes = items.main.shapeCount();
     stats.meshes = items.main.meshCount();
@@ -243,16 +249,17 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats.particles = static_cast<int>(items.particles.size() / gl::kParticleFloats);
     Vector3 focus;
     gl::View main = MainView(world, w, h, focus);
+    main.look = gl::Look::Of(items.sky);
     const CanvasMetrics metrics = CanvasMetrics::Fit(w, h, options.canvasReference);
     Lap(RenderPass::Gather);
 
-    ViewShadow(items.main, main, 0, Vector3{focus.x, 0, focus.z}, 6.5f, h);
+    ViewShadow(items.main, main, 0, Vector3{focus.x, 0, focus.z}, 6.5f, target.sceneHeight());
     Lap(RenderPass::Shadow);
 
     target.Bind();
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, target.sceneWidth(), target.sceneHeight());
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(gl::kHorizon.x, gl::kHorizon.y, gl::kHorizon.z, 1);
+    glClearColor(main.look.horizon.x, main.look.horizon.y, main.look.horizon.z, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Skinned fighters first: they stand in front of most of what the world pass draws.
@@ -267,8 +274,10 @@ void Renderer::Impl::Draw(World& world, AssetDatabase* assets, int w, int h, con
     stats.drawCalls += effects.Draw(items, main);
     Lap(RenderPass::Effects);
 
-    // The canvas, laid out first: the inset shows in the rectangle of its frame object, with its backdrop on top
-    // of the canvas; then the inset's own world inside that backdrop. No frame on the screen: no inset.
+    // The canvas at the window's full resolution, whatever the scene's, laid out first: the inset shows in the
+    // rectangle of its frame object, with its backdrop on top of the canvas; then the inset's own world inside that
+    // backdrop. No frame on the screen: no inset.
+    target.BeginCanvas();
     ui.Layout(items.canvas, metrics);
     const CanvasElement* insetFrame = InsetFrame();
     const gl::InsetBackdrop backdrop = insetFrame ? Backdrop(*insetFrame) : gl::InsetBackdrop{};
@@ -346,12 +355,15 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 
+void Renderer::SetSceneScale(float scale) { impl_->sceneScale = std::clamp(scale, 0.25f, 1.0f); }
+float Renderer::sceneScale() const { return impl_->sceneScale; }
+
 std::string Renderer::Description() const {
     const auto text = [](GLenum name) {
         const GLubyte* s = glGetString(name);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("unknown");
     };
-    const int samples = impl_->target.samples();
+    const int samples = impl_->target.samples();  // none while the scene is scaled down
     std::string sampling = samples > 1 ? std::to_string(samples) + "x multisampling" : "no multisampling";
     return text(GL_RENDERER) + ", " + text(GL_VERSION) + ", " + sampling;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
 #include <emscripten/html5.h>
 #endif
 
@@ -365,6 +366,14 @@ bool Window::Focused() const {
     return impl_->window && emscripten_get_visibility_status(&page) == EMSCRIPTEN_RESULT_SUCCESS && !page.hidden;
 #else
     return impl_->window && glfwGetWindowAttrib(impl_->window, GLFW_FOCUSED);
+#endif
+}
+
+bool Window::TouchScreen() const {
+#ifdef __EMSCRIPTEN__
+    return EM_ASM_INT({ return (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window; }) != 0;
+#else
+    return false;
 #endif
 }
 

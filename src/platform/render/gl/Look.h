@@ -1,18 +1,26 @@
-// The look of the world: one warm sun, a cool sky and distance fog into the horizon. Shared by the passes and
-// the uniform block each view fills.
+// The look of the world as the passes use it: the sun, the sky, the ambient light and the fog, taken from the
+// level's SkyLight (or its defaults) for the frame. Shared by the passes and the uniform block each view fills.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/core/Math.h"
+#include "platform/render/SkyLight.h"
 
 namespace platform::gl {
 
-inline const Vector3 kLightDir = Vector3{-0.55f, -1.0f, 0.45f}.Normalized();  // where the light travels
-inline constexpr Vector3 kLightColor{1.0f, 0.95f, 0.88f};
-inline constexpr Vector3 kSkyAmbient{0.36f, 0.42f, 0.50f};
-inline constexpr Vector3 kGroundAmbient{0.24f, 0.21f, 0.18f};
-inline constexpr Vector3 kZenith{0.20f, 0.42f, 0.55f};
-inline constexpr Vector3 kHorizon{0.80f, 0.84f, 0.80f};
-inline constexpr Vector3 kGroundFar{0.50f, 0.46f, 0.40f};
-inline constexpr float kFogStart = 14.0f, kFogEnd = 45.0f;  // metres from the eye
+struct Look {
+    Vector3 lightDir;  // unit: where the light travels
+    Vector3 lightColor, skyAmbient, groundAmbient;
+    Vector3 zenith, horizon, groundFar;
+    float fogStart, fogEnd;  // metres from the eye
+
+    static Look Of(const SkyLook& sky) {
+        const auto rgb = [](Color c) { return Vector3{c.r, c.g, c.b}; };
+        return {sky.SunTravel(),        rgb(sky.sunColor), rgb(sky.skyAmbient),
+                rgb(sky.groundAmbient), rgb(sky.zenith),   rgb(sky.horizon),
+                rgb(sky.groundFar),     sky.fogStart,      std::max(sky.fogEnd, sky.fogStart + 0.01f)};
+    }
+};
 
 }  // namespace platform::gl

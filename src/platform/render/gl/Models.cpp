@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/content/LateContent.h"
 #include "platform/core/Log.h"
 
 namespace platform::gl {
@@ -87,8 +88,12 @@ void ModelLibrary::Release() {
     models_.clear();
 }
 
-const GpuModel* ModelLibrary::Get(const std::filesystem::path& contentDir, const std::string& path) {
+const GpuModel* ModelLibrary::Get(const std::filesystem::path& contentDir, const std::string& path, LateContent* late) {
     if (auto it = models_.find(path); it != models_.end()) return it->second.get();
+    if (late && late->Pending(path)) {  // on its way: drawn once it is here
+        late->Want(path);
+        return nullptr;
+    }
     ModelData data;
     std::string error;
     std::unique_ptr<GpuModel> model;

@@ -11,6 +11,10 @@
 #include "platform/render/Model.h"
 #include "platform/render/gl/Buffers.h"
 
+namespace platform {
+class LateContent;
+}
+
 namespace platform::gl {
 
 struct GpuModel {
@@ -27,8 +31,9 @@ void Upload(const ModelData& data, GpuModel& out);
 class ModelLibrary {
 public:
     void Release();
-    // The model of the content file `path` under `contentDir`; nullptr when it does not load (logged once).
-    const GpuModel* Get(const std::filesystem::path& contentDir, const std::string& path);
+    // The model of the content file `path` under `contentDir`; nullptr when it does not load (logged once), or
+    // while `late` (if given) has it on its way, which is then asked for it.
+    const GpuModel* Get(const std::filesystem::path& contentDir, const std::string& path, LateContent* late = nullptr);
     int count() const { return static_cast<int>(models_.size()); }
 
 private:

@@ -68,7 +68,7 @@ View IconView(const GameObject& root, const Box& box) {
     View v;
     v.fovDegrees = kFov;
     v.aspect = 1;
-    v.fogStart = v.fogEnd = 1e6f;
+    v.look.fogStart = v.look.fogEnd = 1e6f;
     v.shadows = false;
     Vector3 target;
     float distance;
@@ -96,7 +96,7 @@ View IconView(const GameObject& root, const Box& box) {
     v.rotation = Quaternion::LookRotation(target - v.eye, up);
     v.viewProj = Mat4::Perspective(kFov, 1, 0.02f, distance * 4 + 5) * Mat4::View(v.eye, v.rotation);
     // A key light from above the camera's left, so the face and the blade's flat catch it.
-    v.lightDir = (v.rotation * Vector3{0.45f, -0.55f, 0.7f}).Normalized();
+    v.look.lightDir = (v.rotation * Vector3{0.45f, -0.55f, 0.7f}).Normalized();
     return v;
 }
 

@@ -28,9 +28,10 @@ int ShadowPass::SizeFor(const View& view, int viewportHeight, float radius, floa
 
 bool ShadowPass::Fit(View& view, int slot, Vector3 centre, float radius, int size) {
     if (!maps_[slot].Ensure(size)) return false;
-    const Vector3 eye = centre - kLightDir * (radius * 3);
+    const Vector3 light = view.look.lightDir;
+    const Vector3 eye = centre - light * (radius * 3);
     const Quaternion rot =
-        Quaternion::LookRotation(kLightDir, std::fabs(kLightDir.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+        Quaternion::LookRotation(light, std::fabs(light.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
     Mat4 lightView = Mat4::View(eye, rot);
     const float texel = 2 * radius / static_cast<float>(size);
     const Vector3 c = lightView.TransformPoint(centre);

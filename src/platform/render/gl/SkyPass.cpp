@@ -55,14 +55,15 @@ int SkyPass::Draw(const View& view) {
     glUniformMatrix3fv(cameraBasis_, 1, GL_FALSE, basis);
     glUniform2f(tanHalfFov_, tanX, tanY);
     glUniform2i(grid_, kGridColumns, kGridRows);
-    glUniform3f(zenith_, kZenith.x, kZenith.y, kZenith.z);
-    glUniform3f(horizon_, kHorizon.x, kHorizon.y, kHorizon.z);
-    glUniform3f(ground_, kGroundFar.x, kGroundFar.y, kGroundFar.z);
+    const Look& look = view.look;
+    glUniform3f(zenith_, look.zenith.x, look.zenith.y, look.zenith.z);
+    glUniform3f(horizon_, look.horizon.x, look.horizon.y, look.horizon.z);
+    glUniform3f(ground_, look.groundFar.x, look.groundFar.y, look.groundFar.z);
     glDrawArrays(GL_TRIANGLES, 0, kGridColumns * kGridRows * 6);
     int calls = 1;
 
     // The glow only where the view can show it: within the view's corner angle plus the glow's own.
-    const Vector3 toSun = -kLightDir;
+    const Vector3 toSun = -look.lightDir;
     const float cornerAngle = std::atan(std::sqrt(tanX * tanX + tanY * tanY));
     if (std::acos(std::clamp(Vector3::Dot(f, toSun), -1.0f, 1.0f)) < cornerAngle + std::atan(kSunExtent) * 1.5f) {
         const Vector3 side =

@@ -1,7 +1,37 @@
 // The scene target, its resolve and present, and the shadow map.
 #include "platform/render/gl/Targets.h"
 
+#include <algorithm>
+#include <map>
+
 namespace platform::gl {
+namespace {
+
+// Whether the bound framebuffer is complete, asked once for each kind of attachment set. The query answers
+// only when the GPU has finished everything queued before it: in a browser that is a round trip to the GPU
+// process, a whole frame's rendering on a software rasteriser (hundreds of milliseconds on the page's main
+// thread, where every frame after the first has work queued). Completeness follows from the attachments'
+// formats and samples, the same for every size these targets take, so one answer holds for the kind;
+// ProbeTargets asks for the usual kinds at start, when nothing is queued yet.
+enum Kind { kShadowKind = -2, kResolveKind = -1 };  // and the sample count for a colour and depth target
+bool Complete(int kind) {
+    static std::map<int, bool> known;  // a driver's answer for a kind is the same in every context
+    if (auto it = known.find(kind); it != known.end()) return it->second;
+    return known[kind] = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
+void ProbeTargets(const std::vector<int>& samples) {
+    for (int n : samples) {
+        ResolvedTarget probe;
+        probe.Create(4, 4, n);
+        probe.Release();
+    }
+    ShadowMap shadow;
+    shadow.Ensure(16);
+    shadow.Release();
+}
 
 bool ResolvedTarget::Create(int w, int h, int samples) {
     glGenFramebuffers(1, &fbo);
@@ -14,14 +44,14 @@ bool ResolvedTarget::Create(int w, int h, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    const bool sceneOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool sceneOk = Complete(samples);
     glGenFramebuffers(1, &resolveFbo);
     glGenRenderbuffers(1, &resolveColor);
     glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
-    const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool resolveOk = Complete(kResolveKind);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return sceneOk && resolveOk;
 }
@@ -41,20 +71,46 @@ void ResolvedTarget::Resolve(int w, int h) const {
 
 void SceneTarget::Release() {
     target_.Release();
+    small_.Release();
     width_ = height_ = 0;
+    sceneWidth_ = sceneHeight_ = 0;
 }
 
 bool SceneTarget::Ensure(int w, int h) {
-    if (w == width_ && h == height_) return true;
+    const int sw = scaled() ? std::max(1, static_cast<int>(static_cast<float>(w) * scale_ + 0.5f)) : w;
+    const int sh = scaled() ? std::max(1, static_cast<int>(static_cast<float>(h) * scale_ + 0.5f)) : h;
+    if (w == width_ && h == height_ && scaled() == wasScaled_ &&
+        (!scaled() || (sw == sceneWidth_ && sh == sceneHeight_)))
+        return true;
     Release();
     width_ = w;
     height_ = h;
+    wasScaled_ = scaled();
     resolveChecked_ = false;  // a new size may change what the window's framebuffer accepts
     directResolve_ = true;
+    if (scaled()) {
+        sceneWidth_ = sw;
+        sceneHeight_ = sh;
+        // One sample: glRenderbufferStorageMultisample with 0 samples is a plain renderbuffer.
+        return small_.Create(sw, sh, 0);
+    }
     return !multisampled() || target_.Create(w, h, samples_);
 }
 
-void SceneTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0); }
+void SceneTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled() ? small_.fbo : multisampled() ? target_.fbo : 0);
+}
+
+void SceneTarget::BindCanvas() const { glBindFramebuffer(GL_FRAMEBUFFER, multisampled() ? target_.fbo : 0); }
+
+void SceneTarget::BeginCanvas() {
+    if (!scaled()) return;  // the canvas goes where the scene went
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, small_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneWidth_, sceneHeight_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+}
 
 void SceneTarget::Resolve() {
     if (resolved_) return;
@@ -64,7 +120,7 @@ void SceneTarget::Resolve() {
 
 void SceneTarget::Present() {
     resolved_ = false;
-    if (!multisampled()) return;  // drawn in place
+    if (!multisampled()) return;  // drawn in place (a scaled scene was stretched into the window before the canvas)
     // One blit resolves straight into the window when its framebuffer takes it (the formats must match to
     // resolve samples); otherwise through the resolve target.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
@@ -117,7 +173,7 @@ bool ShadowMap::Ensure(int size) {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = Complete(kShadowKind);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     size_ = size;
     return ok;

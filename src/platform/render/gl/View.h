@@ -14,9 +14,8 @@ struct View {
     Mat4 viewProj;
     Mat4 lightViewProj;     // the shadow pass's fit for this view
     float shadowTexel = 0;  // one shadow-map texel in texture units
-    // The look, the world's unless a view sets its own (an icon has a light of its own and no fog or shadow).
-    Vector3 lightDir = kLightDir;
-    float fogStart = kFogStart, fogEnd = kFogEnd;
+    // The look, the level's unless a view sets its own (an icon has a light of its own and no fog or shadow).
+    Look look = Look::Of(SkyLook{});
     bool shadows = true;
 
     FrameBlock Block() const {
@@ -24,14 +23,14 @@ struct View {
         b.viewProj = viewProj;
         b.lightViewProj = lightViewProj;
         auto put = [](float* out, Vector3 v) { out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = 0; };
-        put(b.lightDir, lightDir);
-        put(b.lightColor, kLightColor);
-        put(b.skyAmbient, kSkyAmbient);
-        put(b.groundAmbient, kGroundAmbient);
+        put(b.lightDir, look.lightDir);
+        put(b.lightColor, look.lightColor);
+        put(b.skyAmbient, look.skyAmbient);
+        put(b.groundAmbient, look.groundAmbient);
         put(b.cameraPos, eye);
-        put(b.fogColor, kHorizon);
-        b.fogShadow[0] = fogStart;
-        b.fogShadow[1] = fogEnd;
+        put(b.fogColor, look.horizon);
+        b.fogShadow[0] = look.fogStart;
+        b.fogShadow[1] = look.fogEnd;
         b.fogShadow[2] = shadowTexel;
         b.fogShadow[3] = shadows ? 1.0f : 0.0f;
         return b;

@@ -1,0 +1,217 @@
+// The session's app, frames, inputs and output. Every hook that prints is installed on the session's own world
+// (and the diagnostic log, which the process shares, is filtered to it), so two sessions in one process each
+// print only what their own game does.
+#include "Session.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "game/GameTypes.h"
+#include "game/combat/Agent.h"
+#include "game/combat/Player.h"
+#include "game/combat/Weapon.h"
+#include "game/match/GameManager.h"
+#include "game/match/MatchTrace.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/UIEvents.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Button.h"
+
+namespace session {
+namespace {
+
+// "player" or "agent" for an animator under a fighter; empty for other models (the shop's previews).
+std::string FighterOf(const platform::Component& c) {
+    if (c.gameObject().GetComponentInParent<Torvane::Player>()) return "player";
+    if (c.gameObject().GetComponentInParent<Torvane::Agent>()) return "agent";
+    return {};
+}
+
+// Hits that took `before - after` health from a fighter struck by a weapon of power `power`: more than one
+// contact can land in a frame, and the last hit may take less than the full power.
+int HitsOf(int32_t before, int32_t after, int32_t power) {
+    if (after >= before) return 0;
+    if (power <= 0) return 1;
+    return static_cast<int>((before - after + power - 1) / power);
+}
+
+}  // namespace
+
+std::string Fixed3(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", std::fabs(v) < 0.0005 ? 0.0 : v);
+    return buffer;
+}
+
+int64_t FramesOf(double seconds) { return static_cast<int64_t>(std::ceil(seconds * 60.0 - 1e-9)); }
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {}
+
+Session::~Session() {
+    app_.reset();
+    if (logSink_) platform::Log::RemoveSink(logSink_);
+}
+
+void Session::Print(const std::string& line) {
+    if (options_.quiet) return;
+    std::string text = options_.timestamps ? "[" + std::to_string(frame_) + "] " + line : line;
+    if (output) {
+        output(text);
+    } else {
+        std::cout << text << '\n';
+    }
+}
+
+platform::App& Session::app() {
+    if (!app_) throw std::logic_error("the session has not started its app");
+    return *app_;
+}
+
+void Session::HearWorld(platform::World& world) {
+    world.onSceneLoaded = [this](const std::string& scene) { Print("scene: " + scene); };
+    platform::UIEvents::AddListener(world, [this](const std::string& event) {
+        Print("ui-event: " + event);
+        lastEvent_ = event;
+        ++eventCount_;
+    });
+    world.GetSystem<platform::ServicesJournal>().AddListener(
+        [this](const platform::ServiceCall& call) { Print(call.kind + ": " + call.text); });
+    const auto& traces = options_.traces;
+    auto& match = world.GetSystem<Torvane::MatchTrace>();
+    if (traces.count("sfx")) {
+        match.onSound = [this](int32_t index, int32_t variant, float pitch, platform::AudioSource& source) {
+            Print("sfx: " + std::to_string(index) + " variant " + std::to_string(variant) + " pitch " + Fixed3(pitch) +
+                  " source " + source.name());
+        };
+    }
+    if (traces.count("fx")) {
+        match.onEffect = [this](int32_t index, int32_t variant, bool play) {
+            Print(play ? "fx: play " + std::to_string(index) + " variant " + std::to_string(variant)
+                       : "fx: stop " + std::to_string(index));
+        };
+    }
+    if (traces.count("anim")) {
+        auto& animation = world.GetSystem<platform::AnimationSystem>();
+        animation.onCrossFade = [this](platform::Animator& a, const std::string& state) {
+            const std::string fighter = FighterOf(a);
+            if (!fighter.empty()) Print("anim: " + fighter + " crossfade " + state);
+        };
+        animation.onEvent = [this](platform::Animator& a, const std::string& fn, const std::string& arg) {
+            const std::string fighter = FighterOf(a);
+            if (!fighter.empty()) Print("anim: " + fighter + " event " + fn + " " + arg);
+        };
+    }
+}
+
+void Session::StartApp(std::unique_ptr<platform::SaveStore> keptStore) {
+    platform::AppOptions appOptions;
+    appOptions.contentDir = options_.contentDir;
+    if (options_.savePath) appOptions.savePath = *options_.savePath;
+    appOptions.seed = options_.seed;
+    appOptions.registerTypes = Torvane::RegisterGameTypes;
+    appOptions.registerAssetLoaders = Torvane::RegisterGameAssetLoaders;
+    starting_ = true;
+    try {
+        app_ = std::make_unique<platform::App>(std::move(appOptions), std::move(keptStore));
+    } catch (...) {
+        starting_ = false;
+        throw;
+    }
+    starting_ = false;
+    HearWorld(app_->world());
+    if (onAppStarted) onAppStarted(*app_);
+    app_->Boot([this] { ++frame_; });
+    if (afterFrame) {
+        afterFrame(*app_);
+        app_->MakeCurrent();
+    }
+}
+
+void Session::Start() {
+    // The log is the process's; a line belongs to this session when its world is the one running, or when it
+    // comes while this session's app is being made (content and store lines, before its world exists).
+    logSink_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
+        const platform::World* running = platform::World::CurrentOrNull();
+        if (!starting_ && !(app_ && running == &app_->world())) return;
+        Print((level == platform::LogLevel::Error ? "error: " : "log: ") + std::string(line));
+    });
+    StartApp(nullptr);
+}
+
+void Session::Restart() {
+    auto store = app().ReleaseStore();
+    app_.reset();
+    StartApp(std::move(store));
+}
+
+void Session::StepFrame() {
+    ++frame_;
+    app().Step();
+    if (afterFrame) {
+        afterFrame(*app_);
+        app_->MakeCurrent();  // the host's hook may have run another app
+    }
+}
+
+void Session::StepFrames(int64_t count) {
+    for (int64_t i = 0; i < count; ++i) StepFrame();
+}
+
+bool Session::StepUntilEvent(const std::string& event, double seconds) {
+    const int64_t limit = FramesOf(seconds);
+    const int64_t seen = eventCount_;
+    for (int64_t i = 0; i < limit; ++i) {
+        StepFrame();
+        if (eventCount_ > seen && lastEvent_ == event) return true;
+    }
+    return false;
+}
+
+bool Session::PlayBot(sim::Bot& bot, double seconds, HitCount* hits) {
+    const int64_t limit = FramesOf(seconds);
+    for (int64_t i = 0; i < limit; ++i) {
+        app().MakeCurrent();
+        Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
+        if (gm && gm->GameOver()) return true;
+        bot.Tick();
+        const int32_t playerBefore = gm ? gm->PlayerFighter().Health() : 0;
+        const int32_t agentBefore = gm ? gm->Agent().Health() : 0;
+        StepFrame();
+        if (hits && gm && Torvane::GameManager::instance.Get() == gm) {
+            const Torvane::Weapon* playerWeapon = gm->PlayerFighter().Weapon();
+            const Torvane::Weapon* agentWeapon = gm->Agent().Weapon();
+            hits->given += HitsOf(agentBefore, gm->Agent().Health(), playerWeapon ? playerWeapon->Power() : 0);
+            hits->taken += HitsOf(playerBefore, gm->PlayerFighter().Health(), agentWeapon ? agentWeapon->Power() : 0);
+        }
+    }
+    Torvane::GameManager* gm = Torvane::GameManager::instance.Get();
+    return gm && gm->GameOver();
+}
+
+void Session::Run(const std::vector<ScriptStep>& steps) {
+    for (const ScriptStep& step : steps) {
+        app().MakeCurrent();
+        step.run(*this);
+    }
+}
+
+void Session::Swipe(platform::SwipeDirection direction) {
+    app().MakeCurrent();
+    platform::SwipeFinger finger;
+    app_->world().GetSystem<platform::SwipeInput>().Deliver(direction, finger);
+}
+
+void Session::Tap(platform::Button& control) {
+    app().MakeCurrent();
+    control.Click();
+}
+
+void Session::SetApplicationPaused(bool paused) {
+    app().MakeCurrent();
+    app_->world().SetApplicationPaused(paused);
+}
+
+}  // namespace session

@@ -1,0 +1,105 @@
+// One run of the game as the simulator and the window both drive it: the app's start-up and restart, frame
+// steps, the inputs a player gives between frames, scripts from the shared command table, and the run's output
+// lines (log, scene, UI event, service and trace lines) heard through the hooks of the run's own world.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Bot.h"
+#include "Script.h"
+#include "platform/app/App.h"
+#include "platform/input/Swipe.h"
+
+namespace platform {
+class Button;
+}
+
+namespace session {
+
+struct SessionOptions {
+    std::optional<std::string> savePath;  // empty: a fresh in-memory store
+    uint64_t seed = 1;                    // of the shared random generator
+    std::string contentDir = TORVANE_CONTENT_DIR;
+    std::set<std::string> traces;  // extra kinds of output line: sfx, fx, anim (and the window's tap)
+    bool timestamps = false;       // every output line starts with "[F] ", F the session's frame
+    bool quiet = false;            // print no output lines (the balance lab's players)
+};
+
+// The hits of a bot's fight, each way (a frame can land more than one).
+struct HitCount {
+    int given = 0;
+    int taken = 0;
+};
+
+class Session {
+public:
+    explicit Session(SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Boots the app as a device does: the start-up scene hands over to the match scene, and this returns once
+    // that scene's first frame step is done. Throws platform::ContentError for broken content.
+    void Start();
+    // The app quits and starts again on the same save store: a cold start in which only the store survives.
+    void Restart();
+
+    void StepFrame();  // one frame step, then afterFrame
+    void StepFrames(int64_t count);
+    // Steps until the named UI event is broadcast, for at most `seconds` of the unscaled clock; false when it
+    // did not come.
+    bool StepUntilEvent(const std::string& event, double seconds);
+    // The bot plays the player's side until the match ends (GameOver) or `seconds` pass; true when it ended.
+    // Counts the hits of the fight into `hits` when given.
+    bool PlayBot(sim::Bot& bot, double seconds, HitCount* hits = nullptr);
+
+    // A script's steps, in order; a step that fails throws ScriptError and ends the run there.
+    void Run(const std::vector<ScriptStep>& steps);
+
+    // Inputs between two frames, as the player gives them.
+    void Swipe(platform::SwipeDirection direction);  // a recognised swipe
+    void Tap(platform::Button& control);             // a tap on an on-screen control
+    void SetApplicationPaused(bool paused);          // the app goes to the background (true) or comes back
+
+    platform::App& app();  // throws std::logic_error before Start
+    platform::App* appOrNull() { return app_.get(); }
+    const SessionOptions& options() const { return options_; }
+    int64_t frame() const { return frame_; }                     // frames stepped since Start, restarts included
+    const std::string& lastEvent() const { return lastEvent_; }  // the latest UI event broadcast
+    int64_t eventCount() const { return eventCount_; }           // UI events broadcast so far
+
+    // One line of the run's output: to `output` when set, else standard output; nothing when quiet.
+    void Print(const std::string& line);
+    std::function<void(const std::string& line)> output;
+
+    // For the host: onAppStarted runs when an app has been made, before it boots (the window picks its audio
+    // output there); afterFrame after every frame step, and once the boot is done.
+    std::function<void(platform::App&)> onAppStarted;
+    std::function<void(platform::App&)> afterFrame;
+
+private:
+    void StartApp(std::unique_ptr<platform::SaveStore> keptStore);
+    void HearWorld(platform::World& world);  // this session's output hooks on a new world
+
+    SessionOptions options_;
+    std::unique_ptr<platform::App> app_;
+    bool starting_ = false;  // an app is being made: its lines come before its world exists
+    int logSink_ = 0;
+    std::string lastEvent_;
+    int64_t eventCount_ = 0;
+    int64_t frame_ = 0;
+};
+
+// The whole frames that cover `seconds` of the unscaled clock.
+int64_t FramesOf(double seconds);
+
+// "1.500": three decimals, and never "-0.000".
+std::string Fixed3(double value);
+
+}  // namespace session
