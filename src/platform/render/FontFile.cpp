@@ -110,6 +110,24 @@ private:
         if (tag != 0x00010000u && tag != 0x74727565u) return Fail("not a TrueType font");
         numTables_ = *U16(4, file, "header");
         if (!Inside(12, 16ull * numTables_, file)) return Fail("its table directory reaches past the end of the file");
+        // Every table whole, and matching the checksum the directory keeps of it (a flipped byte anywhere
+        // shows; the head table's own sum of the file, bytes 8 to 11, is left out of it as the format says).
+        for (uint32_t i = 0; i < numTables_; ++i) {
+            const uint64_t entry = 12 + 16ull * i;
+            const std::string tag(data_.begin() + static_cast<std::ptrdiff_t>(entry),
+                                  data_.begin() + static_cast<std::ptrdiff_t>(entry + 4));
+            const uint32_t sum = *U32(entry + 4, file, "directory");
+            const uint64_t offset = *U32(entry + 8, file, "directory"), length = *U32(entry + 12, file, "directory");
+            if (!Inside(offset, length, file)) return Fail("cut short: its '" + tag + "' table ends past the file");
+            uint32_t actual = 0;
+            for (uint64_t at = offset; at < offset + length; at += 4) {
+                uint32_t word = 0;
+                for (uint64_t b = at; b < at + 4; ++b) word = word << 8 | (b < offset + length ? data_[b] : 0);
+                if (tag == "head" && at == offset + 8) word = 0;
+                actual += word;
+            }
+            if (actual != sum) return Fail("damaged: its '" + tag + "' table does not match its checksum");
+        }
         return true;
     }
 
