@@ -5,8 +5,8 @@
 // opens. One record per save path and key: {path, key (hex), type, value, seq}, seq the commit that wrote it.
 //
 // A commit counts as kept once its transaction completes; transactions complete in the order they were made, so
-// Module.savesKept (the newest kept commit) only grows, and each completion is announced to the page as a
-// 'torvane-save-kept' event with the commit's number. Nothing waits in the page: each transaction is committed
+// Module.savesKept (the newest kept commit) only grows towards Module.savesWritten (the newest handed over), and
+// each completion is announced to the page as a 'torvane-save-kept' event with the commit's number. Nothing waits in the page: each transaction is committed
 // as soon as it is made, so hiding or closing the page has nothing of the mirror's left to flush.
 (function () {
   if (typeof indexedDB === 'undefined') return;  // the store then keeps only its file
@@ -14,6 +14,7 @@
   var database = null;
   var held = {};  // path -> records, as found when the page opened
   Module.savesKept = 0;
+  Module.savesWritten = 0;
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -71,6 +72,7 @@
         console.error('error: save: commit ' + seq + ' could not be written to IndexedDB (' + e + ')');
         return;
       }
+      Module.savesWritten = Math.max(Module.savesWritten, seq);
       var store = tx.objectStore(kEntries);
       if (reset) store.delete(IDBKeyRange.bound([path, ''], [path, '\uffff']));
       entries.forEach(function (e) { store.put({ path: path, key: e[0], type: e[1], value: e[2], seq: seq }); });

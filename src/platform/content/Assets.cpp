@@ -37,57 +37,6 @@ struct JsonLimit {
     std::string problem;
 };
 
-// Follows the parse as it goes, so that a limit names the JSON path where it was reached.
-class LimitWatch {
-public:
-    bool operator()(int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json& parsed) {
-        using Event = nlohmann::ordered_json::parse_event_t;
-        switch (event) {
-            case Event::object_start:
-            case Event::array_start:
-                EnterChild();
-                if (depth >= ContentLimits::kJsonDepth)
-                    throw JsonLimit{Path(), "the text nests more than " + std::to_string(ContentLimits::kJsonDepth) +
-                                                " lists and objects inside each other"};
-                open_.push_back({event == Event::array_start, 0, {}});
-                break;
-            case Event::key:
-                if (!open_.empty()) open_.back().key = parsed.get<std::string>();
-                break;
-            case Event::value:
-                EnterChild();
-                break;
-            case Event::array_end:
-                if (!open_.empty()) open_.pop_back();
-                if (parsed.size() > ContentLimits::kListLength)
-                    throw JsonLimit{Path(), "a list of " + std::to_string(parsed.size()) + " entries, more than " +
-                                                std::to_string(ContentLimits::kListLength)};
-                break;
-            case Event::object_end:
-                if (!open_.empty()) open_.pop_back();
-                break;
-        }
-        return true;
-    }
-
-private:
-    struct Open {
-        bool array;
-        size_t entries;   // an array's entries begun so far
-        std::string key;  // an object's key being read
-    };
-    void EnterChild() {
-        if (!open_.empty() && open_.back().array) ++open_.back().entries;
-    }
-    // The path of the value being read: the position in each open list and object.
-    std::string Path() const {
-        std::string path;
-        for (const Open& o : open_) path += "/" + (o.array ? std::to_string(o.entries ? o.entries - 1 : 0) : o.key);
-        return path;
-    }
-    std::vector<Open> open_;
-};
-
 // Reads the text without building anything and returns the byte at which the parser gave up (0 if it did not).
 size_t FailingByte(const std::string& text) {
     struct Finder : nlohmann::json_sax<nlohmann::ordered_json> {
@@ -112,6 +61,72 @@ size_t FailingByte(const std::string& text) {
     nlohmann::ordered_json::sax_parse(text, &finder);
     return finder.byte;
 }
+
+// nlohmann's own DOM builder, with the limits checked as it goes, so that a limit names the JSON path where it
+// was reached. (Its callback parser would do, but looks through a whole list again at the end of each of its
+// entries: a list of objects costs the square of its length.)
+class LimitedParse : public nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json>;
+
+public:
+    explicit LimitedParse(nlohmann::ordered_json& result) : Base(result, true) {}
+
+    bool null() { return Value() && Base::null(); }
+    bool boolean(bool v) { return Value() && Base::boolean(v); }
+    bool number_integer(number_integer_t v) { return Value() && Base::number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return Value() && Base::number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return Value() && Base::number_float(v, s); }
+    bool string(string_t& v) { return Value() && Base::string(v); }
+    bool binary(binary_t& v) { return Value() && Base::binary(v); }
+    bool start_object(std::size_t n) { return Enter(false) && Base::start_object(n); }
+    bool start_array(std::size_t n) { return Enter(true) && Base::start_array(n); }
+    bool key(string_t& k) {
+        if (!open_.empty()) open_.back().key = k;
+        return Base::key(k);
+    }
+    bool end_object() {
+        open_.pop_back();
+        return Base::end_object();
+    }
+    bool end_array() {
+        if (open_.back().entries > ContentLimits::kListLength)
+            throw JsonLimit{Path(open_.size() - 1), "a list of " + std::to_string(open_.back().entries) +
+                                                        " entries, more than " +
+                                                        std::to_string(ContentLimits::kListLength)};
+        open_.pop_back();
+        return Base::end_array();
+    }
+
+private:
+    struct Level {
+        bool array;
+        size_t entries;   // an array's entries begun so far
+        std::string key;  // an object's key being read
+    };
+    bool Value() {
+        if (!open_.empty() && open_.back().array) ++open_.back().entries;
+        return true;
+    }
+    bool Enter(bool array) {
+        Value();
+        if (open_.size() >= static_cast<size_t>(ContentLimits::kJsonDepth))
+            throw JsonLimit{Path(open_.size()), "the text nests more than " +
+                                                    std::to_string(ContentLimits::kJsonDepth) +
+                                                    " lists and objects inside each other"};
+        open_.push_back({array, 0, {}});
+        return true;
+    }
+    // The path of the value being read inside the first `levels` open lists and objects.
+    std::string Path(size_t levels) const {
+        std::string path;
+        for (size_t i = 0; i < levels; ++i) {
+            const Level& o = open_[i];
+            path += "/" + (o.array ? std::to_string(o.entries ? o.entries - 1 : 0) : o.key);
+        }
+        return path;
+    }
+    std::vector<Level> open_;
+};
 
 }  // namespace
 
@@ -211,8 +226,10 @@ const nlohmann::ordered_json& AssetDatabase::Json(const std::string& path) {
     const std::vector<std::uint8_t> bytes = ReadFile(path, ContentLimits::kJsonFileBytes);
     const std::string text(bytes.begin(), bytes.end());
     try {
-        return *(json_[path] =
-                     std::make_unique<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(text, LimitWatch())));
+        auto parsed = std::make_unique<nlohmann::ordered_json>();
+        LimitedParse builder(*parsed);
+        nlohmann::ordered_json::sax_parse(text, &builder);
+        return *(json_[path] = std::move(parsed));
     } catch (const JsonLimit& limit) {
         json_.erase(path);
         throw ContentError(path, limit.path, limit.problem);
