@@ -12,7 +12,7 @@
   if (typeof indexedDB === 'undefined') return;  // the store then keeps only its file
   var kDatabase = 'torvane-save', kEntries = 'entries';
   var database = null;
-  var held = {};  // path -> records, as found when the page opened
+  var held = {};  // path -> hex key -> record: what IndexedDB holds, with the writes handed to it since
   Module.savesKept = 0;
   Module.savesWritten = 0;
 
@@ -42,7 +42,7 @@
       var db = request.result;
       var all = db.transaction(kEntries, 'readonly').objectStore(kEntries).getAll();
       all.onsuccess = function () {
-        all.result.forEach(function (r) { (held[r.path] = held[r.path] || []).push(r); });
+        all.result.forEach(function (r) { (held[r.path] = held[r.path] || {})[r.key] = r; });
         database = db;
         finish();
       };
@@ -55,11 +55,13 @@
 
   Module.torvaneSaveMirror = {
     available: function () { return database !== null; },
-    // The records of a save path, once, as its store opens.
+    // The records of a save path as its store opens (a store may open more than once in a page's life).
     load: function (path) {
-      var records = held[path] || [];
-      delete held[path];
-      return JSON.stringify(records.map(function (r) { return { key: r.key, type: r.type, value: r.value, seq: r.seq }; }));
+      var records = held[path] || {};
+      return JSON.stringify(Object.keys(records).map(function (k) {
+        var r = records[k];
+        return { key: r.key, type: r.type, value: r.value, seq: r.seq };
+      }));
     },
     // One commit: its entries ([[hexKey, type, value], ...]) put in one transaction; with reset, everything of
     // the path is replaced by them.
@@ -74,8 +76,16 @@
       }
       Module.savesWritten = Math.max(Module.savesWritten, seq);
       var store = tx.objectStore(kEntries);
-      if (reset) store.delete(IDBKeyRange.bound([path, ''], [path, '\uffff']));
-      entries.forEach(function (e) { store.put({ path: path, key: e[0], type: e[1], value: e[2], seq: seq }); });
+      if (reset) {
+        store.delete(IDBKeyRange.bound([path, ''], [path, '\uffff']));
+        held[path] = {};
+      }
+      var records = held[path] = held[path] || {};
+      entries.forEach(function (e) {
+        var record = { path: path, key: e[0], type: e[1], value: e[2], seq: seq };
+        store.put(record);
+        records[record.key] = record;
+      });
       tx.oncomplete = function () {
         Module.savesKept = Math.max(Module.savesKept, seq);
         window.dispatchEvent(new CustomEvent('torvane-save-kept', { detail: seq }));
