@@ -1,6 +1,6 @@
 # Builds the libFuzzer targets with Debian's clang in a sub-build (build/<preset>/fuzz) of this same source tree,
-# and runs each for a bounded time as a test (fuzz.content, fuzz.script, fuzz.glb, fuzz.wav, fuzz.ogg, fuzz.png,
-# fuzz.ttf) that fails on a crash.
+# and runs each for a bounded time as a test (fuzz.content, fuzz.script, fuzz.replay, fuzz.glb, fuzz.wav,
+# fuzz.ogg, fuzz.png, fuzz.ttf) that fails on a crash.
 find_program(TORVANE_CLANG clang)
 find_program(TORVANE_CLANGXX clang++)
 if(NOT TORVANE_CLANG OR NOT TORVANE_CLANGXX)
@@ -24,12 +24,13 @@ ExternalProject_Add(torvane_fuzz
              "-DCMAKE_C_FLAGS=${sanitizers}" "-DCMAKE_CXX_FLAGS=${sanitizers}"
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_content ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_script
+                   ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_replay
                    ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_glb ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_wav
                    ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_ogg ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_png
                    ${TORVANE_FUZZ_BINARY_DIR}/fuzz/torvane_fuzz_ttf
   INSTALL_COMMAND "")
 
-foreach(kind content script ${fuzz_media})
+foreach(kind content script replay ${fuzz_media})
   if(kind IN_LIST fuzz_media)
     set(seconds ${TORVANE_MEDIA_FUZZ_SECONDS})
   else()

@@ -1,8 +1,8 @@
 # Runs one fuzz target for SECONDS on a seed corpus made from the repository, keeping what it finds in
 # WORK/corpus for the next run; fails, with the crashing input's file, when the target crashes. The inputs kept
 # in fuzz/seeds/KIND (one for each kind of fault a long run found and the code now refuses) join the seeds.
-#   cmake -DFUZZER=... -DKIND=content|script|glb|wav|ogg|png|ttf -DSOURCE=<repo> -DWORK=<dir> -DSECONDS=30
-#         -P run_fuzzer.cmake
+#   cmake -DFUZZER=... -DKIND=content|script|replay|glb|wav|ogg|png|ttf -DSOURCE=<repo> -DWORK=<dir>
+#         -DSECONDS=30 -P run_fuzzer.cmake
 set(seeds ${WORK}/seeds)
 file(REMOVE_RECURSE ${seeds})
 file(MAKE_DIRECTORY ${seeds} ${WORK}/corpus)
@@ -18,6 +18,9 @@ if(KIND STREQUAL "content")
     string(REPLACE "/" "_" name ${file})
     file(WRITE ${seeds}/${name} "${file}\n${text}")
   endforeach()
+elseif(KIND STREQUAL "replay")
+  file(GLOB files ${SOURCE}/fuzz/replay-seeds/*.txt)
+  file(COPY ${files} DESTINATION ${seeds})
 elseif(KIND STREQUAL "script")
   file(GLOB files ${SOURCE}/tests/scenarios/*.txt ${SOURCE}/tests/window/*.txt)
   file(COPY ${files} DESTINATION ${seeds})

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Session.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
 #include "game/match/GameManager.h"
@@ -108,7 +109,7 @@ std::string ApplyParameters(const std::string& parameters, BotSkill& skill) {
 
 class IdleBot : public Bot {
 public:
-    void Tick() override {}
+    void Tick(session::Session&) override {}
     bool TakesRevive() const override { return false; }
 };
 
@@ -116,7 +117,7 @@ class BasicBot : public Bot {
 public:
     BasicBot(const BotSkill& skill, uint64_t seed) : skill_(skill), rng_(seed ^ 0x5eedb07ull) {}
 
-    void Tick() override {
+    void Tick(session::Session& session) override {
         auto* gm = Torvane::GameManager::instance.Get();
         if (!gm || !gm->StartGame() || gm->GameOver()) return;
         if (!(gm->Handle() == match_)) {  // a new match scene, or a restarted app: start afresh
@@ -134,7 +135,7 @@ public:
         wasLive_ = live;
         if (dodgeAt_ >= 0 && now >= dodgeAt_) {
             dodgeAt_ = -1;
-            Swipe(platform::SwipeDirection::West);
+            session.Swipe(platform::SwipeDirection::West);
             return;
         }
         if (nextAttack_ < 0) nextAttack_ = now + rng_.Range(skill_.firstAttackMin, skill_.firstAttackMax);
@@ -145,19 +146,18 @@ public:
                 platform::SwipeDirection::East,     platform::SwipeDirection::SouthEast,
                 platform::SwipeDirection::South,    platform::SwipeDirection::SouthWest,
                 platform::SwipeDirection::NorthWest};
-            Swipe(kAttacks[rng_.Range(0, 7)]);
+            session.Swipe(kAttacks[rng_.Range(0, 7)]);
         }
     }
 
     bool TakesRevive() const override { return true; }
 
-    // Presses the upgrade buttons as a player on the menu would: one press at a time, while the coins cover
-    // the chosen price. The press itself is the game's: it checks, pays and stores.
-    Purchases BeforeMatch() override {
+    // Taps the upgrade controls as a player on the menu would: one tap at a time, while the coins cover the
+    // chosen price. The tap itself is the game's: it checks, pays and stores.
+    Purchases BeforeMatch(session::Session& session) override {
         Purchases bought;
         auto* gm = Torvane::GameManager::instance.Get();
         if (skill_.buy == BuyPolicy::None || !gm || gm->StartGame()) return bought;
-        platform::World& world = platform::World::Current();
         for (int presses = 0; presses < 1000; ++presses) {
             auto& rm = gm->ResourcesManager();
             auto& ug = rm.UpgradableData();
@@ -171,18 +171,14 @@ public:
                 if (skill_.buy == BuyPolicy::Cheapest || !affords(!buyHealth)) break;
                 buyHealth = !buyHealth;
             }
-            world.CallOperation(*gm, buyHealth ? "UpgradeHealth" : "UprgradePower");
-            if (rm.Coins() >= coins) break;  // the press bought nothing: stop rather than press forever
+            if (!session.TapControlFor(buyHealth ? "UpgradeHealth" : "UprgradePower")) break;
+            if (rm.Coins() >= coins) break;  // the tap bought nothing: stop rather than tap forever
             ++(buyHealth ? bought.health : bought.power);
         }
         return bought;
     }
 
 private:
-    static void Swipe(platform::SwipeDirection d) {
-        platform::SwipeFinger finger;
-        platform::World::Current().GetSystem<platform::SwipeInput>().Deliver(d, finger);
-    }
     BotSkill skill_;
     platform::RandomGenerator rng_;
     platform::ObjectHandle match_{};

@@ -11,6 +11,10 @@
 
 #include "platform/core/Random.h"
 
+namespace session {
+class Session;
+}
+
 namespace sim {
 
 // How a bot spends its coins between matches; it buys while it can afford an upgrade.
@@ -69,12 +73,12 @@ struct Purchases {
 class Bot {
 public:
     virtual ~Bot() = default;
-    // Called before every frame step while a match runs; may swipe or press UI controls.
-    virtual void Tick() = 0;
+    // Called before every frame step while a match runs; swipes and taps through the session, as a player does.
+    virtual void Tick(session::Session& session) = 0;
     // Whether the bot takes the scene's one revive after a loss.
     virtual bool TakesRevive() const = 0;
-    // Called on the menu of a freshly loaded match scene, before the match starts: the upgrade buttons.
-    virtual Purchases BeforeMatch() { return {}; }
+    // Called on the menu of a freshly loaded match scene, before the match starts: taps on the upgrade controls.
+    virtual Purchases BeforeMatch(session::Session&) { return {}; }
 };
 
 std::unique_ptr<Bot> MakeBot(const BotConfig& config, uint64_t seed);

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "Bot.h"
+#include "Replay.h"
 #include "Script.h"
 #include "platform/app/App.h"
+#include "platform/core/Log.h"
 #include "platform/input/Swipe.h"
 
 namespace platform {
@@ -29,6 +31,18 @@ struct SessionOptions {
     std::set<std::string> traces;  // extra kinds of output line: sfx, fx, anim (and the window's tap)
     bool timestamps = false;       // every output line starts with "[F] ", F the session's frame
     bool quiet = false;            // print no output lines (the balance lab's players)
+    bool record = false;           // keep every match as a replay (Session::onReplay)
+    std::string logFile;           // also write the session's log lines to this file, once its app runs; empty: none
+};
+
+// A match as the session recorded it.
+struct RecordedMatch {
+    int number = 0;  // 1-based among the matches this session recorded
+    Replay replay;
+    bool gameOver = false;  // the match reached a game over
+    // False when commands that reach the game directly (ui, shop, save) acted in the match: a replay holds only
+    // inputs, so it plays such a match differently.
+    bool exact = true;
 };
 
 // The hits of a bot's fight, each way (a frame can land more than one).
@@ -66,6 +80,25 @@ public:
     void Swipe(platform::SwipeDirection direction);  // a recognised swipe
     void Tap(platform::Button& control);             // a tap on an on-screen control
     void SetApplicationPaused(bool paused);          // the app goes to the background (true) or comes back
+    // A tap on the first control on the screen (active and interactable, in the hierarchy's order) that calls
+    // `operation`; false when there is none.
+    bool TapControlFor(std::string_view operation);
+    // A change that reaches the game without an input (the ui, shop and save commands): a replay of this match
+    // cannot hold it.
+    void NoteDirectChange();
+
+    // With options.record: every match scene from its build to its end (another scene, a restart, Finish) is
+    // kept as a replay and handed to onReplay between frames, once the scene has ended. onMatchBegins runs when
+    // a match scene is about to be built.
+    std::function<void(const RecordedMatch&)> onReplay;
+    std::function<void()> onMatchBegins;
+    // At the moment a recorded match ends (inside the frame step whose scene load ends it, before the next
+    // scene is built), with the number its RecordedMatch will carry and whether it reached a game over.
+    std::function<void(int number, bool gameOver)> onMatchEnded;
+    // Whenever one of this session's worlds is about to build a scene (recording or not).
+    std::function<void(int buildIndex)> onSceneBuilding;
+    std::optional<RecordedMatch> CurrentMatch() const;  // the match recorded so far; nullopt outside one
+    void Finish();                                      // ends the recording of the match in progress and hands it over
 
     platform::App& app();  // throws std::logic_error before Start
     platform::App* appOrNull() { return app_.get(); }
@@ -74,8 +107,9 @@ public:
     const std::string& lastEvent() const { return lastEvent_; }  // the latest UI event broadcast
     int64_t eventCount() const { return eventCount_; }           // UI events broadcast so far
 
-    // One line of the run's output: to `output` when set, else standard output; nothing when quiet.
+    // One line of the run's output: to `output` when set, else standard output; nothing when quiet or muted.
     void Print(const std::string& line);
+    void SetMuted(bool muted) { muted_ = muted; }
     std::function<void(const std::string& line)> output;
 
     // For the host: onAppStarted runs when an app has been made, before it boots (the window picks its audio
@@ -84,17 +118,43 @@ public:
     std::function<void(platform::App&)> afterFrame;
 
 private:
+    struct Recording {
+        int number = 0;
+        Replay replay;                             // all but its stored values, made when it is handed over
+        std::vector<platform::SaveEntry> entries;  // the store as the scene was built
+        bool gameOver = false;
+        bool exact = true;
+        bool begunThisStep = false;  // built inside the step in progress, which is not one of its frames
+    };
+
     void StartApp(std::unique_ptr<platform::SaveStore> keptStore);
     void HearWorld(platform::World& world);  // this session's output hooks on a new world
+    void OnSceneBuilding(int buildIndex);
+    void Record(ReplayInput input);
+    void EndOfStep();                                  // a frame step is done: it counts as one of the match's frames
+    void EndRecording();                               // the match in progress is over
+    void HandOverRecordings();                         // between frames: onReplay for the ended ones
+    RecordedMatch Recorded(const Recording& r) const;  // with its stored values
 
     SessionOptions options_;
     std::unique_ptr<platform::App> app_;
     bool starting_ = false;  // an app is being made: its lines come before its world exists
+    bool booting_ = false;   // its start-up scene runs: the match scene it hands over to is a cold start
+    bool stepping_ = false;  // inside a frame step
+    bool muted_ = false;
+    std::optional<Recording> recording_;
+    std::vector<Recording> ended_;
+    int recorded_ = 0;  // matches ended so far
     int logSink_ = 0;
+    std::unique_ptr<platform::LogFile> logFile_;  // opened once the app has started
     std::string lastEvent_;
     int64_t eventCount_ = 0;
     int64_t frame_ = 0;
 };
+
+// Every control of a world, shown or not, in the hierarchy's order (roots as made, each object before its
+// children): a replay's tap names its control by its place here.
+std::vector<platform::Button*> ControlsOf(platform::World& world);
 
 // The whole frames that cover `seconds` of the unscaled clock.
 int64_t FramesOf(double seconds);

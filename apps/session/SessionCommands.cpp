@@ -19,6 +19,7 @@
 #include "game/shop/ShopItem.h"
 #include "platform/core/Types.h"
 #include "platform/input/Swipe.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 
 namespace session {
@@ -130,6 +131,7 @@ const std::vector<std::string> kFighterFields = {"state", "attacking", "weaponLi
 
 void CallUiOperation(Session& s, const std::string& op, const std::string& argument, int line) {
     Torvane::GameManager& gm = Controller(line);
+    s.NoteDirectChange();
     platform::World& world = s.app().world();
     if (op == "Claim") {
         auto* claimer = world.FindObjectOfType<Torvane::RewardItemClaimer>(true);
@@ -142,6 +144,7 @@ void CallUiOperation(Session& s, const std::string& op, const std::string& argum
 
 void SaveValue(Session& s, const std::string& key, const std::string& type, const std::string& value, int line) {
     platform::SaveStore& store = s.app().store();
+    s.NoteDirectChange();
     // A 32-bit whole number; errno catches what strtoll clamps.
     auto whole = [&]() -> std::optional<int32_t> {
         char* end = nullptr;
@@ -305,7 +308,18 @@ CommandTable SessionCommands() {
             if (static_cast<size_t>(index) >= entries.size() || !entries[static_cast<size_t>(index)])
                 throw ScriptError{line, "shop: there is no " + kind + " entry " + std::to_string(index) + " (" +
                                             std::to_string(entries.size()) + " entries)"};
+            s.NoteDirectChange();
             s.app().world().CallOperation(*entries[static_cast<size_t>(index)], "Select");
+        };
+    });
+    t.Add("tap", 1, 1, [](const Command& c) -> Action {
+        return [path = c.args[0], line = c.line](Session& s) {
+            platform::GameObject* object = s.app().world().Find(path);
+            platform::Button* control = object ? object->GetComponent<platform::Button>() : nullptr;
+            if (!control) throw ScriptError{line, "tap: there is no control '" + path + "'"};
+            if (!control->isActiveAndEnabled() || !control->interactable())
+                throw ScriptError{line, "tap: '" + path + "' is not on the screen"};
+            s.Tap(*control);
         };
     });
     t.Add("swipe", 1, 1, [](const Command& c) -> Action {

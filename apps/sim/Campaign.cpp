@@ -24,6 +24,7 @@
 #include "CampaignInfo.h"
 #include "CampaignProvenance.h"
 #include "MatchRecord.h"
+#include "Replay.h"
 #include "Report.h"
 #include "Script.h"
 #include "Simulator.h"
@@ -88,6 +89,7 @@ int PlayPlayer(const CampaignOptions& options, const BotConfig& config, long lon
         sim.seed = PlayerSeed(options.seed, config.text, player);
         sim.contentDir = options.contentDir;
         sim.quiet = true;
+        sim.record = true;  // each row names its match's replay
         Simulator simulator(sim);
         simulator.Start();
         auto bot = MakeBot(config, sim.seed);
@@ -102,6 +104,8 @@ int PlayPlayer(const CampaignOptions& options, const BotConfig& config, long lon
             auto& upgradable = Torvane::GameManager::instance.Get()->ResourcesManager().UpgradableData();
             record.healthPrice = upgradable.Health_Price();
             record.powerPrice = upgradable.Power_Price();
+            if (const auto played = simulator.session().CurrentMatch())
+                record.replay = session::EncodeReplay(played->replay);
             // Clearing the last level selects the first again: the next pass through the levels begins.
             const int next = Torvane::GameManager::instance.Get()->ResourcesManager().SelectedLevel() + 1;
             if (ClearsLevel(record) && next <= record.level) ++loop;

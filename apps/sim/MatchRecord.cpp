@@ -89,6 +89,8 @@ const Column kColumns[] = {
     TORVANE_INT_COLUMN("hits_taken", hitsTaken),
     TORVANE_INT_COLUMN("health_price", healthPrice),
     TORVANE_INT_COLUMN("power_price", powerPrice),
+    // The exact match behind the row: `torvane-sim --replay FILE` with the code in FILE, or index.html#replay=CODE.
+    TORVANE_TEXT_COLUMN("replay", replay),
 };
 // Far above the game's phase positions; a bound keeps a damaged file from making tables of any size.
 constexpr int kMaxPhase = 99;

@@ -35,6 +35,7 @@ struct MatchRecord {
     int hitsTaken = 0;
     int healthPrice = 0;  // what the next upgrades cost while the match is played (and after it)
     int powerPrice = 0;
+    std::string replay;  // the match as a replay's code, from its scene's build to its game over; empty: none
 
     int CoinsEarned() const { return coinsAfter - coinsBefore; }
 };

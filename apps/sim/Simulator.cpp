@@ -1,11 +1,16 @@
 // The simulator's bot runs and the balance lab's matches, over the session that boots and steps the game.
 #include "Simulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <variant>
 
+#include "ReplayPlayer.h"
 #include "SessionOptions.h"
 #include "game/combat/Agent.h"
 #include "game/combat/Player.h"
@@ -33,9 +38,107 @@ std::string RecordIdOf(const platform::GameObject* object, Records& records) {
     return object->name();
 }
 
+SimOptions Recording(SimOptions options) {
+    options.record = options.record || !options.recordDir.empty();
+    return options;
+}
+
+// Plays one replay's text in `session` (its first, or one more on the same app); the exit code: 0 played, 2
+// refused or unplayable, with the reason on standard error.
+int PlayOne(session::Session& session, const std::string& text, const session::ReplayBase& base) {
+    auto decoded = session::DecodeReplay(text, base);
+    if (auto* refused = std::get_if<session::ReplayRefusal>(&decoded)) {
+        std::cerr << "torvane-sim: " << refused->message << '\n';
+        return 2;
+    }
+    try {
+        session::ReplayPlayer player(session, std::get<session::Replay>(std::move(decoded)), base);
+        player.Start();
+        player.PlayToEnd();
+    } catch (const session::ReplayError& e) {
+        std::cout.flush();
+        std::cerr << "torvane-sim: " << e.what() << '\n';
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
-Simulator::Simulator(SimOptions options) : options_(std::move(options)), session_(options_) {}
+Simulator::Simulator(SimOptions options) : options_(Recording(std::move(options))), session_(options_) {}
+
+bool Simulator::StartRecording(std::string& why) {
+    const std::filesystem::path dir = options_.recordDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        why = "--record: cannot make the folder '" + options_.recordDir + "'";
+        return false;
+    }
+    // Only matches that reached a game over are kept; they are numbered in the order they ended.
+    session_.onMatchEnded = [this](int number, bool gameOver) {
+        if (!gameOver) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "match-%04d.replay", ++replaysWritten_);
+        replayFiles_[number] = (std::filesystem::path(options_.recordDir) / name).string();
+        session_.Print("replay: " + replayFiles_[number]);
+    };
+    session_.onReplay = [this](const session::RecordedMatch& m) {
+        const auto file = replayFiles_.find(m.number);
+        if (file == replayFiles_.end()) return;
+        std::ofstream out(file->second, std::ios::binary | std::ios::trunc);
+        out << session::EncodeReplay(m.replay) << '\n';
+        if (!out) std::cerr << "torvane-sim: cannot write the replay '" << file->second << "'\n";
+        if (!m.exact)
+            std::cerr << "torvane-sim: ui, shop or save commands changed the game in " << file->second
+                      << ", which a replay does not hold: it may play differently\n";
+        replayFiles_.erase(file);
+    };
+    return true;
+}
+
+int Simulator::PlayReplay() {
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(options_.replayFile, ec);
+    std::vector<std::filesystem::path> files;
+    if (folder) {
+        // A folder (as --record writes one): every replay in it, in name order.
+        for (const auto& entry : std::filesystem::directory_iterator(options_.replayFile, ec))
+            if (entry.path().extension() == ".replay") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+    } else {
+        files.push_back(options_.replayFile);
+    }
+    return session::ExitCodeOf([&] {
+        const session::ReplayBase& base = session::ReplayBase::For(options_.contentDir);
+        int code = 0;
+        const auto started = std::chrono::steady_clock::now();
+        for (const auto& file : files) {
+            std::string why;
+            const std::optional<std::string> text = session::ReadReplayFile(file, why);
+            if (!text) {
+                std::cerr << "torvane-sim: " << why << '\n';
+                code = 2;
+                continue;
+            }
+            if (!folder) {
+                code = PlayOne(session_, *text, base);
+                break;
+            }
+            // Each one's lines, then the line --record wrote where the match ended. One app plays them all, as the
+            // run that recorded them did, booted again only for a match that followed its app's start.
+            const int played = PlayOne(session_, *text, base);
+            session_.SetMuted(false);  // a match that ended in a reload leaves the session muted
+            if (played == 0) session_.Print("replay: " + file.string());
+            code = std::max(code, played);
+        }
+        std::cout.flush();
+        if (folder)
+            PrintSpeed(session_.frame(),
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        return code;
+    });
+}
 
 void Simulator::Start() { session_.Start(); }
 
@@ -44,7 +147,7 @@ MatchRecord Simulator::PlayMatch(Bot& bot) {
     Torvane::GameManager* gm = &Controller();
     auto& rm = gm->ResourcesManager();
     const int32_t coinsOnMenu = rm.Coins();
-    const Purchases bought = bot.BeforeMatch();
+    const Purchases bought = bot.BeforeMatch(session_);
     healthLevel_ += bought.health;
     powerLevel_ += bought.power;
     record.healthBought = bought.health;
@@ -64,10 +167,9 @@ MatchRecord Simulator::PlayMatch(Bot& bot) {
     record.opponentHealth = agent.Health();
     record.opponentPower = agent.Weapon() ? agent.Weapon()->Power() : 0;
 
-    // A fresh match scene runs (after the boot or the previous reload): start it as the menu's control does.
-    platform::World& world = session_.app().world();
-    world.CallOperation(*gm, "StartGame");
-    const double started = world.clock().time();
+    // A fresh match scene runs (after the boot or the previous reload): its start control starts it.
+    if (!session_.TapControlFor("StartGame")) throw session::ScriptError{0, "the menu shows no start control"};
+    const double started = session_.app().world().clock().time();
     while (true) {
         session::HitCount hits;
         const bool over = session_.PlayBot(bot, 600.0, &hits);
@@ -78,7 +180,8 @@ MatchRecord Simulator::PlayMatch(Bot& bot) {
         record.timedOut = !over;
         if (over && !record.won && bot.TakesRevive() && !gm->HasRevived()) {
             session_.StepFrames(60);  // a second to look at the loss, then the scene's one revive
-            session_.app().world().CallOperation(*gm, "OnPlayerRevive", "Match");
+            if (!session_.TapControlFor("OnPlayerRevive"))
+                throw session::ScriptError{0, "the game-over screen shows no revive control"};
             record.revived = true;
             continue;
         }
@@ -92,7 +195,8 @@ MatchRecord Simulator::PlayMatch(Bot& bot) {
 void Simulator::LoadNextMatch() {
     Torvane::GameManager& gm = Controller();
     const platform::ObjectHandle old = gm.Handle();
-    session_.app().world().CallOperation(gm, "LoadLevel", "Match");
+    if (!session_.TapControlFor("LoadLevel"))
+        throw session::ScriptError{0, "the game-over screen shows no control that loads the next match"};
     for (int i = 0; i < 10; ++i) {
         session_.StepFrame();
         Torvane::GameManager* now = Torvane::GameManager::instance.Get();
@@ -140,6 +244,14 @@ void Simulator::PrintSpeed(int64_t frames, double wallSeconds) {
 }
 
 int Simulator::Run() {
+    if (!options_.replayFile.empty()) return PlayReplay();
+    if (!options_.recordDir.empty()) {
+        std::string why;
+        if (!StartRecording(why)) {
+            std::cerr << "torvane-sim: " << why << '\n';
+            return 2;
+        }
+    }
     std::string scriptText;
     if (!options_.script.empty()) {
         std::optional<std::string> text = session::ReadScriptText(options_.script);
@@ -162,6 +274,7 @@ int Simulator::Run() {
             }
             RunBotMatches();
         }
+        session_.Finish();
         std::cout.flush();
         return 0;
     });

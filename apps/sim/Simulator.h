@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "Bot.h"
@@ -16,7 +17,9 @@ struct SimOptions : session::SessionOptions {
     std::string script;  // a file, "-" for standard input; empty: no script
     std::string bot;     // empty: no bot
     long long matches = 0;
-    bool progress = false;  // a progress bar on standard error during bot runs
+    bool progress = false;   // a progress bar on standard error during bot runs
+    std::string recordDir;   // each match's replay goes into this folder; empty: none
+    std::string replayFile;  // a replay to play instead of a script or a bot; empty: none
 };
 
 class Simulator {
@@ -36,9 +39,14 @@ public:
 
 private:
     void RunBotMatches();
+    int PlayReplay();                                     // --replay: the exit code
+    bool StartRecording(std::string& why);                // --record: the folder is there to write in
     void PrintSpeed(int64_t frames, double wallSeconds);  // the bot run's speed line, on standard error
 
     SimOptions options_;
+    // Before the session, which hands over its last replay as it ends.
+    int replaysWritten_ = 0;
+    std::map<int, std::string> replayFiles_;  // by the session's match number, until each is written
     session::Session session_;
     int healthLevel_ = 0;  // upgrades the bots bought in this run
     int powerLevel_ = 0;

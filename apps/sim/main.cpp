@@ -76,6 +76,18 @@ static int Main(int argc, char** argv) {
                             ->option_text("A B")
                             ->expected(2);
     sim::AddLabOptions(app, lab, campaignFlag, report, compareFlag);
+    auto* record = app.add_option("--record", options.recordDir,
+                                  "write each match's replay into DIR (match-0001.replay, ...), and a `replay: FILE` "
+                                  "line where the match ends")
+                       ->type_name("DIR");
+    auto* replay = app.add_option("--replay", options.replayFile,
+                                  "play the replay in FILE (its code or link; the last line of a file of several) "
+                                  "and print what its match printed; a folder: each of its replays in turn")
+                       ->type_name("FILE");
+    for (auto* o : {campaignFlag, compareFlag, replay}) record->excludes(o);
+    for (auto* o : {campaignFlag, compareFlag, bot, matches, app.get_option("--script"), app.get_option("--save"),
+                    app.get_option("--seed")})
+        replay->excludes(o);
     bot->needs(matches);
     matches->needs(bot);
     bot->excludes(app.get_option("--script"));

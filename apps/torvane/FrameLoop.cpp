@@ -45,6 +45,13 @@ bool PresentsShowAtOnce() { return false; }
 
 bool KeepsPausedOnReturn() { return true; }
 
+// The page's script (apps/torvane/web/page.js) coalesces overlapping copies into one more after the running one.
+EM_JS(void, torvane_persist_saves, (), {
+    if (Module["torvanePersist"]) Module["torvanePersist"]();
+});
+
+void PersistSavedFiles() { torvane_persist_saves(); }
+
 // clang-format off
 EM_JS(void, torvane_want_file, (const char* path), {
     if (Module["torvaneWant"]) Module["torvaneWant"](UTF8ToString(path));
@@ -66,6 +73,8 @@ bool RunFrameLoop(std::function<bool()> pass) {
 bool PresentsShowAtOnce() { return true; }
 
 bool KeepsPausedOnReturn() { return false; }
+
+void PersistSavedFiles() {}
 
 void ConnectLateContent(platform::AssetDatabase&) {}
 

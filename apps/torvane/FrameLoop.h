@@ -32,4 +32,10 @@ bool KeepsPausedOnReturn();
 // Nothing on the desktop, where every file is there from the start. Called for every app the game starts.
 void ConnectLateContent(platform::AssetDatabase& assets);
 
+// Makes the files written so far outlast the page where the host keeps them in memory: in a browser, copies the
+// save folder to IndexedDB (asynchronously; the page copies it again when it is hidden or closed), for the files
+// beside the store (the replays); the store's commits reach IndexedDB on their own. Nothing on the desktop, where
+// a written file is already on disk.
+void PersistSavedFiles();
+
 }  // namespace torvane_window

@@ -48,7 +48,8 @@ std::vector<std::filesystem::path> FontFiles(const std::string& contentDir) {
 WindowGame::WindowGame(WindowGameOptions options) : options_(std::move(options)) {}
 
 WindowGame::~WindowGame() {
-    session_.reset();  // the app goes before the renderer and the window it draws in
+    watching_.reset();  // the apps go before the renderer and the window they draw in
+    session_.reset();
 }
 
 platform::Vector2Int WindowGame::SyncScreen(platform::App& app) {
@@ -82,13 +83,17 @@ void WindowGame::Queue(platform::SwipeDirection d) {
 
 void WindowGame::OnPointer(const platform::PointerEvent& e) {
     platform::App* app = session_ ? session_->appOrNull() : nullptr;
-    if (!app) return;
+    if (!app && !watching_) return;
     if (paused_) {
         // Paused, a tap anywhere (or a click) resumes, and reaches nothing beneath the overlay.
         if (e.kind == platform::PointerEvent::Kind::Up) {
             pausedByFocus_ = false;
             SetPaused(false);
         }
+        return;
+    }
+    if (watching_) {  // any other tap leaves a replay
+        if (e.kind == platform::PointerEvent::Kind::Up) leaveWatching_ = true;
         return;
     }
     auto& swipes = app->world().GetSystem<platform::SwipeInput>();
@@ -142,6 +147,10 @@ void WindowGame::OnKey(platform::Key key, bool pressed) {
         }
         return;
     }
+    if (watching_) {  // and so does any key
+        if (pressed) leaveWatching_ = true;
+        return;
+    }
     if (key == platform::Key::Escape) {
         if (pressed) {
             pausedByFocus_ = false;
@@ -180,8 +189,9 @@ void WindowGame::SetPaused(bool paused) {
 }
 
 bool WindowGame::Draw() {
-    platform::App* app = session_ ? session_->appOrNull() : nullptr;
+    platform::App* app = ShownApp();
     if (!app) return false;
+    app->MakeCurrent();  // what the renderer's references name, it finds in the world drawn
     const platform::Vector2Int fb = SyncScreen(*app);
     const char* overlay = window_.TouchScreen() ? kPausedOverlayTouch : kPausedOverlay;
     renderer_.Draw(app->world(), &app->assets(), fb.x, fb.y, paused_ ? overlay : "");
@@ -296,19 +306,7 @@ int WindowGame::Open() {
         }
     }
 
-    session_ = std::make_unique<session::Session>(options_.session);
-    const bool audio = options_.audio;
-    session_->onAppStarted = [audio](platform::App& app) {
-        ConnectLateContent(app.assets());
-        if (audio) app.world().GetSystem<platform::AudioSystem>().UseOpenAL();
-    };
-    session_->afterFrame = [this](platform::App&) { AfterFrame(); };
-    if (int code = session::ExitCodeOf([&] {
-            session_->Start();
-            return 0;
-        }))
-        return code;
-    if (options_.onRunning) options_.onRunning();
+    if (int code = options_.replay.empty() ? StartGame() : OpenReplay()) return code;
     Present();
     firstFrameSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - options_.started).count();
     if (options_.timing)
@@ -333,6 +331,15 @@ session::CommandTable WindowGame::Commands() {
             if (!at) throw session::ScriptError{line, "click: " + why};
             OnPointer({platform::PointerEvent::Kind::Down, *at});
             OnPointer({platform::PointerEvent::Kind::Up, *at});
+            TakeRequests();  // WATCH starts, or a click leaves the replay shown, as the next pass would
+        };
+    });
+    // frames N steps what the window shows: the replay while one is shown.
+    table.Add("frames", 1, 1, [this](const session::Command& c) -> session::Action {
+        const long long n = session::ParseCount(c, 0, "the frame count");
+        return [this, n](session::Session& s) {
+            for (long long i = 0; watching_ && i < n; ++i) StepWatching();
+            if (!watching_) s.StepFrames(n);
         };
     });
     return table;
@@ -363,8 +370,14 @@ std::optional<platform::Vector2> WindowGame::ControlCentre(const std::string& pa
 int WindowGame::RunScript() {
     renderEachFrame_ = true;
     nextTick_ = window_.Time();
-    session_->Run(script_);
-    if (options_.frames) session_->StepFrames(*options_.frames);
+    if (watching_) {
+        // A replay with --frames or --screenshot plays to its end as fast as a script does.
+        while (!watching_->player->Done()) StepWatching();
+        if (options_.frames) watching_->session->StepFrames(*options_.frames);
+    } else {
+        session_->Run(script_);
+        if (options_.frames) session_->StepFrames(*options_.frames);
+    }
     renderEachFrame_ = false;
     return 0;
 }
@@ -372,6 +385,8 @@ int WindowGame::RunScript() {
 bool WindowGame::PlayPass() {
     if (window_.ShouldClose()) return false;
     window_.PollEvents();
+    TakeRequests();
+    if (!session_ && !watching_) return false;  // the game could not start after a replay
     const double now = window_.Time();
     const double elapsed = std::clamp(now - lastPass_, 0.0, 0.25);
     lastPass_ = now;
@@ -380,7 +395,10 @@ bool WindowGame::PlayPass() {
         pending_ += elapsed;
         int steps = 0;
         while (pending_ >= kStep && steps < 5) {
-            session_->StepFrame();
+            if (watching_)
+                StepWatching();
+            else
+                session_->StepFrame();
             pending_ -= kStep;
             ++steps;
         }
@@ -396,6 +414,7 @@ bool WindowGame::PlayPass() {
 
 int WindowGame::RunScripted() {
     const bool scripted = !options_.script.empty() || options_.frames || !options_.screenshot.empty();
+    if (watching_ && !scripted) return kPlayOn;  // a replay shown at its own pace, then the game
     if (!scripted) return kPlayOn;
     try {
         RunScript();

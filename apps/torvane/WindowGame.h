@@ -4,24 +4,30 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FrameTimes.h"
+#include "ReplayPlayer.h"
+#include "ReplayRing.h"
 #include "Session.h"
 #include "platform/render/CanvasLayout.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ResolutionScale.h"
 #include "platform/render/Window.h"
 
+namespace platform {
+class HostAction;
+}
+
 namespace torvane_window {
 
 struct WindowGameOptions {
     session::SessionOptions session;  // save store, seed, content folder, traces
     std::string script;               // a script file to play first, "-" for standard input; empty: none
+    std::string replay;               // a replay file to show first (its code, link or the ring); empty: none
     std::string screenshot;           // PNG written at the end of a scripted or counted run
     std::optional<long long> frames;  // frames stepped after the script; the run then ends
     bool realtime = false;            // scripted frames at 60 per second instead of as fast as possible
@@ -36,7 +42,6 @@ struct WindowGameOptions {
     bool timePasses = false;  // the renderer records each pass's time (benchmarks)
     bool timing = false;      // print the start-up time and, at the end, the frame times to stderr
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();  // the process start
-    std::function<void()> onRunning;  // once the window, the renderer and the app have started (files may be touched)
 };
 
 // Printed when there is no window system to open a window on.
@@ -70,6 +75,22 @@ public:
 private:
     struct WindowClosed {};
 
+    // Replays (WindowReplays.cpp): the one given on the command line, and WATCH and SHARE on the game-over screen.
+    // A replay shown has a session of its own beside the game's, which waits meanwhile.
+    struct Watching {
+        std::unique_ptr<session::Session> session;
+        std::unique_ptr<session::ReplayPlayer> player;
+        bool printing = false;  // its match's lines go to standard output (a replay given on the command line)
+    };
+    int StartGame();   // the game's own session: boots it and keeps its matches in the ring. The exit code
+    int OpenReplay();  // --replay: reads the file and starts showing it. The exit code
+    // Shows `replay` instead of the game until it is left; false with the reason on standard error.
+    bool StartWatching(const session::Replay& replay, bool printing);
+    void StopWatching();  // back to the game (started now after a command-line replay)
+    void StepWatching();  // one frame of the replay shown
+    void TakeRequests();  // between frames: leaves the replay shown, or starts WATCH, when asked
+    void OnHostRequest(platform::HostAction& control);  // WATCH, SHARE
+    platform::App* ShownApp();                          // the replay's app while one is shown, else the game's
     int RunScripted();  // the exit code when the run ends with the script, kPlayOn when the game plays on
     int RunScript();
     session::CommandTable Commands();  // the session's commands and the window's own: click, screenshot
@@ -92,6 +113,10 @@ private:
     platform::Window window_;
     platform::Renderer renderer_;
     std::unique_ptr<session::Session> session_;
+    std::unique_ptr<Watching> watching_;
+    bool leaveWatching_ = false;                 // a tap or key asked to leave the replay shown
+    bool watchRequested_ = false;                // WATCH was tapped: the replay starts at the next pass
+    std::unique_ptr<session::ReplayRing> ring_;  // the last matches, beside a saved game
     platform::ArrowChords chords_;
     std::vector<platform::CanvasElement> layout_;
     std::vector<session::ScriptStep> script_;

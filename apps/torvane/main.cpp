@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "SessionOptions.h"
@@ -64,6 +63,12 @@ static int Main(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot,
                    "after the script and --frames, save the last frame as a PNG and end the run")
         ->type_name("FILE");
+    app.add_option("--replay", options.replay,
+                   "show the replay in FILE (its code or link; the last line of a file of several, such as the recent "
+                   "matches' replays.txt beside the save) at its own pace, then the game; with --frames or "
+                   "--screenshot it plays as fast as a script and prints its match's lines")
+        ->type_name("FILE")
+        ->excludes(app.get_option("--script"));
     app.add_flag("--realtime", options.realtime,
                  "play scripted frames at 60 per second instead of as fast as possible");
     app.add_option_function<std::string>(
@@ -118,13 +123,11 @@ static int Main(int argc, char** argv) {
     const bool scripted = !options.script.empty() || options.frames || !options.screenshot.empty();
     if (!options.session.savePath && !scripted) options.session.savePath = platform::SaveStore::DefaultPath().string();
     // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old;
-    // the file is touched only once the game runs (a display found, the content loaded, the save open).
-    std::optional<platform::LogFile> logFile;
+    // the session touches the file only once the game runs (a display found, the content loaded, the save open).
     if (!scripted) {
-        logFile.emplace();
         const std::filesystem::path log =
             std::filesystem::absolute(*options.session.savePath).parent_path() / "torvane.log";
-        options.onRunning = [&logFile, log] { logFile->Open(log); };
+        options.session.logFile = log.string();  // the game's lines only, not a replay's shown beside it
     }
     std::ios::sync_with_stdio(false);
     return torvane_window::WindowGame::Run(std::make_shared<torvane_window::WindowGame>(std::move(options)));

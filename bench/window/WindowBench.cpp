@@ -87,7 +87,7 @@ int MatchAt(int width, int height, int frames) {
     auto last = Clock::now();
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
-        bot->Tick();
+        bot->Tick(game.session());
         game.session().StepFrame();
         const auto t1 = Clock::now();
         game.Present();

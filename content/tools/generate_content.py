@@ -168,13 +168,15 @@ def level(name, arena, tint, look):
     its props, which cast them; the floor's collider, which the falling body lands on, is the only one: the
     props stand at the edges, out of reach of the fight."""
     def model(part, cast):
-        fields = {"mesh": f"models/arenas/Arena_{arena}_{part}.glb", "castShadow": cast}
+        # The props stand beyond the fighters' shadows: drawn without the shadow lookup, cheaper to fill.
+        fields = {"mesh": f"models/arenas/Arena_{arena}_{part}.glb", "castShadow": cast, "receiveShadows": not cast}
         if tint:
             fields["tint"] = tint
         return {"type": "MeshRenderer", "fields": fields}
     return {"object": {"name": name, "components": [{"type": "SkyLight", "fields": look}], "children": [
-        {"name": "Ground", "components": [model("Ground", False)]},
+        # The props first: drawn before the ground, they hide the ground behind them from its costlier shading.
         {"name": "Props", "components": [model("Props", True)]},
+        {"name": "Ground", "components": [model("Ground", False)]},
         {"name": "Floor", "position": [0, -0.05, 0.75],
          "components": [{"type": "BoxCollider", "fields": {"size": [12, 0.1, 12]}}]},
     ]}}

@@ -63,12 +63,14 @@ def mix(a, b, t):
 
 class Mesh:
     """Vertices in game coordinates, faces (counter-clockwise seen from outside, in the right-handed frame of
-    the numbers as written) with a display colour each."""
+    the numbers as written) with a display colour each, or one a corner. A smooth mesh shares its vertices
+    between faces (a corner's colour is then its vertex's); a faceted one gives every face its own."""
 
-    def __init__(self):
+    def __init__(self, smooth=False):
         self.verts = []
         self.faces = []
-        self.colours = []
+        self.colours = []  # per face: one colour, or a list of one per corner
+        self.smooth = smooth
 
     def vert(self, p):
         self.verts.append((float(p[0]), float(p[1]), float(p[2])))
@@ -76,7 +78,10 @@ class Mesh:
 
     def face(self, idx, colour):
         self.faces.append(tuple(idx))
-        self.colours.append(rgb(colour) if isinstance(colour, str) else tuple(colour))
+        if isinstance(colour, list):
+            self.colours.append([rgb(c) if isinstance(c, str) else tuple(c) for c in colour])
+        else:
+            self.colours.append(rgb(colour) if isinstance(colour, str) else tuple(colour))
 
     def triangles(self):
         return sum(len(f) - 2 for f in self.faces)
@@ -157,16 +162,17 @@ def blob(m, at, radii, colour, rng, rings=4, seg=7, jitter=0.18, flat_bottom=Fal
                 m.face([a[k], a[(k + 1) % seg], b[(k + 1) % seg], b[k]], tone)
 
 
-def ground(m, height, colour, tile=1.1, near=12.0, far=40.0):
+def ground(m, height, colour, tile=1.5, near=10.0, far=40.0):
     """The ground around FOCUS: a grid of `tile`-metre cells out to `near` metres (flagstones, patches of
     grass), coarser cells growing out to `far`, past the fog. `height(x, z)` lifts it, `colour(x, z)` paints
-    each cell. Faces point up."""
+    each cell of a faceted mesh (flagstones), each vertex of a smooth one (grass, sand, snow: shared vertices,
+    a quarter of a faceted grid's). Faces point up."""
     steps = [0.0]
     while steps[-1] < near:
         steps.append(steps[-1] + tile)
     size = tile
     while steps[-1] < far:
-        size *= 1.35
+        size *= 1.5
         steps.append(steps[-1] + size)
     xs = [-v for v in reversed(steps[1:])] + steps
     index = {}
@@ -176,10 +182,17 @@ def ground(m, height, colour, tile=1.1, near=12.0, far=40.0):
             x, z = FOCUS[0] + xs[i], FOCUS[2] + xs[j]
             index[(i, j)] = m.vert((x, height(x, z), z))
         return index[(i, j)]
+
+    def at(i, j):
+        return colour(FOCUS[0] + xs[i], FOCUS[2] + xs[j])
     for i in range(len(xs) - 1):
         for j in range(len(xs) - 1):
-            cx, cz = FOCUS[0] + (xs[i] + xs[i + 1]) / 2, FOCUS[2] + (xs[j] + xs[j + 1]) / 2
-            m.face([vert(i, j), vert(i, j + 1), vert(i + 1, j + 1), vert(i + 1, j)], colour(cx, cz))
+            corners = [(i, j), (i, j + 1), (i + 1, j + 1), (i + 1, j)]
+            if m.smooth:
+                paint = [at(a, b) for a, b in corners]
+            else:
+                paint = colour(FOCUS[0] + (xs[i] + xs[i + 1]) / 2, FOCUS[2] + (xs[j] + xs[j + 1]) / 2)
+            m.face([vert(a, b) for a, b in corners], paint)
     return m
 
 
@@ -217,11 +230,11 @@ def courtyard():
     """A castle courtyard: flagstones, curtain walls with crenels and two towers behind, banners, a gate, crates,
     barrels and a well at the sides."""
     rng = random.Random(10)
-    g = Mesh()
+    g = Mesh(smooth=True)
     stone = ("#A99C86", "#988B76", "#B5A990", "#8E826E")
 
-    def flag(x, z):
-        i = (int(math.floor(x / 1.1)) * 73856093) ^ (int(math.floor(z / 1.1)) * 19349663)
+    def flag(x, z):  # worn paving: a stone colour hashed from each vertex of the grid
+        i = (int(round(x / 1.5)) * 73856093) ^ (int(round(z / 1.5)) * 19349663)
         base = stone[i % 4]
         d = math.hypot(x - FOCUS[0], z - FOCUS[2])
         return shade(base, 1.0 - 0.15 * max(0, d - 14) / 20)
@@ -284,7 +297,7 @@ def forest():
     """A forest clearing: grass with a trodden earth ring, leafy trees all round, bushes, stumps, a fallen log,
     mossy rocks, mushrooms."""
     rng = random.Random(20)
-    g = Mesh()
+    g = Mesh(smooth=True)
 
     def grass(x, z):
         d = math.hypot(x - FOCUS[0], z - FOCUS[2])
@@ -294,17 +307,17 @@ def forest():
         base = mix("#4E7A34", "#628C3E", 0.5 + 0.5 * n)
         return mix(base, "#3C5E2C", min(1.0, max(0, d - 10) / 20))
     ground(g, lambda x, z: 0.0 if math.hypot(x, z) < 12 else 0.05 * (math.hypot(x, z) - 12) *
-           (1 + noise(x, z, 3)), grass, tile=1.5)
+           (1 + noise(x, z, 3)), grass)
     p = Mesh()
     trunk, leaves = "#5C4030", ("#3F6B2A", "#4B7D31", "#355C25", "#5A8A36")
-    spots = scatter(rng, 26, 6.0, 16.0, 1.3)
+    spots = scatter(rng, 22, 6.0, 16.0, 1.3)
     for (x, z) in spots:
         h = rng.uniform(2.0, 3.2)
         prism(p, (x, 0, z), 0.22, 0.16, h, 6, trunk, cap=False)
         for layer in range(rng.choice((2, 3))):
             r = rng.uniform(1.0, 1.5) * (1 - 0.18 * layer)
             off = (rng.uniform(-0.3, 0.3), h + 0.5 + layer * 0.9, rng.uniform(-0.3, 0.3))
-            blob(p, (x + off[0], off[1], z + off[2]), (r, r * 0.85, r), rng.choice(leaves), rng)
+            blob(p, (x + off[0], off[1], z + off[2]), (r, r * 0.85, r), rng.choice(leaves), rng, rings=3, seg=6)
     for (x, z) in scatter(rng, 10, 4.2, 8.0, 0.6):
         kind = rng.random()
         if kind < 0.45:
@@ -337,7 +350,7 @@ def desert():
     """Desert ruins: wind-rippled sand with dunes beyond, broken sandstone columns, a wall with an arch, fallen
     drums, an obelisk, scrub."""
     rng = random.Random(30)
-    g = Mesh()
+    g = Mesh(smooth=True)
 
     def sand_height(x, z):
         d = math.hypot(x - FOCUS[0], z - FOCUS[2])
@@ -348,7 +361,7 @@ def desert():
     def sand(x, z):
         n = noise(x * 1.5, z * 1.5, 2.2)
         return mix("#D9BD86", "#E6CC98", 0.5 + 0.5 * n)
-    ground(g, sand_height, sand, tile=1.5)
+    ground(g, sand_height, sand)
     p = Mesh()
     stone = "#C9A66B"
     ring = 8.5
@@ -398,7 +411,7 @@ def desert():
 def snowfield():
     """A snowfield: drifts, snow-laden pines in stands, grey boulders with snow caps, mountains on the horizon."""
     rng = random.Random(40)
-    g = Mesh()
+    g = Mesh(smooth=True)
 
     def drift(x, z):
         d = math.hypot(x - FOCUS[0], z - FOCUS[2])
@@ -407,10 +420,10 @@ def snowfield():
     def snow(x, z):
         n = noise(x * 0.9, z * 0.9, 4.4)
         return mix("#E6EDF3", "#F4F7FA", 0.5 + 0.5 * n)
-    ground(g, drift, snow, tile=1.5)
+    ground(g, drift, snow)
     p = Mesh()
     needles, snowcap = ("#24442E", "#2C5236", "#1F3B28"), "#EEF3F7"
-    for (x, z) in scatter(rng, 24, 6.0, 17.0, 1.1):
+    for (x, z) in scatter(rng, 18, 6.0, 17.0, 1.1):
         h = rng.uniform(3.0, 5.0)
         y0 = drift(x, z)
         prism(p, (x, y0, z), 0.16, 0.12, 0.8, 5, "#4A3626", cap=False)
@@ -439,15 +452,15 @@ def hall():
     """A torch-lit hall at dusk, open to the sky: flagstones with a red runner under the fight, two rows of
     pillars with torches, the back wall with tall windows and a throne on its dais, banners."""
     rng = random.Random(50)
-    g = Mesh()
+    g = Mesh(smooth=True)
 
     def floor(x, z):
-        i = int(math.floor(x / 1.3)) * 5 + int(math.floor(z / 1.3)) * 11
-        if abs(x - FOCUS[0] + 1.0) < 1.3 and abs(z - FOCUS[2]) < 9:
-            return ("#7A1E22", "#6E1A1E")[i % 2]
+        i = (int(round(x / 1.5)) * 73856093) ^ (int(round(z / 1.5)) * 19349663)
         return ("#5E5852", "#55504A", "#67605A")[i % 3]
-    ground(g, lambda x, z: 0.0, floor, tile=1.3)
+    ground(g, lambda x, z: 0.0, floor)
     p = Mesh()
+    # The red runner down the hall, under the fight and on to the throne.
+    box(p, (FOCUS[0] - 4.0, 0, FOCUS[2]), (15.0, 0.02, 2.4), "#7A1E22")
     pillar, wall = "#6A625A", "#4E4842"
     # Pillars along both sides of the runner, each with a torch facing the fight.
     for s in (-1, 1):
@@ -496,15 +509,15 @@ def to_blender(p):
 
 def mesh_object(mesh, name, props):
     """The ground keeps its winding (an open sheet, faces up); the props are closed solids turned outwards by
-    Blender. Both are faceted: each face keeps its own colour (the exporter shares a smooth vertex's colour
-    between the faces that meet there)."""
+    Blender. A faceted mesh keeps each face's colour; a smooth one shares its vertices, and their colours (the
+    exporter keeps one colour a shared vertex), between the faces that meet there."""
     me = bpy.data.meshes.new(name)
     me.from_pydata([to_blender(v) for v in mesh.verts], [], [list(f) for f in mesh.faces])
     attr = me.color_attributes.new("Col", "FLOAT_COLOR", "CORNER")
     for poly, colour in zip(me.polygons, mesh.colours):
-        lin = tuple(srgb_to_linear(c) for c in colour) + (1.0,)
-        for li in poly.loop_indices:
-            attr.data[li].color = lin
+        corners = colour if isinstance(colour, list) else [colour] * len(poly.loop_indices)
+        for li, c in zip(poly.loop_indices, corners):
+            attr.data[li].color = tuple(srgb_to_linear(x) for x in c) + (1.0,)
     me.color_attributes.active_color = attr
     mat = bpy.data.materials.new(name + "_Paint")
     mat.diffuse_color = (1, 1, 1, 1)
@@ -518,7 +531,7 @@ def mesh_object(mesh, name, props):
         bm.to_mesh(me)
         bm.free()
     for poly in me.polygons:
-        poly.use_smooth = False
+        poly.use_smooth = mesh.smooth
     return obj
 
 

@@ -347,15 +347,27 @@ def game_over():
     def both(name, land, tall_pos, size, components=(), children=(), tall_size=None, **more):
         return ui(name, land, size, components, children, tall=portrait(pos=tall_pos, size=tall_size), **more)
 
-    row1 = -125  # the controls' row; the row under it, at -225, is free for the replays' WATCH and SHARE
+    row1 = -125  # the controls' row; the row under it holds the replays' WATCH and SHARE
+    row2 = -225
     side = (110, 165)        # a control's centre from the middle, landscape and portrait
     wide = ((205, TAP), (300, TAP))
 
-    def control(name, left, caption, call, **more):
+    def control(name, left, caption, call, row=row1, **more):
         x = -side[0] if left else side[0]
         xt = -side[1] if left else side[1]
-        return label_button(name, (x, row1), wide[0], caption, call, tall=portrait(pos=(xt, row1), size=wide[1]),
+        return label_button(name, (x, row), wide[0], caption, call, tall=portrait(pos=(xt, row), size=wide[1]),
                             **more)
+
+    def host_control(name, left, caption, action, confirmation=None):
+        # The program around the game answers these (HostAction); one that does not offer the action hides it.
+        # In the toggles' quieter colour: they look back at the match, the row above goes on from it.
+        node = control(name, left, caption, (f"Canvas/GameOver/{name}", "Request", None), row=row2,
+                       sprite="ui_toggle")
+        fields = {"action": action}
+        if confirmation:
+            fields["confirmation"] = confirmation
+        node["components"].append({"type": "HostAction", "fields": fields})
+        return node
     reward = ui("RewardItem", (-165, 60), (110, 110),
                 [{"type": "RewardItemClaimer", "fields": {"button": "Canvas/GameOver/Win/RewardItem/Claim"}}], [
         ui("Bg", (0, 0), (110, 110), [img(color="#FFFFFF40")]),
@@ -373,7 +385,7 @@ def game_over():
            [ui("Text", (0, 0), (170, TAP), [txt("CLAIM", 26)])], tall=portrait(pos=(430, -20), size=(200, TAP))),
     ], tall=portrait(pos=(-250, 60)))
     win = ui("Win", (0, 0), (0, 0), [], [
-        both("WinText", (0, 160), (0, 160), (450, 70), [txt("YOU WIN!", 52)], tall_size=(640, 70)),
+        both("WinText", (0, 160), (0, 160), (450, 70), [txt("YOU WIN!", 52, one_line=True)], tall_size=(640, 70)),
         reward,
         ui("Coins", (0, -40), (10, 10), [], [
             ui(f"Coin{i}", (0, 0), (40, 40), [img("ui_coin"), {"type": "RewardCoinImg", "fields": {
@@ -382,7 +394,7 @@ def game_over():
         control("Next", False, "NEXT", ("GameManager", "LoadLevel", "Match")),
     ])
     lose = ui("Lose", (0, 0), (0, 0), [], [
-        both("LoseText", (0, 160), (0, 160), (450, 70), [txt("DEFEATED", 52)], tall_size=(640, 70)),
+        both("LoseText", (0, 160), (0, 160), (450, 70), [txt("DEFEATED", 52, one_line=True)], tall_size=(640, 70)),
         control("Revive", True, "REVIVE", ("GameManager", "OnPlayerRevive", "Match"), sprite="ui_button_alt"),
         control("Continue", True, "CONTINUE", ("GameManager", "LoadLevel", "Match"), active=False),
         control("Retry", False, "RETRY", ("GameManager", "LoadLevel", "Match")),
@@ -397,6 +409,10 @@ def game_over():
         ui("CoinsReward", (0, -40), (440, 50), [txt("", 32)], tall=portrait(size=(600, 50))),
         win,
         lose,
+        # The match again (any tap leaves it), and in a browser its link; the link's confirmation sits under the row.
+        host_control("Watch", True, "WATCH", "watch"),
+        host_control("Share", False, "SHARE", "share", confirmation="Canvas/GameOver/ShareMessage"),
+        ui("ShareMessage", (0, -274), (440, 30), [txt("", 22, color=REACHED), {"type": "Toast"}]),
     ], active=False, anchor=RIGHT, pivot=(1, 0.5),
         tall=portrait(size=(680, 580), anchor=BOTTOM, pivot=(0.5, 0), pos=(0, 16)))
 

@@ -130,22 +130,23 @@ TEST(MatchCsv, ARowReadsBackAsWrittenWithCommasAndQuotesInTheProfile) {
     EXPECT_EQ(sim::ToCsv(back), line);
     EXPECT_EQ(back.profile, r.profile);
 
-    const std::string good = "1,novice,1,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100";
+    const std::string good = "1,novice,1,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100,";
     ASSERT_EQ(sim::ParseMatchLine(good, back), "");
     struct Case {
         std::string line;
         const char* problem;
     };
     const Case cases[] = {
-        {"1,novice,1", "expected 26 fields"},
-        {"1,novice,1,1,1,1,draw,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100", "the field result holds 'draw'"},
-        {"1,novice,1,1,1,1,loss,2,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100", "the field revived holds '2'"},
-        {"1,novice,1,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9s,0,7,100,100", "the field seconds holds '9s'"},
-        {"1,novice,0,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100",
+        {"1,novice,1", "expected 27 fields"},
+        {"1,novice,1,1,1,1,draw,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100,",
+         "the field result holds 'draw'"},
+        {"1,novice,1,1,1,1,loss,2,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100,", "the field revived holds '2'"},
+        {"1,novice,1,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9s,0,7,100,100,", "the field seconds holds '9s'"},
+        {"1,novice,0,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100,",
          "the field match holds 0, outside 1 to"},
-        {"1,novice,1,1,1,100,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100",
+        {"1,novice,1,1,1,100,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,100,",
          "the field phase holds 100, outside 0 to 99"},
-        {"1,novice,1,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,99999999999",
+        {"1,novice,1,1,1,1,loss,0,0,20,0,0,0,0,0,100,16,A,W,100,16,9.000,0,7,100,99999999999,",
          "the field power_price holds '99999999999'"},
     };
     for (const auto& c : cases)

@@ -166,6 +166,11 @@
   var scriptText = query.get('script');
   var scriptFile = '/tmp/page-script.txt';
   if (scriptText !== null) args.push('--script', scriptFile);
+  // #replay=CODE, a shared match: a fragment, so it never reaches a server. A replay holds only a match's
+  // inputs and plays on a store of its own, so every page honours it; the game follows it.
+  var replayCode = /(?:^#|&)replay=([A-Za-z0-9_-]*)/.exec(window.location.hash);
+  var replayFile = '/tmp/page-replay.txt';
+  if (replayCode && scriptText === null) args.push('--replay', replayFile);
   Module.arguments = args;
 
   // The save folder lives in IndexedDB: /save is loaded from it before main runs, and copied back whenever the
@@ -202,6 +207,7 @@
       removeRunDependency('torvane-save');
     });
     if (scriptText !== null) FS.writeFile(scriptFile, scriptText);
+    if (replayCode && scriptText === null) FS.writeFile(replayFile, replayCode[1]);
     addRunDependency('torvane-content');
     packBytes.then(function (buffer) {
       unpack(buffer);

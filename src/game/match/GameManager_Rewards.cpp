@@ -21,10 +21,10 @@ const Record* MatchRewards(const std::vector<platform::Ref<ShopItem>>& entries, 
     for (size_t i = 0; i < entries.size(); ++i) {
         ShopItem& entry = *entries[i];
         if (entry.UnlockLevel() != levelNumber) continue;
-        candidate = &platform::At(records, static_cast<long long>(i), "the shop's records");
+        Record& record = platform::At(records, static_cast<long long>(i), "the shop's records");
+        candidate = &record;
         claimer.ItemIndex(static_cast<int32_t>(i));
         if (phaseNo == GameManager::maxLevelPhases) {
-            Record& record = platform::At(records, static_cast<long long>(i), "the shop's records");
             platform::Log::Info("Level Cleared, Unlock: " + record.ID());
             record.IsUnlocked(true);
             SDK_Implementation::instance->ContentUnlocked(record.ID());

@@ -20,6 +20,7 @@
 #include "platform/services/Services.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/HostAction.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Sprite.h"
 
@@ -43,6 +44,7 @@ void RegisterEngineTypes() {
     RegisterAudioTypes();
     RegisterMixerSetupTypes();
     RegisterMusicTypes();
+    RegisterHostActionTypes();
 }
 
 void RegisterEngineAssetLoaders(AssetDatabase& db) {

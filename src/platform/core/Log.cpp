@@ -3,7 +3,6 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 namespace platform {
@@ -54,62 +53,52 @@ Log::Sink Log::StderrSink() {
     };
 }
 
-struct LogFile::State {
-    std::vector<std::string> held;  // before Open
-    FILE* file = nullptr;
-    std::filesystem::path path;
-    std::uintmax_t written = 0;
-    bool closed = false;  // Open failed: nothing more is kept
+LogFile::LogFile(std::filesystem::path file) : path_(std::move(file)) {}
 
-    ~State() {
-        if (file) std::fclose(file);
-    }
-    void Write(const std::string& line) {
-        if (closed) return;
-        if (!file) {
-            held.push_back(line);
-            return;
-        }
-        if (written >= kLimit && !Rotate()) return;
-        std::fputs(line.c_str(), file);
-        std::fflush(file);
-        written += line.size();
-    }
-    bool Rotate() {
-        std::fclose(file);
-        std::error_code ec;
-        std::filesystem::rename(path, path.string() + ".old", ec);
-        file = std::fopen(path.c_str(), ec ? "a" : "w");
-        written = 0;
-        if (!file) closed = true;
-        return file != nullptr;
-    }
-};
-
-LogFile::LogFile() : state_(std::make_shared<State>()) {
-    sink_ = Log::AddSink([state = state_](LogLevel level, std::string_view line) {
-        state->Write(std::string(level == LogLevel::Error ? "error: " : "log: ") + std::string(line) + "\n");
-    });
+LogFile::~LogFile() {
+    if (file_) std::fclose(file_);
 }
 
-LogFile::~LogFile() { Log::RemoveSink(sink_); }
+void LogFile::Write(LogLevel level, std::string_view line) {
+    Put(std::string(level == LogLevel::Error ? "error: " : "log: ") + std::string(line) + "\n");
+}
 
-bool LogFile::Open(const std::filesystem::path& file) {
-    State& s = *state_;
-    if (s.file) return true;
+void LogFile::Put(const std::string& text) {
+    if (closed_) return;
+    if (!file_) {
+        held_.push_back(text);
+        return;
+    }
+    if (written_ >= kLimit) {
+        std::fclose(file_);
+        std::error_code ec;
+        std::filesystem::rename(path_, path_.string() + ".old", ec);
+        file_ = std::fopen(path_.c_str(), ec ? "a" : "w");
+        written_ = 0;
+        if (!file_) {
+            closed_ = true;
+            return;
+        }
+    }
+    std::fputs(text.c_str(), file_);
+    std::fflush(file_);
+    written_ += text.size();
+}
+
+bool LogFile::Open() {
+    if (file_ || closed_) return file_ != nullptr;
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, file.string() + ".old", ec);
-    s.file = std::fopen(file.c_str(), "w");
-    if (!s.file) {
-        s.closed = true;
-        s.held.clear();
-        Log::Error("log: cannot write " + file.string() + "; this session's log goes to no file");
+    if (std::filesystem::exists(path_, ec)) std::filesystem::rename(path_, path_.string() + ".old", ec);
+    file_ = std::fopen(path_.c_str(), "w");
+    if (!file_) {
+        closed_ = true;
+        held_.clear();
+        Log::Error("log: cannot write " + path_.string() + "; this session's log goes to no file");
         return false;
     }
-    s.path = file;
-    std::vector<std::string> held = std::move(s.held);
-    s.held.clear();
-    for (const auto& line : held) s.Write(line);
+    std::vector<std::string> held = std::move(held_);
+    held_.clear();
+    for (const auto& text : held) Put(text);
     return true;
 }
 

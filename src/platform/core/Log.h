@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,26 +30,30 @@ public:
 };
 
 // The log of a played session in a file that stays bounded: past kLimit it moves to FILE.old (the one before is
-// dropped) and a new one begins, as the services journal does. Until Open it keeps the lines in memory and
-// touches no file, so that a program that turns out unable to run (no display, broken content) leaves the
-// last session's log where it was.
+// dropped) and a new one begins, as the services journal does. Until Open it keeps the lines it is given in
+// memory and touches no file, so that a program that turns out unable to run (no display, broken content)
+// leaves the last session's log where it was.
 class LogFile {
 public:
     static constexpr std::uintmax_t kLimit = 256 * 1024;  // bytes
 
-    LogFile();  // collects from now on
+    explicit LogFile(std::filesystem::path file);
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Moves an earlier FILE to FILE.old, writes the lines collected so far, and goes on writing there. False
-    // (with a line on the log) when the file cannot be opened; the lines then stay in memory no more.
-    bool Open(const std::filesystem::path& file);
+    void Write(LogLevel level, std::string_view line);  // "log: LINE" or "error: LINE"
+    // Moves an earlier FILE to FILE.old, writes the lines held so far, and goes on writing there. False (with a
+    // line on the log) when the file cannot be opened; lines are then no longer kept.
+    bool Open();
 
 private:
-    struct State;
-    std::shared_ptr<State> state_;
-    int sink_;
+    void Put(const std::string& text);
+    std::filesystem::path path_;
+    std::vector<std::string> held_;  // before Open
+    FILE* file_ = nullptr;
+    std::uintmax_t written_ = 0;
+    bool closed_ = false;  // Open failed: nothing more is kept
 };
 
 // Collects log lines for tests while it lives; other sinks keep working.

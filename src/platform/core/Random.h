@@ -14,6 +14,16 @@ public:
     float Range(float a, float b);  // from a to b, both included; works with b < a too
     float Value();                  // 0 to 1, both included
 
+    // The whole state, to carry the sequence over exactly (a replay starts where its match started).
+    struct State {
+        uint64_t words[2];
+    };
+    State GetState() const { return {{state_[0], state_[1]}}; }
+    void SetState(const State& s) {
+        state_[0] = s.words[0];
+        state_[1] = s.words[1];
+    }
+
 private:
     uint64_t state_[2]{};
 };

@@ -18,6 +18,16 @@ public:
     float unscaledDeltaTime() const { return static_cast<float>(kFixedStep); }
     int64_t frameCount() const { return frameCount_; }  // frame steps done
 
+    // What the clock holds, to carry it over exactly (a replay starts where its match started). The unscaled
+    // time follows from the frame count.
+    struct State {
+        double time = 0;
+        int64_t frameCount = 0;
+        float timeScale = 1;
+    };
+    State GetState() const { return {time_, frameCount_, timeScale_}; }
+    void Restore(const State& s);
+
 private:
     float timeScale_ = 1.0f;
     double time_ = 0;

@@ -11,6 +11,13 @@ void Clock::Advance() {
     time_ += kFixedStep * timeScale_;
 }
 
+void Clock::Restore(const State& s) {
+    time_ = s.time;
+    frameCount_ = s.frameCount;
+    unscaledTime_ = static_cast<double>(frameCount_) * kFixedStep;
+    SetTimeScale(s.timeScale);
+}
+
 float Time::deltaTime() { return World::Current().clock().deltaTime(); }
 float Time::unscaledDeltaTime() { return World::Current().clock().unscaledDeltaTime(); }
 double Time::time() { return World::Current().clock().time(); }

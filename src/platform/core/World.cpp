@@ -290,6 +290,7 @@ void World::PerformSceneLoad(int index) {
     queuedScene_ = -1;
     EndOfFrame();
     queuedScene_ = queued;
+    if (onSceneBuilding) onSceneBuilding(index);
     const SceneEntry& scene = scenes_[static_cast<size_t>(index)];
     activeScene_ = scene.name;
     BeginBuild();

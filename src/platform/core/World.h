@@ -81,8 +81,11 @@ public:
     void LoadSceneNow(std::string_view name);  // builds at once (start-up, tests); unknown names log a line
     void LoadSceneNow(int buildIndex);
     const std::string& ActiveScene() const { return activeScene_; }
+    bool SceneLoadQueued() const { return queuedScene_ >= 0; }  // a LoadScene waits for the end of the frame
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     std::function<void(const std::string& scene)> onSceneLoaded;  // after a scene is built and awake
+    // When a scene is about to be built: the objects of the one before are gone, nothing of the new one exists.
+    std::function<void(int buildIndex)> onSceneBuilding;
 
     // --- time and chance ---
     Clock& clock() { return clock_; }

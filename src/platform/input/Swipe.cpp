@@ -77,6 +77,7 @@ SwipeInput::Stroke* SwipeInput::StrokeOf(int finger, bool create) {
 }
 
 void SwipeInput::Deliver(SwipeDirection direction, const SwipeFinger& finger) {
+    if (onDeliver) onDeliver(direction);
     const auto routers = routers_;
     for (SwipeRouter* r : routers) r->Route(direction, finger);
 }

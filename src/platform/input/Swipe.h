@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ public:
 
     // The finger of the swipe being delivered; valid only inside a handler.
     static const SwipeFinger& CurrentFinger();
+
+    // Hears every swipe this world delivers, before its handlers run (a run's recording of its inputs).
+    std::function<void(SwipeDirection direction)> onDeliver;
 
     float minDistance = 60.0f;  // pixels a stroke must cover
     double maxDuration = 0.6;   // seconds a stroke may take

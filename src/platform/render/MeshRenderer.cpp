@@ -8,7 +8,8 @@ namespace platform {
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("mesh", &MeshRenderer::mesh)
         .Field("tint", &MeshRenderer::tint)
-        .Field("castShadow", &MeshRenderer::castShadow);
+        .Field("castShadow", &MeshRenderer::castShadow)
+        .Field("receiveShadows", &MeshRenderer::receiveShadows);
 }
 
 void MeshRenderer::Flash(Color glow, float seconds) {

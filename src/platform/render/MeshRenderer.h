@@ -21,6 +21,9 @@ public:
     ContentFile mesh;             // the .glb file (checked to exist when the content loads)
     Color tint = Color::White();  // multiplies the mesh's own material colours
     bool castShadow = true;
+    // False for what stands beyond the shadows' reach (an arena's walls and trees): drawn without the shadow
+    // lookup, a cheaper fragment where it fills much of the screen.
+    bool receiveShadows = true;
 
     // A brief glow over the whole mesh (a hit): `glow` (its alpha the strength) at once, fading out over
     // `seconds` of scaled game time, so slow motion draws it out. A new flash replaces one still running.

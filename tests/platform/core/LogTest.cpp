@@ -25,23 +25,21 @@ TEST(LogFileTest, LinesWaitUntilItOpensThenItRotatesWhenItGrowsPastItsLimit) {
     const fs::path file = dir / "torvane.log";
     std::ofstream(file) << "the last session\n";
     {
-        platform::LogFile log;
-        platform::Log::Info("Awake");
-        platform::Log::Error("save: something");
+        platform::LogFile log(file);
+        log.Write(platform::LogLevel::Info, "Awake");
+        log.Write(platform::LogLevel::Error, "save: something");
         EXPECT_EQ(Read(file), "the last session\n") << "nothing is written before the program knows it runs";
-        ASSERT_TRUE(log.Open(file));
+        ASSERT_TRUE(log.Open());
         EXPECT_EQ(Read(file.string() + ".old"), "the last session\n");
         EXPECT_EQ(Read(file), "log: Awake\nerror: save: something\n");
 
         // An error repeated without end fills one file and the .old one, never more.
         const std::string line(1000, 'x');
-        for (int i = 0; i < 600; ++i) platform::Log::Info(line);
+        for (int i = 0; i < 600; ++i) log.Write(platform::LogLevel::Info, line);
         EXPECT_LE(fs::file_size(file), platform::LogFile::kLimit + line.size() + 6);
         EXPECT_GE(fs::file_size(file.string() + ".old"), platform::LogFile::kLimit);
         EXPECT_EQ(Read(file.string() + ".old").find("the last session"), std::string::npos);
     }
-    platform::Log::Info("after the file's end");  // no sink left behind
-    EXPECT_EQ(Read(file).find("after the file's end"), std::string::npos);
     fs::remove_all(dir);
 }
 

@@ -147,6 +147,7 @@ struct Walker {
         draw.tint = renderer.tint;
         draw.glow = renderer.FlashAt(now);
         draw.castShadow = renderer.castShadow;
+        draw.receiveShadows = renderer.receiveShadows;
         if (!model->skinned()) {
             view->rigid.push_back(draw);
             return;

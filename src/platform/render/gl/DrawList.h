@@ -50,6 +50,7 @@ struct MeshDraw {
     Color tint = Color::White();
     Color glow{0, 0, 0, 0};  // added light (a hit's flash), display colour times strength
     bool castShadow = true;
+    bool receiveShadows = true;
 };
 
 // Everything one camera sees.

@@ -24,6 +24,7 @@ void EndLitState() {
 bool WorldPass::Init(std::string& error) {
     if (!shapeProgram_.Build("shape", "shape.vert", "lit.frag", error)) return false;
     if (!meshProgram_.Build("mesh", false, false, "lit.frag", error)) return false;
+    if (!sunlitProgram_.Build("mesh without shadows", false, false, "sunlit.frag", error)) return false;
     shapeShadowMap_ = shapeProgram_.Uniform("uShadowMap");
     meshShadowMap_ = meshProgram_.Uniform("uShadowMap");
     return true;
@@ -32,6 +33,7 @@ bool WorldPass::Init(std::string& error) {
 void WorldPass::Release() {
     shapeProgram_.Release();
     meshProgram_.Release();
+    sunlitProgram_.Release();
 }
 
 int WorldPass::Draw(const ViewItems& view, ShapeGeometry& shapes, const ShadowMap& shadow) {
@@ -39,11 +41,20 @@ int WorldPass::Draw(const ViewItems& view, ShapeGeometry& shapes, const ShadowMa
     int calls = 0;
     // Models first: they stand in front of the floor and the walls, whose hidden pixels the depth test then
     // skips before shading.
-    if (!view.rigid.empty()) {
-        meshProgram_.Use();
-        glUniform1i(meshShadowMap_, 1);
-        for (const MeshDraw& d : view.rigid) calls += meshProgram_.Draw(d, view.joints);
-    }
+    const auto draw = [&](const MeshProgram& program, bool receivers) {
+        bool used = false;
+        for (const MeshDraw& d : view.rigid) {
+            if (d.receiveShadows != receivers) continue;
+            if (!used) {
+                program.Use();
+                if (receivers) glUniform1i(meshShadowMap_, 1);
+                used = true;
+            }
+            calls += program.Draw(d, view.joints);
+        }
+    };
+    draw(sunlitProgram_, false);  // an arena's props, drawn first: they hide much of the ground behind them
+    draw(meshProgram_, true);
     shapeProgram_.Use();
     glUniform1i(shapeShadowMap_, 1);
     calls += shapes.DrawAll();

@@ -20,6 +20,7 @@ public:
 private:
     Program shapeProgram_;
     MeshProgram meshProgram_;
+    MeshProgram sunlitProgram_;  // rigid models that receive no shadows
     GLint shapeShadowMap_ = -1, meshShadowMap_ = -1;
 };
 
