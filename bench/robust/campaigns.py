@@ -13,6 +13,8 @@ private Xvfb server) bounded in time and memory, classified by how it ended. The
     bench/robust/campaigns.py damaged  [--cases 500]    stores with a bit flipped, cut short, a page zeroed, a
                                                          log of garbage
     common: [--sim PATH] [--window-program PATH] [--jobs N] [--seed S] [--keep DIR]
+            [--root DIR]   the tree whose content/ and tests/scenarios/ the cases start from (another build's,
+                           to measure it: its programs and its content must go together)
 
 An outcome is one of: "refused" (exit 3, a content error that names a file), "played" (exit 0), "script error"
 (exit 2, with its line), "unexpected" (exit 4), "crash" (a signal), "hang" (past the time limit) or "memory"
@@ -36,6 +38,7 @@ from collections import Counter
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CONTENT = os.path.join(ROOT, "content")
+SCENARIOS = os.path.join(ROOT, "tests/scenarios")
 TIME_LIMIT = 60          # seconds a case may run
 MEMORY_LIMIT = 2 << 30   # bytes of address space (the sanitizers reserve much more: they run without it)
 
@@ -294,8 +297,7 @@ def media_campaign(args):
 
 def script_campaign(args):
     rng = random.Random(args.seed)
-    sources = [os.path.join(ROOT, "tests/scenarios", f) for f in sorted(os.listdir(os.path.join(ROOT, "tests/scenarios")))
-               if f.endswith(".txt")]
+    sources = [os.path.join(SCENARIOS, f) for f in sorted(os.listdir(SCENARIOS)) if f.endswith(".txt")]
     words = ["frames", "wait", "until", "ui", "shop", "swipe", "bot", "pause", "resume", "restart", "save", "store",
              "text", "state", "fighter", "bone", "expect", "1e9", "-1", "999999999999", "nan", "inf", "\"", "#",
              "N", "W", "skin", "weapon", "Match", "GameOverWin", "Coins_Key", "int", "bool", "UnlockType", "\x00"]
@@ -508,7 +510,11 @@ def main():
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep", help="a folder for the cases that failed (content, media, scripts)")
+    parser.add_argument("--root", default=ROOT)
     args = parser.parse_args()
+    global CONTENT, SCENARIOS
+    CONTENT = os.path.join(os.path.abspath(args.root), "content")
+    SCENARIOS = os.path.join(os.path.abspath(args.root), "tests/scenarios")
     args.sim = os.path.abspath(args.sim)
     defaults = {"content": 1500, "scripts": 2000, "damaged": 500}
     if args.cases is None:
