@@ -432,13 +432,21 @@ def damaged_campaign(args):
     pages = len(data) // 4096
 
     def entries(path):
+        """What SQLite itself reads from a copy of the file (the file itself stays untouched, and unlocked)."""
+        copy = path + ".read"
+        shutil.copy(path, copy)
+        db = None
         try:
-            db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
-            rows = db.execute("SELECT key, type, value FROM entries ORDER BY key").fetchall()
-            db.close()
-            return rows
+            db = sqlite3.connect(f"file:{copy}?mode=ro", uri=True)
+            return db.execute("SELECT key, type, value FROM entries ORDER BY key").fetchall()
         except sqlite3.Error:
             return None
+        finally:
+            if db:
+                db.close()
+            for f in (copy, copy + "-wal", copy + "-shm"):
+                if os.path.exists(f):
+                    os.remove(f)
     good = entries(base)
     cases = []
     for i in range(args.cases):
@@ -481,7 +489,7 @@ def damaged_campaign(args):
         aside = [f for f in os.listdir(folder) if re.fullmatch(r"save\.db\.damaged-[0-9-]+", f)]
         lines = [l for l in out.split("\n") if "is damaged or not a save" in l]
         if "in-memory store" in out:
-            return what, "broken", "played on in memory"
+            return what, "broken", "played on in memory: " + " | ".join(l for l in out.split("\n") if "save" in l)
         if aside:
             kept = open(os.path.join(folder, aside[0]), "rb").read()
             if len(aside) != 1 or len(lines) != 1 or kept != damaged:
