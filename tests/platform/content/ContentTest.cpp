@@ -207,8 +207,11 @@ TEST_F(ContentTest, ContentPastTheLimitsIsRefusedWithoutRecursingWaitingOrRunnin
     std::string longList = "[";
     for (int i = 0; i <= 10000; ++i) longList += i ? ",{}" : "{}";
     longList += "]";
+#ifndef __EMSCRIPTEN__
+    // A browser's file system has neither; node's emulation of the host's (NODERAWFS) reads a FIFO as empty.
     ASSERT_EQ(::mkfifo((dir / "templates/Fifo.json").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir / "templates/Zero.json");
+#endif
     std::ofstream(dir / "templates/Huge.json") << std::string((4u << 20) + 1, ' ');
 
     auto Repeat = [](const std::string& text, int times) {
@@ -236,11 +239,13 @@ TEST_F(ContentTest, ContentPastTheLimitsIsRefusedWithoutRecursingWaitingOrRunnin
          "templates/D4.json: /object" + Repeat("/children/0", 8) + ": objects nest more than 64 deep"},
         {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"entries": )" + longList + "}}]}]}",
          "scenes/S.json: /objects/0/components/0/fields/entries: a list of 10001 entries, more than 10000"},
+#ifndef __EMSCRIPTEN__
         {R"({"name": "S", "objects": [{"template": "templates/Fifo.json"}]})",
          "scenes/S.json: /objects/0/template: the asset 'templates/Fifo.json': it is a FIFO, not a regular file"},
         {R"({"name": "S", "objects": [{"template": "templates/Zero.json"}]})",
          "scenes/S.json: /objects/0/template: the asset 'templates/Zero.json': it is a character device, not a "
          "regular file"},
+#endif
         {R"({"name": "S", "objects": [{"template": "templates/Huge.json"}]})",
          "scenes/S.json: /objects/0/template: the asset 'templates/Huge.json': the file is 4194305 bytes, more than "
          "the 4 MB"},
