@@ -1,9 +1,15 @@
 # Runs one fuzz target for SECONDS on a seed corpus made from the repository, keeping what it finds in
-# WORK/corpus for the next run; fails, with the crashing input's file, when the target crashes.
-#   cmake -DFUZZER=... -DKIND=content|script|replay -DSOURCE=<repo> -DWORK=<dir> -DSECONDS=30 -P run_fuzzer.cmake
+# WORK/corpus for the next run; fails, with the crashing input's file, when the target crashes. The inputs kept
+# in fuzz/seeds/KIND (one for each kind of fault a long run found and the code now refuses) join the seeds.
+#   cmake -DFUZZER=... -DKIND=content|script|replay|glb|wav|ogg|png|ttf -DSOURCE=<repo> -DWORK=<dir>
+#         -DSECONDS=30 -P run_fuzzer.cmake
 set(seeds ${WORK}/seeds)
 file(REMOVE_RECURSE ${seeds})
 file(MAKE_DIRECTORY ${seeds} ${WORK}/corpus)
+file(GLOB kept ${SOURCE}/fuzz/seeds/${KIND}/*)
+if(kept)
+  file(COPY ${kept} DESTINATION ${seeds})
+endif()
 if(KIND STREQUAL "content")
   # A content seed is the file's content path on the first line, then its text.
   file(GLOB_RECURSE files RELATIVE ${SOURCE}/content ${SOURCE}/content/*.json)
@@ -15,8 +21,12 @@ if(KIND STREQUAL "content")
 elseif(KIND STREQUAL "replay")
   file(GLOB files ${SOURCE}/fuzz/replay-seeds/*.txt)
   file(COPY ${files} DESTINATION ${seeds})
-else()
+elseif(KIND STREQUAL "script")
   file(GLOB files ${SOURCE}/tests/scenarios/*.txt ${SOURCE}/tests/window/*.txt)
+  file(COPY ${files} DESTINATION ${seeds})
+else()
+  # A media kind: the content's own files of that kind.
+  file(GLOB_RECURSE files ${SOURCE}/content/*.${KIND})
   file(COPY ${files} DESTINATION ${seeds})
 endif()
 

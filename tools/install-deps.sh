@@ -15,7 +15,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libcli11-dev libbullet-dev libopenal-dev libssl-dev
     libglfw3-dev libgles-dev libegl-dev libstb-dev libtinygltf-dev
     xvfb xauth xdotool fonts-dejavu-core gnuplot-nox python3-distributed
-    clang clang-format libclang-rt-dev time
+    clang clang-format libclang-rt-dev time strace
 )
 web=false
 if [[ "${1:-}" == web ]]; then

@@ -143,6 +143,7 @@ void Session::StartApp(std::unique_ptr<platform::SaveStore> keptStore, platform:
     steps.Then([this, &steps] {
         starting_ = false;
         app_ = std::move(making_);
+        if (logFile_) logFile_->Open();  // the game runs: now the last session's log may make way
         HearWorld(app_->world());
         if (onAppStarted) onAppStarted(*app_);
         booting_ = true;
@@ -173,12 +174,12 @@ void Session::Start() {
 void Session::Start(platform::Steps& steps) {
     // The log is the process's; a line belongs to this session when its world is the one running, or when it
     // comes while this session's app is being made (content and store lines, before its world exists).
-    platform::Log::Sink file = options_.logFile.empty() ? nullptr : platform::Log::FileSink(options_.logFile);
-    logSink_ = platform::Log::AddSink([this, file](platform::LogLevel level, std::string_view line) {
+    if (!options_.logFile.empty()) logFile_ = std::make_unique<platform::LogFile>(options_.logFile);
+    logSink_ = platform::Log::AddSink([this](platform::LogLevel level, std::string_view line) {
         const platform::World* running = platform::World::CurrentOrNull();
         if (!starting_ && !(app_ && running == &app_->world())) return;
         Print((level == platform::LogLevel::Error ? "error: " : "log: ") + std::string(line));
-        if (file) file(level, line);
+        if (logFile_) logFile_->Write(level, line);
     });
     StartApp(nullptr, steps);
 }

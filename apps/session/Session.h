@@ -15,6 +15,7 @@
 #include "Replay.h"
 #include "Script.h"
 #include "platform/app/App.h"
+#include "platform/core/Log.h"
 #include "platform/input/Swipe.h"
 
 namespace platform {
@@ -31,7 +32,7 @@ struct SessionOptions {
     bool timestamps = false;       // every output line starts with "[F] ", F the session's frame
     bool quiet = false;            // print no output lines (the balance lab's players)
     bool record = false;           // keep every match as a replay (Session::onReplay)
-    std::string logFile;           // also append the session's log lines to this file; empty: none
+    std::string logFile;           // also write the session's log lines to this file, once its app runs; empty: none
 };
 
 // A match as the session recorded it.
@@ -149,6 +150,7 @@ private:
     std::vector<Recording> ended_;
     int recorded_ = 0;  // matches ended so far
     int logSink_ = 0;
+    std::unique_ptr<platform::LogFile> logFile_;  // opened once the app has started
     std::string lastEvent_;
     int64_t eventCount_ = 0;
     int64_t frame_ = 0;

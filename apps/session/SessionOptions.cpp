@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Script.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/content/ContentError.h"
 
 namespace session {
@@ -56,7 +57,7 @@ int ExitCodeOf(const std::function<int()>& run) {
         return 2;
     } catch (const platform::ContentError& e) {
         std::cout.flush();
-        std::cerr << "content error: " << e.what() << '\n';
+        std::cerr << platform::ProgramName() << ": content error: " << e.what() << '\n';
         return 3;
     }
 }

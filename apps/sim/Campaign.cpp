@@ -32,6 +32,7 @@
 #include "game/match/GameManager.h"
 #include "game/progression/ResourcesManager.h"
 #include "platform/app/EngineTypes.h"
+#include "platform/app/ProgramMain.h"
 #include "platform/content/Assets.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/Template.h"
@@ -373,7 +374,7 @@ int RunCampaign(const CampaignOptions& options) {
     try {
         facts = CheckContent(options.contentDir);
     } catch (const platform::ContentError& e) {
-        std::cerr << "content error: " << e.what() << '\n';
+        std::cerr << platform::ProgramName() << ": content error: " << e.what() << '\n';
         return kCampaignContentError;
     }
     if (std::string problem = PrepareReport(options.report); !problem.empty()) {

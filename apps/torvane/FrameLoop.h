@@ -42,8 +42,9 @@ bool KeepsPausedOnReturn();
 void ConnectLateContent(platform::AssetDatabase& assets);
 
 // Makes the files written so far outlast the page where the host keeps them in memory: in a browser, copies the
-// save folder to IndexedDB (asynchronously; the page copies it again when it is hidden or closed). Nothing on
-// the desktop, where a committed write is already on disk.
+// save folder to IndexedDB (asynchronously; the page copies it again when it is hidden or closed), for the files
+// beside the store (the replays); the store's commits reach IndexedDB on their own. Nothing on the desktop, where
+// a written file is already on disk.
 void PersistSavedFiles();
 
 }  // namespace torvane_window

@@ -244,19 +244,7 @@ bool WindowGame::SaveScreenshot(const std::string& file, std::string& error) {
     return platform::WritePng(file, pixels, w, h, error);
 }
 
-void WindowGame::PersistSaves() {
-    // Compared after every step, so a committed write leaves for the host's storage before the next frame.
-    platform::App* app = session_ ? session_->appOrNull() : nullptr;
-    if (!app || !app->store().IsPersistent()) return;
-    const platform::SaveStore* store = &app->store();
-    if (store == persistedStore_ && app->store().Commits() == persistedCommits_) return;
-    persistedStore_ = store;
-    persistedCommits_ = app->store().Commits();
-    PersistSavedFiles();
-}
-
 void WindowGame::AfterFrame() {
-    PersistSaves();
     if (!renderEachFrame_) return;
     // As fast as possible, a scripted run shows at most one picture per display refresh: the frames between
     // are stepped but not drawn, so a long script is not held up by drawing what nobody can see. Where a
@@ -548,5 +536,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* torvane_control_centre(const char* p
     else
         std::cerr << "torvane: " << why << '\n';
     return answer.c_str();
+}
+
+// The browser kill test's hook (bench/robust/browser_kills.mjs): a save committed from the page between frames,
+// as the game commits one; it is kept once the page reports it (Module.savesKept).
+extern "C" EMSCRIPTEN_KEEPALIVE int torvane_save_int(const char* key, int value) {
+    platform::App* app = platform::App::CurrentOrNull();
+    return app && app->store().SaveInt(key, value) ? 1 : 0;
 }
 #endif

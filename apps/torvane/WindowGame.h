@@ -111,7 +111,6 @@ private:
     bool PlayPass();  // one pass of the interactive loop: events, the due fixed steps, a picture; false at the end
     void PrintFrameTimes() const;  // with --timing, the frames' intervals at the end of the run
     void AfterFrame();
-    void PersistSaves();
     void OnPointer(const platform::PointerEvent& e);
     void OnKey(platform::Key key, bool pressed);
     void OnFocus(bool focused);
@@ -145,8 +144,6 @@ private:
     double lastPresent_ = -1;
     double lastPass_ = 0;
     double pending_ = 0;  // real time not yet stepped
-    const platform::SaveStore* persistedStore_ = nullptr;
-    uint64_t persistedCommits_ = 0;
     double firstFrameSeconds_ = 0;
     double lastShown_ = -1;  // window time of the last frame shown
     FrameTimes frameTimes_;

@@ -122,13 +122,11 @@ static int Main(int argc, char** argv) {
     // Players keep their progress between sessions; scripted runs start from the authored values every time.
     const bool scripted = !options.script.empty() || options.frames || !options.screenshot.empty();
     if (!options.session.savePath && !scripted) options.session.savePath = platform::SaveStore::DefaultPath().string();
-    // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old.
+    // A played session also keeps its diagnostic log beside the save, the session before it as torvane.log.old;
+    // the session touches the file only once the game runs (a display found, the content loaded, the save open).
     if (!scripted) {
-        const std::filesystem::path folder = std::filesystem::absolute(*options.session.savePath).parent_path();
-        const std::filesystem::path log = folder / "torvane.log";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        std::filesystem::rename(log, folder / "torvane.log.old", ignored);
+        const std::filesystem::path log =
+            std::filesystem::absolute(*options.session.savePath).parent_path() / "torvane.log";
         options.session.logFile = log.string();  // the game's lines only, not a replay's shown beside it
     }
     std::ios::sync_with_stdio(false);

@@ -56,6 +56,9 @@ void RegisterGameTypes() {
     platform::RegisterComponent<SDK_Implementation>("SDK_Implementation");
 }
 
-void RegisterGameAssetLoaders(platform::AssetDatabase& db) { RegisterResourcesLoader(db); }
+void RegisterGameAssetLoaders(platform::AssetDatabase& db) {
+    RegisterResourcesLoader(db);
+    RegisterSceneChecks(db);
+}
 
 }  // namespace Torvane

@@ -20,7 +20,9 @@ set(cases
   "build.json|/scenes/1|\"scenes/Mtch.json\"|build.json: /scenes/1: [^\n]*scenes/Mtch.json"
   "build.json|/scenes|[\"scenes/Startup.json\"]|scenes/Startup.json: /objects/1/components/0/fields/scene: [^\n]*build.json"
   "scenes/Match.json|/name|\"\"|build.json: /scenes/1: [^\n]*scenes/Match.json"
-  "scenes/Startup.json|/objects/1/components/0/fields/scene|1e400|scenes/Startup.json: /: line [0-9]+: not valid JSON")
+  "scenes/Startup.json|/objects/1/components/0/fields/scene|1e400|scenes/Startup.json: /: line [0-9]+: not valid JSON"
+  "scenes/Startup.json|/objects/1/components/0/fields/scene|0|scenes/Startup.json: /: the LoadScene on 'Bootstrap' loads build index 0 \\(scenes/Startup.json, this scene itself\\)"
+  "templates/weapons/Weapon_0.json|/object/children|[{\"template\": \"templates/weapons/Weapon_0.json\"}]|templates/weapons/Weapon_0.json: /object/children/0/template: the template 'templates/weapons/Weapon_0.json' places itself")
 set(failures "")
 set(index 0)
 file(WRITE "${WORK}/script.txt" "state\n")
@@ -43,8 +45,35 @@ foreach(case IN LISTS cases)
   file(WRITE "${dir}/content/${file}" "${text}")
   execute_process(COMMAND "${SIM}" --content "${dir}/content" --save "${dir}/save.db" --script "${WORK}/script.txt"
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 3 OR NOT err MATCHES "${expected}" OR EXISTS "${dir}/save.db")
+  if(NOT rc EQUAL 3 OR NOT err MATCHES "^torvane-sim: content error: " OR NOT err MATCHES "${expected}" OR
+     EXISTS "${dir}/save.db")
     string(APPEND failures "\n${file} ${path} = ${value}: exit ${rc}: ${err}")
+  endif()
+endforeach()
+# Files that are no regular file are refused at once, by name, and so is a content folder that is not there.
+foreach(case "fifo|scenes/Startup.json|scenes/Startup.json: /: it is a FIFO, not a regular file"
+             "zero|templates/weapons/Weapon_1.json|Weapon_1.json'?: [^\n]*it is a character device, not a regular file"
+             "none|-|the content folder '[^']*/none/content' does not exist")
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 name)
+  list(GET fields 1 file)
+  list(GET fields 2 expected)
+  set(dir "${WORK}/${name}")
+  file(REMOVE_RECURSE "${dir}")
+  if(NOT file STREQUAL "-")
+    file(COPY "${CONTENT}/" DESTINATION "${dir}/content")
+    file(REMOVE "${dir}/content/${file}")
+    if(name STREQUAL "fifo")
+      execute_process(COMMAND mkfifo "${dir}/content/${file}")
+    else()
+      file(CREATE_LINK /dev/zero "${dir}/content/${file}" SYMBOLIC)
+    endif()
+  endif()
+  execute_process(COMMAND "${SIM}" --content "${dir}/content" --save "${dir}/save.db" --script "${WORK}/script.txt"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+  if(NOT rc EQUAL 3 OR NOT err MATCHES "^torvane-sim: content error: " OR NOT err MATCHES "${expected}" OR
+     EXISTS "${dir}/save.db")
+    string(APPEND failures "\n${name}: exit ${rc}: ${err}")
   endif()
 endforeach()
 if(failures)

@@ -1,8 +1,10 @@
-# Memory levels off over a long bot run: the peak after many matches stays within 2 MB of the peak after a few.
-# A program run measured by GNU time, not a timed test.
+# Memory levels off over a long bot run: the peak after many matches stays within 2 MB of the peak after a
+# warm-up. The warm-up is long enough for every pool and cache to have grown to its size, and for a sanitizer's
+# own heap to settle (AddressSanitizer's grows for the first couple of hundred matches), so that what grows after
+# it is a leak: 2 MB over 400 matches is 5 KB a match. A program run measured by GNU time, not a timed test.
 #   cmake -DSIM=torvane-sim -DWORK=dir -P soak.cmake
-set(few 20)
-set(many 200)
+set(few 200)
+set(many 600)
 file(MAKE_DIRECTORY "${WORK}")
 # Under AddressSanitizer, freed memory waits in a quarantine that would grow the peak by itself.
 set(asan "$ENV{ASAN_OPTIONS}:quarantine_size_mb=0")

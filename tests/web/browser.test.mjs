@@ -153,8 +153,8 @@ test('the save outlives the page: coins written in one visit are there after the
   const script = encodeURIComponent('save Coins_Key int 321\nstore Coins_Key');
   const { page, log } = await openPage(`?args=--save%20/save/save.db&script=${script}`);
   await log.waitFor('store Coins_Key = 321', { seconds: 60 });
-  await page.waitForTimeout(300);  // the frames after the script, which ask for the copy
-  await page.waitForFunction(() => Module.savesCopied > 0 && !Module.savesPending(), null, { timeout: 30000 });
+  // Each commit reaches IndexedDB on its own (save-mirror.js): the last one made is kept.
+  await page.waitForFunction(() => Module.savesKept > 0 && Module.savesKept === Module.savesWritten, null, { timeout: 30000 });
   await page.close();
   const port = phone.port;
   await phone.close();
@@ -168,7 +168,8 @@ test('the save outlives the page: coins written in one visit are there after the
   assert.equal(again.log.count('store HasViewedTutorial_Key = true'), 1);
   assert.equal(again.log.count(/^text cointext = .* 321$/), 1, 'the menu shows the coins');
 
-  // A damaged file in IndexedDB is set aside as on the desktop, and the game goes on with a fresh store.
+  // A damaged file in IndexedDB is set aside as on the desktop, and the game goes on with a fresh store that
+  // takes every kept commit back from IndexedDB's copy of them.
   const copies = await again.page.evaluate(() => {
     FS.writeFile('/save/save.db', 'this is not a database');
     Module.torvanePersist();
@@ -179,7 +180,7 @@ test('the save outlives the page: coins written in one visit are there after the
   const damaged = await openPage(`?args=--save%20/save/save.db&script=${encodeURIComponent('store Coins_Key')}`);
   await damaged.log.waitFor(/^store Coins_Key = /, { seconds: 60 });
   assert.equal(damaged.log.count(/^error: save: \/save\/save\.db is damaged or not a save .*moved it to \/save\/save\.db\.damaged-/), 1);
-  assert.equal(damaged.log.count('store Coins_Key = 321'), 0);
+  assert.equal(damaged.log.count('store Coins_Key = 321'), 1);
   const files = await damaged.page.evaluate(() => FS.readdir('/save'));
   assert.equal(files.filter((f) => /^save\.db\.damaged-[0-9-]+$/.test(f)).length, 1, files.join(' '));
   await damaged.page.close();

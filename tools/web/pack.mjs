@@ -83,7 +83,7 @@ function firstScreenModels(content, names) {
   return media;
 }
 
-// Every character the renderer draws from the font (src/platform/render/gl/Font.cpp, Charset): the program
+// Every character the renderer draws from the font (src/platform/render/FontFile.cpp, FontCharset): the program
 // composes texts of its own from them (an upgrade's "100 \u2192 150"), which no content file holds.
 const kRendererCharacters = [[0x20, 0x7e], [0xa0, 0xff], [0x2022], [0x2026], [0x2190, 0x2193], [0x2605], [0x2713],
                              [0x2715], [0x20ac], [0x2013, 0x2014], [0x2018, 0x2019], [0x201c, 0x201d], [0x25b2],

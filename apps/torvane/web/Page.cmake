@@ -1,8 +1,8 @@
 # The browser page of torvane, included from apps/torvane/CMakeLists.txt in the web build. emscripten links
-# torvane.js (the program's loader with the page's script, web/page.js, in front) and torvane.wasm at the top
-# of the build tree; tools/web/pack.mjs then makes build/web/site, the folder a host serves (./play --web
-# serves it): index.html, the worker, the manifest and icons, the program and the content packed for the page,
-# each file with brotli and gzip copies.
+# torvane.js (the program's loader with the page's scripts in front: web/page.js, and web/save-mirror.js, the
+# save's copy in IndexedDB) and torvane.wasm at the top of the build tree; tools/web/pack.mjs then makes
+# build/web/site, the folder a host serves (./play --web serves it): index.html, the worker, the manifest and
+# icons, the program and the content packed for the page, each file with brotli and gzip copies.
 set(page_source "${CMAKE_CURRENT_SOURCE_DIR}/web")
 set(page_site "${CMAKE_BINARY_DIR}/site")
 set_target_properties(torvane PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
@@ -11,8 +11,9 @@ target_link_options(torvane PRIVATE
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=[ccall]"
-  "SHELL:--pre-js ${page_source}/page.js")
-set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS "${page_source}/page.js")
+  "SHELL:--pre-js ${page_source}/page.js"
+  "SHELL:--pre-js ${page_source}/save-mirror.js")
+set_property(TARGET torvane APPEND PROPERTY LINK_DEPENDS "${page_source}/page.js" "${page_source}/save-mirror.js")
 
 # The check a late file goes through when it arrives in the page, run on node over every late file at build time.
 add_executable(torvane-mediacheck tools/MediaCheck.cpp)

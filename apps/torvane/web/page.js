@@ -182,8 +182,8 @@
   if (replayCode && scriptText === null) args.push('--replay', replayFile);
   Module.arguments = args;
 
-  // The save store lives in IndexedDB: /save is loaded from it before main runs, and copied back after each
-  // committed write (the program asks, through torvanePersist) and whenever the page is hidden or closed.
+  // The save folder lives in IndexedDB: /save is loaded from it before main runs, and copied back whenever the
+  // page is hidden or closed. Each committed save reaches IndexedDB at once on its own (save-mirror.js).
   var saveFolder = '/save';
   var loaded = false, syncing = false, again = false;
   Module.torvanePersist = function () {

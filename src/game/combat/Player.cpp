@@ -3,6 +3,7 @@
 #include "game/combat/Bones.h"
 #include "game/progression/ResourcesManager.h"
 #include "game/shared/IGameManager.h"
+#include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
 #include "platform/core/World.h"
@@ -116,7 +117,8 @@ void Player::OnCollision(int32_t damage, const platform::Collision& c) {
 void Player::OnCharacterDead() { IGameManager::Instance()->OnGameOver(false); }
 
 void Player::OnRevive() {
-    health = 2 * enemy->Weapon()->Power();
+    const int32_t power = enemy->Weapon()->Power();
+    health = SaturatingAdd(power, power);  // twice the opponent's power, which a long-played save makes huge
     UpdateHealthUI();
     puppet->SetAlive();
     gamePlayText->CrossFadeAlpha(0, 0.1f, true);

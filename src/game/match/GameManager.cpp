@@ -8,6 +8,7 @@
 #include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/animation/Animator.h"
+#include "platform/app/App.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/content/Fields.h"
 #include "platform/core/UIEvents.h"
@@ -181,6 +182,9 @@ void GameManager::OnGameOver(bool win) {
     // Both fighters can fall within one death delay; only the first game-over call ends the match.
     if (gameOver) return;
     gameOver = true;
+    // Everything the result writes (coins, reward, phase, level, opponent strength, unlocks) is one commit, made
+    // before the screen shows it: a restart finds the match played or not played, never half paid.
+    platform::SaveStore::Transaction result(platform::CurrentSaveStore());
     // The victory pose cuts the winner's attack before its clip can switch the blade off; a live blade left
     // over would strike the revived player.
     player->CutAttack();
@@ -214,6 +218,7 @@ void GameManager::OnGameOver(bool win) {
         virtualCamera_main->gameObject().SetActive(false);
         event = StaticStrings::OnGameOverLose_Event;
     }
+    result.Commit();
     platform::UIEvents::Broadcast(event);
     cointext->SetText(
         platform::Format("{0}  {1}", StaticStrings::CoinIconTag, std::to_string(resourcesManager->Coins())));

@@ -6,6 +6,7 @@
 #include "game/combat/Player.h"
 #include "game/match/GameManager.h"
 #include "game/shop/ShopItem.h"
+#include "platform/app/App.h"
 #include "platform/content/Template.h"
 #include "platform/core/World.h"
 
@@ -25,6 +26,10 @@ public:
 
 void GameManager::InitShop() {
     InitSkinsShopItems(resourcesManager->Skins());
+    // A claimed selected entry builds and arms the player as it selects itself. A save that claims no skin at all
+    // (the selection's fallback is then the authored one) leaves it to here, before the weapon entries arm it: a
+    // match always has both fighters.
+    if (!player->Model()) SetPlayer();
     InitWeaponsShopItems(resourcesManager->Weapons());
     UpdateShopPreview();
     platform::GameObject& holder = shopPreviewContentHolder->gameObject();
@@ -110,6 +115,8 @@ void GameManager::UpdateShopPreview() {
 
 void GameManager::SelectShopItem(ItemType type, int32_t index) {
     auto& rm = *resourcesManager;
+    // The selection and what the rebuild reads of it are one commit: a restart finds the one or the other.
+    const platform::SaveStore::Transaction selection(platform::CurrentSaveStore());
     if (type == ItemType::Weapon) {
         rm.SelectedWeapon(index);
         player->SetWeapon(rm.UpgradableData().Power_Player());

@@ -5,6 +5,7 @@
 #include "game/match/GameManager.h"
 #include "game/shared/Saturating.h"
 #include "game/shared/StaticStrings.h"
+#include "platform/app/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Graphic.h"
@@ -39,8 +40,11 @@ void GameManager::BuyUpgrade(int32_t (UpgradableData::*price)(), void (GameManag
     if (rm.Coins() < (ug.*price)()) {
         platform::Log::Info("SHOWING AD");
     } else {
+        // Coins, the upgraded number and the price are one commit: never paid without the upgrade.
+        platform::SaveStore::Transaction purchase(platform::CurrentSaveStore());
         rm.Coins(SaturatingSubtract(rm.Coins(), (ug.*price)()));
         (this->*apply)(ug);
+        purchase.Commit();
     }
     UpdateUpgrader();
 }

@@ -1,6 +1,8 @@
 // Field declarations of the records and their stored properties.
 #include "game/progression/Records.h"
 
+#include <cstdint>
+
 #include "game/progression/StoredValue.h"
 #include "game/shared/StaticStrings.h"
 #include "platform/content/Fields.h"
@@ -126,32 +128,61 @@ AgentData& LevelData::GetAgent(std::vector<AgentData>& agentDatas, int32_t& weap
 
 // --- UpgradableData ---
 
+// The authored values are what a stored value out of its range reads as, so they keep to the same ranges.
 void UpgradableData::Describe(platform::TypeBuilder<UpgradableData>& t) {
+    constexpr double kMost = INT32_MAX;
     t.Field("coins_reward", &UpgradableData::coins_reward)
+        .Range(0, kMost)
         .Field("power_Player", &UpgradableData::power_Player)
+        .Range(1, kMost)
         .Field("health_Player", &UpgradableData::health_Player)
+        .Range(1, kMost)
         .Field("power_Agent", &UpgradableData::power_Agent)
+        .Range(1, kMost)
         .Field("health_Agent", &UpgradableData::health_Agent)
+        .Range(1, kMost)
         .Field("power_Price", &UpgradableData::power_Price)
-        .Field("health_Price", &UpgradableData::health_Price);
+        .Range(0, kMost)
+        .Field("health_Price", &UpgradableData::health_Price)
+        .Range(0, kMost);
 }
 
-int32_t UpgradableData::Coins_Reward() { return ReadStored(StaticStrings::CoinsReward_Key, coins_reward); }
-void UpgradableData::Coins_Reward(int32_t v) { WriteStored(StaticStrings::CoinsReward_Key, coins_reward, v); }
-int32_t UpgradableData::Power_Player() { return ReadStored(StaticStrings::PlayerPower_Key, power_Player); }
-void UpgradableData::Power_Player(int32_t v) { WriteStored(StaticStrings::PlayerPower_Key, power_Player, v); }
-int32_t UpgradableData::Health_Player() { return ReadStored(StaticStrings::PlayerHealth_Key, health_Player); }
-void UpgradableData::Health_Player(int32_t v) { WriteStored(StaticStrings::PlayerHealth_Key, health_Player, v); }
-int32_t UpgradableData::Power_Agent() { return ReadStored(StaticStrings::AgentPower_Key, power_Agent); }
-void UpgradableData::Power_Agent(int32_t v) { WriteStored(StaticStrings::AgentPower_Key, power_Agent, v); }
-int32_t UpgradableData::Health_Agent() { return ReadStored(StaticStrings::AgentHealth_Key, health_Agent); }
-void UpgradableData::Health_Agent(int32_t v) { WriteStored(StaticStrings::AgentHealth_Key, health_Agent, v); }
+int32_t UpgradableData::Coins_Reward() {
+    return coinsRewardStore_.Read(StaticStrings::CoinsReward_Key, coins_reward, GuardedStoredInt::NotNegative);
+}
+void UpgradableData::Coins_Reward(int32_t v) {
+    coinsRewardStore_.Write(StaticStrings::CoinsReward_Key, coins_reward, v);
+}
+int32_t UpgradableData::Power_Player() {
+    return powerPlayerStore_.Read(StaticStrings::PlayerPower_Key, power_Player, GuardedStoredInt::Positive);
+}
+void UpgradableData::Power_Player(int32_t v) {
+    powerPlayerStore_.Write(StaticStrings::PlayerPower_Key, power_Player, v);
+}
+int32_t UpgradableData::Health_Player() {
+    return healthPlayerStore_.Read(StaticStrings::PlayerHealth_Key, health_Player, GuardedStoredInt::Positive);
+}
+void UpgradableData::Health_Player(int32_t v) {
+    healthPlayerStore_.Write(StaticStrings::PlayerHealth_Key, health_Player, v);
+}
+int32_t UpgradableData::Power_Agent() {
+    return powerAgentStore_.Read(StaticStrings::AgentPower_Key, power_Agent, GuardedStoredInt::Positive);
+}
+void UpgradableData::Power_Agent(int32_t v) { powerAgentStore_.Write(StaticStrings::AgentPower_Key, power_Agent, v); }
+int32_t UpgradableData::Health_Agent() {
+    return healthAgentStore_.Read(StaticStrings::AgentHealth_Key, health_Agent, GuardedStoredInt::Positive);
+}
+void UpgradableData::Health_Agent(int32_t v) {
+    healthAgentStore_.Write(StaticStrings::AgentHealth_Key, health_Agent, v);
+}
 int32_t UpgradableData::Power_Price() {
-    return powerPriceStore_.Read(StaticStrings::PowerPrice_Key, power_Price, GuardedStoredInt::NotNegative, 0);
+    return powerPriceStore_.Read(StaticStrings::PowerPrice_Key, power_Price, GuardedStoredInt::NotNegative,
+                                 GuardedStoredInt::Always(0));
 }
 void UpgradableData::Power_Price(int32_t v) { powerPriceStore_.Write(StaticStrings::PowerPrice_Key, power_Price, v); }
 int32_t UpgradableData::Health_Price() {
-    return healthPriceStore_.Read(StaticStrings::HealthPrice_Key, health_Price, GuardedStoredInt::NotNegative, 0);
+    return healthPriceStore_.Read(StaticStrings::HealthPrice_Key, health_Price, GuardedStoredInt::NotNegative,
+                                  GuardedStoredInt::Always(0));
 }
 void UpgradableData::Health_Price(int32_t v) {
     healthPriceStore_.Write(StaticStrings::HealthPrice_Key, health_Price, v);
@@ -159,14 +190,23 @@ void UpgradableData::Health_Price(int32_t v) {
 
 // --- UpgraderData ---
 
+// The amounts only grow what they are added to: a negative one would take health, power or coins below zero.
 void UpgraderData::Describe(platform::TypeBuilder<UpgraderData>& t) {
+    constexpr double kMost = INT32_MAX;
     t.Field("coinsRewardIncrementWin", &UpgraderData::coinsRewardIncrementWin)
+        .Range(0, kMost)
         .Field("coinsIncrementLose", &UpgraderData::coinsIncrementLose)
+        .Range(0, kMost)
         .Field("upgradeIncrementPrice", &UpgraderData::upgradeIncrementPrice)
+        .Range(0, kMost)
         .Field("powerIncrememt_Player", &UpgraderData::powerIncrememt_Player)
+        .Range(0, kMost)
         .Field("healthIncrement_Player", &UpgraderData::healthIncrement_Player)
+        .Range(0, kMost)
         .Field("powerIncrememt_Agent", &UpgraderData::powerIncrememt_Agent)
-        .Field("healthIncrement_Agent", &UpgraderData::healthIncrement_Agent);
+        .Range(0, kMost)
+        .Field("healthIncrement_Agent", &UpgraderData::healthIncrement_Agent)
+        .Range(0, kMost);
 }
 
 // --- SettingsData ---

@@ -174,7 +174,8 @@ public:
     int32_t health_Price = 100;
 
 private:
-    GuardedStoredInt powerPriceStore_, healthPriceStore_;  // a price is 0 or more
+    GuardedStoredInt powerPriceStore_, healthPriceStore_, coinsRewardStore_;                      // 0 or more
+    GuardedStoredInt powerPlayerStore_, healthPlayerStore_, powerAgentStore_, healthAgentStore_;  // 1 or more
 };
 
 class UpgraderData {

@@ -26,6 +26,7 @@ void RenumberAndLockAllButFirst(std::vector<Record>& records, const std::string&
 
 void ResourcesManager::Describe(platform::TypeBuilder<ResourcesManager>& t) {
     t.Field("coins", &ResourcesManager::coins)
+        .Range(0, INT32_MAX)
         .Field("selectedSkin", &ResourcesManager::selectedSkin)
         .Field("skins", &ResourcesManager::skins)
         .Field("agents", &ResourcesManager::agents)
@@ -45,22 +46,36 @@ bool NamesClaimed(std::vector<Record>& records, int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < records.size() && records[static_cast<size_t>(index)].IsClaimed();
 }
 
+// Where a stored selection names no claimed record: the authored selection if the store claims it, else the
+// first record the store claims, else the authored one (claimed as authored; the shop builds the fighter from
+// it all the same).
+template <class Record>
+int32_t ClaimedFallback(std::vector<Record>& records, int32_t authored) {
+    if (NamesClaimed(records, authored)) return authored;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i].IsClaimed()) return static_cast<int32_t>(i);
+    return authored;
+}
+
 }  // namespace
 
 int32_t ResourcesManager::Coins() {
-    return coinsStore_.Read(StaticStrings::Coins_Key, coins, GuardedStoredInt::NotNegative, 0);
+    return coinsStore_.Read(StaticStrings::Coins_Key, coins, GuardedStoredInt::NotNegative,
+                            GuardedStoredInt::Always(0));
 }
 void ResourcesManager::Coins(int32_t v) { coinsStore_.Write(StaticStrings::Coins_Key, coins, v); }
 int32_t ResourcesManager::SelectedSkin() {
-    return selectedSkinStore_.Read(StaticStrings::SelectedSkin_Key, selectedSkin,
-                                   [this](int32_t i) { return NamesClaimed(skins, i); });
+    return selectedSkinStore_.Read(
+        StaticStrings::SelectedSkin_Key, selectedSkin, [this](int32_t i) { return NamesClaimed(skins, i); },
+        [this](int32_t authored) { return ClaimedFallback(skins, authored); });
 }
 void ResourcesManager::SelectedSkin(int32_t v) {
     selectedSkinStore_.Write(StaticStrings::SelectedSkin_Key, selectedSkin, v);
 }
 int32_t ResourcesManager::SelectedWeapon() {
-    return selectedWeaponStore_.Read(StaticStrings::SelectedWeapon_Key, selectedWeapon,
-                                     [this](int32_t i) { return NamesClaimed(weapons, i); });
+    return selectedWeaponStore_.Read(
+        StaticStrings::SelectedWeapon_Key, selectedWeapon, [this](int32_t i) { return NamesClaimed(weapons, i); },
+        [this](int32_t authored) { return ClaimedFallback(weapons, authored); });
 }
 void ResourcesManager::SelectedWeapon(int32_t v) {
     selectedWeaponStore_.Write(StaticStrings::SelectedWeapon_Key, selectedWeapon, v);

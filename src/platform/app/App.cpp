@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/app/EngineTypes.h"
-#include "platform/app/MediaCheck.h"
 #include "platform/content/Template.h"
 #include "platform/core/CurrentStack.h"
 #include "platform/core/Log.h"
+#include "platform/media/Media.h"
 #include "platform/services/Services.h"
 
 namespace platform {

@@ -11,6 +11,7 @@
 #include "platform/fx/BladeTrail.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/input/Swipe.h"
+#include "platform/media/Media.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ragdoll/RagdollTypes.h"
 #include "platform/render/MeshRenderer.h"
@@ -51,6 +52,7 @@ void RegisterEngineAssetLoaders(AssetDatabase& db) {
     RegisterSpriteLoader(db);
     RegisterAnimationAssetLoaders(db);
     RegisterAudioAssetLoaders(db);
+    RegisterMediaChecks(db);
 }
 
 }  // namespace platform

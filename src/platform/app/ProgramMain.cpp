@@ -77,4 +77,6 @@ int RunProgram(std::string_view program, const std::function<int()>& body) {
 
 int ReportEscapedException() { return Report(); }
 
+std::string_view ProgramName() { return programName; }
+
 }  // namespace platform

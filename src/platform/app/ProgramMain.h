@@ -17,6 +17,9 @@ inline constexpr int kExitUnexpectedError = 4;  // anything else escaped (or std
 // function or a destructor. `program` must outlive the call (a string literal).
 int RunProgram(std::string_view program, const std::function<int()>& body);
 
+// The name RunProgram was given ("torvane-sim"), which begins every line a program prints about its own failure.
+std::string_view ProgramName();
+
 // Reports the exception being handled exactly as RunProgram does and returns its exit code, for a catch block
 // that runs outside RunProgram's frame (a browser's per-frame callback, which runs after main has returned).
 // Call only inside a catch block.

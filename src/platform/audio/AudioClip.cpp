@@ -1,14 +1,14 @@
 // WAV and Ogg Vorbis decoding and the AudioClip asset loader.
 #include "platform/audio/AudioClip.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "platform/content/Assets.h"
 #include "platform/content/ContentError.h"
+#include "platform/content/ContentLimits.h"
 #include "platform/core/Log.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -28,6 +28,70 @@ uint32_t ReadU32(const uint8_t* p) {
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+// The rates and lengths the mixer plays: a rate outside or a sound that long is a damaged or wrong file.
+constexpr uint32_t kMinRate = 8000, kMaxRate = 96000;
+constexpr double kMaxSeconds = 600;
+
+void CheckRateAndLength(const std::string& path, uint32_t rate, uint64_t frames) {
+    if (rate < kMinRate || rate > kMaxRate)
+        Fail(path, "a sample rate of " + std::to_string(rate) + " Hz; sounds play at " + std::to_string(kMinRate) +
+                       " to " + std::to_string(kMaxRate) + " Hz");
+    if (frames == 0) Fail(path, "the file holds no sound");
+    if (static_cast<double>(frames) / rate > kMaxSeconds)
+        Fail(path, "a sound of " + std::to_string(frames / rate) + " s; sounds are at most " +
+                       std::to_string(static_cast<int>(kMaxSeconds)) + " s long");
+}
+
+// The CRC of Ogg pages (polynomial 0x04C11DB7, not reflected, no final inversion).
+uint32_t OggCrc(uint32_t c, const uint8_t* data, size_t size) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n << 24;
+            for (int k = 0; k < 8; ++k) c = c & 0x80000000u ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (size_t i = 0; i < size; ++i) c = (c << 8) ^ table[((c >> 24) ^ data[i]) & 0xFF];
+    return c;
+}
+
+// stb_vorbis trusts the container: it checks no page's CRC and plays a stream cut short as far as it goes. So
+// the pages are walked first: each whole and matching its CRC, one stream in sequence, ending in its last page.
+void CheckOggPages(std::span<const uint8_t> bytes, const std::string& path) {
+    size_t at = 0;
+    uint32_t serial = 0, expected = 0;
+    for (;;) {
+        const size_t left = bytes.size() - at;
+        if (left < 27) Fail(path, "cut short in the middle of a page");
+        if (std::memcmp(bytes.data() + at, "OggS", 4) != 0 || bytes[at + 4] != 0)
+            Fail(path, "damaged: no Ogg page begins at byte " + std::to_string(at));
+        const uint8_t* page = bytes.data() + at;
+        const size_t segments = page[26];
+        if (left < 27 + segments) Fail(path, "cut short in the middle of a page");
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += page[27 + i];
+        const size_t size = 27 + segments + body;
+        if (left < size) Fail(path, "cut short in the middle of a page");
+        // The CRC is taken with its own four bytes as zeros.
+        static constexpr uint8_t kZeros[4] = {};
+        const uint32_t crc = OggCrc(OggCrc(OggCrc(0, page, 22), kZeros, 4), page + 26, size - 26);
+        if (crc != ReadU32(page + 22)) Fail(path, "damaged: the page at byte " + std::to_string(at) + " fails its CRC");
+        const uint32_t pageSerial = ReadU32(page + 14), sequence = ReadU32(page + 18);
+        if (at == 0) serial = pageSerial;
+        if (pageSerial != serial || sequence != expected)
+            Fail(path, "the page at byte " + std::to_string(at) + " is out of sequence (a page is missing)");
+        ++expected;
+        at += size;
+        if (page[5] & 4) {  // the stream's last page
+            if (at != bytes.size()) Fail(path, "bytes follow the stream's last page");
+            return;
+        }
+        if (at == bytes.size()) Fail(path, "cut short: the stream has no last page");
+    }
+}
 
 }  // namespace
 
@@ -82,6 +146,8 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::
     uint32_t rate = 0;
     const uint8_t* data = nullptr;
     size_t dataSize = 0;
+    uint32_t statedSize = 0;
+    bool cutShort = false;
     size_t at = 12;
     while (at + 8 <= bytes.size()) {
         const uint8_t* chunk = bytes.data() + at;
@@ -98,7 +164,12 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = chunk + 8;
-            dataSize = std::min<size_t>(size, available);  // a writer that never patched the size: take what is there
+            // A writer that streams leaves 0 or 0xFFFFFFFF and never patches it: take what is there. Any other
+            // size past the end is a file cut short.
+            const bool unpatched = size == 0 || size == 0xFFFFFFFFu;
+            cutShort = !unpatched && size > available;
+            dataSize = unpatched || cutShort ? available : size;
+            statedSize = size;
             break;
         }
         at = body + size + (size & 1);  // chunks are padded to even sizes
@@ -108,10 +179,13 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::
     if (bits != 16) fail("the WAV file has " + std::to_string(bits) + "-bit samples; use 16-bit PCM");
     if (channels != 1 && channels != 2)
         fail("the WAV file has " + std::to_string(channels) + " channels; use mono or stereo");
-    if (rate == 0) fail("the WAV file has a sample rate of 0");
     if (!data) fail("the WAV file has no data chunk");
+    if (cutShort)
+        fail("cut short: its data chunk holds " + std::to_string(dataSize) + " of its " + std::to_string(statedSize) +
+             " bytes");
 
     const size_t frameBytes = static_cast<size_t>(channels) * 2;
+    CheckRateAndLength(path, rate, dataSize / frameBytes);
     const size_t count = (dataSize / frameBytes) * channels;
     std::vector<int16_t> samples(count);
     for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>(ReadU16(data + 2 * i));
@@ -120,7 +194,7 @@ std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::
 
 std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path) {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) Fail(path, "not an Ogg file (no OggS header)");
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) Fail(path, "the Ogg file is too large");
+    if (bytes.size() > ContentLimits::kMediaFileBytes) Fail(path, "the file is larger than a sound may be");
     int error = 0;
     stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
     if (!vorbis)
@@ -129,12 +203,33 @@ std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::
     const int channels = info.channels;
     const int rate = static_cast<int>(info.sample_rate);
     const unsigned frames = stb_vorbis_stream_length_in_samples(vorbis);
-    stb_vorbis_close(vorbis);
-    if (channels != 1 && channels != 2)
+    if (channels != 1 && channels != 2) {
+        stb_vorbis_close(vorbis);
         Fail(path, "the Ogg file has " + std::to_string(channels) + " channels; use mono or stereo");
-    if (frames == 0) Fail(path, "the Ogg file holds no sound (its stream has no length)");
+    }
+    stb_vorbis_close(vorbis);
+    CheckRateAndLength(path, static_cast<uint32_t>(rate), frames);
     return std::make_shared<AudioClip>(path, channels, rate, static_cast<int64_t>(frames),
                                        std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) Fail(path, "not an Ogg file (no OggS header)");
+    CheckOggPages(bytes, path);
+    const auto clip = DecodeOgg(bytes, path);
+    int error = 0;
+    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!vorbis)
+        Fail(path, "not a Vorbis stream the decoder can read (stb_vorbis error " + std::to_string(error) + ")");
+    int64_t decoded = 0;
+    std::vector<short> block(4096 * static_cast<size_t>(clip->channels()));
+    for (int got; (got = stb_vorbis_get_samples_short_interleaved(vorbis, clip->channels(), block.data(),
+                                                                  static_cast<int>(block.size()))) > 0;)
+        decoded += got;
+    stb_vorbis_close(vorbis);
+    if (decoded != clip->frames())
+        Fail(path, "damaged: it decodes to " + std::to_string(decoded) + " of its " + std::to_string(clip->frames()) +
+                       " frames");
 }
 
 std::shared_ptr<AudioClip> AudioClip::Pending(std::string path) {
@@ -151,9 +246,10 @@ void AudioClip::Arrive(AudioClip&& decoded) {
 }
 
 std::shared_ptr<AudioClip> ReadAudioFile(const std::filesystem::path& contentDir, const std::string& path) {
-    std::ifstream in(contentDir / path, std::ios::binary);
-    if (!in) throw ContentError(path, "", "the file does not exist or cannot be read");
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadBoundedFile(contentDir / path, ContentLimits::kMediaFileBytes, bytes, error))
+        throw ContentError(path, "", error);
     std::string extension = std::filesystem::path(path).extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension == ".ogg") return DecodeOgg(bytes, path);
@@ -163,7 +259,10 @@ std::shared_ptr<AudioClip> ReadAudioFile(const std::filesystem::path& contentDir
 
 void RegisterAudioAssetLoaders(AssetDatabase& db) {
     db.RegisterLoader<AudioClip>([](AssetDatabase& assets, const std::string& path) {
-        if (!assets.late().Pending(path)) return ReadAudioFile(assets.contentDir(), path);
+        if (!assets.late().Pending(path)) {
+            assets.CheckFile(path);  // the media check, where one is set: a stream is then decoded once through
+            return ReadAudioFile(assets.contentDir(), path);
+        }
         // On its way: a silent stand-in now, the sound itself in the same clip when the file arrives.
         auto clip = AudioClip::Pending(path);
         assets.late().onArrived.push_back([clip](AssetDatabase& db, const std::string& arrived) {

@@ -43,19 +43,24 @@ private:
     bool pending_ = false;
 };
 
-// Decodes a RIFF WAVE file of 16-bit PCM, mono or stereo, any rate. Anything else throws a ContentError
-// naming `path` and what is wrong with the bytes.
+// Decodes a RIFF WAVE file of 16-bit PCM, mono or stereo, 8 to 96 kHz, up to ten minutes long, whole (a data
+// chunk cut short is refused, unless its size was left unpatched as streaming writers do). Anything else throws
+// a ContentError naming `path` and what is wrong with the bytes.
 std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& path);
 
-// Reads an Ogg Vorbis stream's headers and length, mono or stereo; the samples decode on first use (a stream
-// damaged after its headers decodes as far as it can). Anything else throws a ContentError naming `path`.
+// Reads an Ogg Vorbis stream's headers and length, mono or stereo, with the rates and lengths of WAV; the samples
+// decode on first use. Anything else throws a ContentError naming `path`.
 std::shared_ptr<AudioClip> DecodeOgg(std::span<const uint8_t> bytes, const std::string& path);
+// The media check of an Ogg file at load (stb_vorbis checks no page's CRC and plays a stream cut short as far as
+// it goes): every page whole and matching its CRC, in sequence to the stream's last page, then DecodeOgg, then
+// every packet decoded once through (and let go) to the stream's stated length. Throws ContentError.
+void CheckOggDecodes(std::span<const uint8_t> bytes, const std::string& path);
 
 // Reads a sound file of the content by its extension, .wav or .ogg (any other is a content error naming it).
 std::shared_ptr<AudioClip> ReadAudioFile(const std::filesystem::path& contentDir, const std::string& path);
 
 // Registers the loader of AudioClip assets with the database: by extension, .wav or .ogg (any other is a
-// content error naming the file).
+// content error naming the file). The database's file check runs on the file first.
 void RegisterAudioAssetLoaders(AssetDatabase& db);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // life of the app. Data assets loaded from it are shared: every reference sees the same instance.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,11 +10,20 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/content/ContentError.h"
 #include "platform/content/LateContent.h"
 
 namespace platform {
+
+class World;
+
+// Reads a whole file of at most `limit` bytes. Only a regular file is read (a symbolic link is followed to one):
+// a FIFO, a device, a folder or a larger file is refused without waiting on it or reading past the limit.
+// False with the reason ("is a FIFO, not a regular file") in `error`.
+bool ReadBoundedFile(const std::filesystem::path& file, std::uintmax_t limit, std::vector<std::uint8_t>& out,
+                     std::string& error);
 
 class AssetDatabase {
 public:
@@ -26,10 +36,37 @@ public:
     static AssetDatabase* CurrentOrNull();
 
     const std::filesystem::path& contentDir() const { return contentDir_; }
-    LateContent& late() { return late_; }        // the files still on their way (a browser's page), if any
-    bool Exists(const std::string& path) const;  // a regular file of the folder, or a late file on its way
-    // Parses a JSON file; a syntax error is a ContentError naming the file and the line.
+    LateContent& late() { return late_; }  // the files still on their way (a browser's page), if any
+    // Something is in the folder at the path (it may still not be readable), or a late file is on its way.
+    bool Exists(const std::string& path) const;
+    // The bytes of a content file of at most `limit` bytes; a ContentError naming the file otherwise.
+    std::vector<std::uint8_t> ReadFile(const std::string& path, std::uintmax_t limit);
+    // Parses a JSON file; a syntax error, or a file past ContentLimits, is a ContentError naming the file and the
+    // line or the JSON path.
     const nlohmann::ordered_json& Json(const std::string& path);
+
+    // The check a file gets when the content names it (a ContentFile field): a ContentError naming the file when
+    // it fails. Without a check set, the file must be a regular file within ContentLimits::kMediaFileBytes; the
+    // engine sets one that decodes the media it knows (RegisterMediaChecks).
+    using FileCheck = std::function<void(AssetDatabase&, const std::string& path)>;
+    void SetFileCheck(FileCheck check) { fileCheck_ = std::move(check); }
+    void CheckFile(const std::string& path);
+
+    // Checks that ValidateContent runs on every scene and template once it is built (without any hook run): they
+    // see the built objects and throw ContentError for what the hierarchy gets wrong as a whole (a model's joint
+    // that no bone below it has). Then the content checks run once, on everything (a start-up scene that never
+    // reaches the match).
+    struct Built {
+        const std::string& file;  // the scene or template file
+        bool scene;               // a scene of the build list, not a template
+        World& world;             // holds what the file built, and nothing else
+    };
+    using BuildCheck = std::function<void(const Built&)>;
+    using ContentCheck = std::function<void(AssetDatabase&)>;
+    void AddBuildCheck(BuildCheck check) { buildChecks_.push_back(std::move(check)); }
+    void AddContentCheck(ContentCheck check) { contentChecks_.push_back(std::move(check)); }
+    const std::vector<BuildCheck>& buildChecks() const { return buildChecks_; }
+    const std::vector<ContentCheck>& contentChecks() const { return contentChecks_; }
 
     // Registers how assets of type T are made from a file; the loader throws ContentError on bad content.
     template <class T>
@@ -67,6 +104,9 @@ private:
     std::unordered_map<std::type_index, std::function<std::shared_ptr<void>(AssetDatabase&, const std::string&)>>
         loaders_;
     std::unordered_map<Key, std::shared_ptr<void>, KeyHash> cache_;
+    std::vector<BuildCheck> buildChecks_;
+    std::vector<ContentCheck> contentChecks_;
+    FileCheck fileCheck_;
 };
 
 // A reference to an asset, authored as its path. Empty when the content leaves it unset.

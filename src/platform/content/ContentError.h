@@ -1,4 +1,5 @@
-// The error raised for broken content: it names the file, the JSON path and what is wrong.
+// The error raised for broken content: it names the file, the JSON path and what is wrong. Without a file it is
+// about the content folder as a whole, and its message is the problem alone.
 #pragma once
 
 #include <stdexcept>
@@ -9,7 +10,8 @@ namespace platform {
 class ContentError : public std::runtime_error {
 public:
     ContentError(std::string file, std::string jsonPath, std::string problem)
-        : std::runtime_error(file + ": " + (jsonPath.empty() ? std::string("/") : jsonPath) + ": " + problem),
+        : std::runtime_error(
+              file.empty() ? problem : file + ": " + (jsonPath.empty() ? std::string("/") : jsonPath) + ": " + problem),
           file_(std::move(file)),
           path_(std::move(jsonPath)),
           problem_(std::move(problem)) {}

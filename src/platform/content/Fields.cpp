@@ -264,8 +264,13 @@ void FieldCodec<ContentFile>::Read(const nlohmann::ordered_json& v, ContentFile&
     if (v.is_null()) return;
     if (!v.is_string()) ctx.Fail(std::string("expected a content file path, found ") + JsonKind(v));
     out.path = v.get<std::string>();
-    if (ctx.assets() && !ctx.assets()->Exists(out.path))
-        ctx.Fail("there is no file '" + out.path + "' in the content folder");
+    if (!ctx.assets()) return;
+    if (!ctx.assets()->Exists(out.path)) ctx.Fail("there is no file '" + out.path + "' in the content folder");
+    try {
+        ctx.assets()->CheckFile(out.path);
+    } catch (const ContentError& e) {
+        ctx.Fail("the file '" + out.path + "': " + e.problem());
+    }
 }
 void FieldCodec<ContentFile>::Write(const ContentFile& v, nlohmann::ordered_json& out) {
     if (v.empty())

@@ -181,8 +181,8 @@ struct FieldCodec<Quaternion> {
     }
 };
 
-// The file must exist when the content is read, so a misspelt path stops the program at start, not when the
-// file is first used.
+// The file must exist and pass the database's file check (media decode) when the content is read, so a misspelt
+// path or a damaged model stops the program at start, not when the file is first used.
 template <>
 struct FieldCodec<ContentFile> {
     static void Read(const nlohmann::ordered_json& v, ContentFile& out, ReadContext& ctx);

@@ -4,10 +4,31 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/content/ContentLimits.h"
 #include "platform/content/Fields.h"
 
 namespace platform {
 namespace {
+
+// What one scene or one template copy may still build: the chain of templates being placed inside each other
+// (a template that places itself would otherwise recurse until the stack overflows) and the objects made so far
+// (templates that each place a few copies of the next multiply).
+struct BuildBudget {
+    std::vector<std::string> templates;  // the template files being built, outermost first
+    size_t objects = 0;
+};
+
+std::string Chain(const std::vector<std::string>& files, const std::string& last) {
+    std::string chain;
+    for (const auto& f : files) chain += f + " -> ";
+    return chain + last;
+}
+
+int DepthOf(const Transform* t) {
+    int depth = 0;
+    for (; t; t = t->parent()) ++depth;
+    return depth;
+}
 
 constexpr const char* kObjectKeys[] = {"name",  "tag",        "active",   "position", "rotation",
                                        "scale", "components", "children", "template"};
@@ -44,9 +65,10 @@ std::string ReadString(const nlohmann::ordered_json& entry, const char* key, Rea
 }
 
 GameObject& BuildTemplateCopy(World& world, const Template& source, Transform* parent, AssetDatabase* assets,
-                              bool dryRun);
+                              bool dryRun, BuildBudget& budget);
 
-GameObject& BuildObject(World& world, const nlohmann::ordered_json& entry, Transform* parent, ReadContext& ctx) {
+GameObject& BuildObject(World& world, const nlohmann::ordered_json& entry, Transform* parent, ReadContext& ctx,
+                        BuildBudget& budget) {
     if (!entry.is_object()) ctx.Fail(std::string("expected an object entry, found ") + JsonKind(entry));
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         if (std::find_if(std::begin(kObjectKeys), std::end(kObjectKeys),
@@ -62,11 +84,21 @@ GameObject& BuildObject(World& world, const nlohmann::ordered_json& entry, Trans
         AssetRef<Template> source;
         FieldCodec<AssetRef<Template>>::Read(*it, source, ctx);
         if (!source) ctx.Fail("a template path is required here");
-        object = &BuildTemplateCopy(world, *source, parent, ctx.assets(), ctx.dryRun);
+        if (std::find(budget.templates.begin(), budget.templates.end(), source->path) != budget.templates.end())
+            ctx.Fail("the template '" + source->path + "' places itself: " + Chain(budget.templates, source->path));
+        if (budget.templates.size() >= static_cast<size_t>(ContentLimits::kTemplateDepth))
+            ctx.Fail("templates are placed inside each other more than " +
+                     std::to_string(ContentLimits::kTemplateDepth) + " deep: " + Chain(budget.templates, source->path));
+        object = &BuildTemplateCopy(world, *source, parent, ctx.assets(), ctx.dryRun, budget);
         if (entry.contains("components") || entry.contains("children"))
             ctx.Fail("a placed template takes no components or children of its own");
         object->SetName(ReadString(entry, "name", ctx, object->name()));
     } else {
+        if (DepthOf(parent) >= ContentLimits::kObjectDepth)
+            ctx.Fail("objects nest more than " + std::to_string(ContentLimits::kObjectDepth) +
+                     " deep (templates included)");
+        if (++budget.objects > ContentLimits::kObjects)
+            ctx.Fail("more than " + std::to_string(ContentLimits::kObjects) + " objects in one build");
         object = &world.CreateObject(ReadString(entry, "name", ctx, "GameObject"), parent);
     }
     object->SetTag(ReadString(entry, "tag", ctx, object->tag()));
@@ -111,7 +143,7 @@ GameObject& BuildObject(World& world, const nlohmann::ordered_json& entry, Trans
         if (!it->is_array()) ctx.Fail(std::string("expected a list of children, found ") + JsonKind(*it));
         for (size_t i = 0; i < it->size(); ++i) {
             ReadContext::Scope si(ctx, i);
-            BuildObject(world, (*it)[i], &object->transform(), ctx);
+            BuildObject(world, (*it)[i], &object->transform(), ctx, budget);
         }
     }
     if (auto it = entry.find("active"); it != entry.end()) {
@@ -124,13 +156,21 @@ GameObject& BuildObject(World& world, const nlohmann::ordered_json& entry, Trans
 }
 
 GameObject& BuildTemplateCopy(World& world, const Template& source, Transform* parent, AssetDatabase* assets,
-                              bool dryRun) {
+                              bool dryRun, BuildBudget& budget) {
     ReadContext ctx(source.path, assets);
     ctx.dryRun = dryRun;
     ReadContext::Scope s(ctx, "object");
-    GameObject& root = BuildObject(world, *source.object, parent, ctx);
+    budget.templates.push_back(source.path);
+    GameObject& root = BuildObject(world, *source.object, parent, ctx, budget);
+    budget.templates.pop_back();
     ctx.ResolveReferences(&root.transform());
     return root;
+}
+
+GameObject& BuildTemplateCopy(World& world, const Template& source, Transform* parent, AssetDatabase* assets,
+                              bool dryRun) {
+    BuildBudget budget;
+    return BuildTemplateCopy(world, source, parent, assets, dryRun, budget);
 }
 
 std::shared_ptr<Template> LoadTemplate(AssetDatabase& db, const std::string& path) {
@@ -167,9 +207,10 @@ void BuildScene(World& world, AssetDatabase& assets, const std::string& path) {
         ctx.Fail("a scene file holds {\"name\": ..., \"objects\": [...]}");
     ReadContext::Scope s(ctx, "objects");
     const auto& objects = json["objects"];
+    BuildBudget budget;
     for (size_t i = 0; i < objects.size(); ++i) {
         ReadContext::Scope si(ctx, i);
-        BuildObject(world, objects[i], nullptr, ctx);
+        BuildObject(world, objects[i], nullptr, ctx, budget);
     }
     ctx.ResolveReferences(nullptr, &world);
 }
@@ -229,36 +270,52 @@ void RegisterBuildScenes(World& world, AssetDatabase& assets) {
     }
 }
 
+std::vector<std::string> BuildListPaths(AssetDatabase& assets) {
+    std::vector<std::string> paths;
+    for (const auto& entry : ReadBuildList(assets)) paths.push_back(entry.path);
+    return paths;
+}
+
 void CheckContent(AssetDatabase& assets, Steps& steps) {
-    auto dryBuild = [](auto&& build) {
+    AssetDatabase* db = &assets;
+    auto dryBuild = [db](const std::string& file, bool scene, auto&& build) {
         World scratch;
         scratch.BeginBuild();
         try {
             build(scratch);
+            for (const auto& check : db->buildChecks()) check({file, scene, scratch});
         } catch (...) {
             scratch.DiscardBuild();
             throw;
         }
         scratch.DiscardBuild();
     };
-    AssetDatabase* db = &assets;
     steps.Then([db, &steps, dryBuild] {
-        for (const auto& entry : ReadBuildList(*db))
-            steps.Then([db, path = entry.path, dryBuild] { dryBuild([&](World& w) { BuildScene(w, *db, path); }); });
         std::error_code ec;
-        const auto dir = db->contentDir() / "templates";
-        if (!std::filesystem::is_directory(dir, ec)) return;
-        std::vector<std::string> files;
-        // Lexically: a path resolved through the file system costs a look-up per folder of it (a browser's).
-        for (const auto& f : std::filesystem::recursive_directory_iterator(dir, ec))
-            if (f.is_regular_file() && f.path().extension() == ".json")
-                files.push_back(f.path().lexically_relative(db->contentDir()).generic_string());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files)
-            steps.Then([db, file, dryBuild] {
-                auto source = db->Load<Template>(file);
-                dryBuild([&](World& w) { BuildTemplateCopy(w, *source, nullptr, db, true); });
+        const auto& folder = db->contentDir();
+        if (!std::filesystem::exists(folder, ec))
+            throw ContentError("", "", "the content folder '" + folder.string() + "' does not exist");
+        if (!std::filesystem::is_directory(folder, ec))
+            throw ContentError("", "", "the content folder '" + folder.string() + "' is not a folder");
+        for (const auto& entry : ReadBuildList(*db))
+            steps.Then([db, path = entry.path, dryBuild] {
+                dryBuild(path, true, [&](World& w) { BuildScene(w, *db, path); });
             });
+        const auto dir = folder / "templates";
+        if (std::filesystem::is_directory(dir, ec)) {
+            std::vector<std::string> files;
+            // Lexically: a path resolved through the file system costs a look-up per folder of it (a browser's).
+            for (const auto& f : std::filesystem::recursive_directory_iterator(dir, ec))
+                if (f.path().extension() == ".json")
+                    files.push_back(f.path().lexically_relative(folder).generic_string());
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files)
+                steps.Then([db, file, dryBuild] {
+                    auto source = db->Load<Template>(file);
+                    dryBuild(file, false, [&](World& w) { BuildTemplateCopy(w, *source, nullptr, db, true); });
+                });
+        }
+        for (size_t i = 0; i < db->contentChecks().size(); ++i) steps.Then([db, i] { db->contentChecks()[i](*db); });
     });
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/content/Assets.h"
 #include "platform/core/Steps.h"
@@ -34,8 +35,12 @@ void BuildScene(World& world, AssetDatabase& assets, const std::string& path);
 // by its name and build index.
 void RegisterBuildScenes(World& world, AssetDatabase& assets);
 
-// Builds every scene of the build list and every template under templates/ without running any hook, so that
-// a broken file stops the program at start with a ContentError, before any save is touched.
+// The scene files of content/build.json in build order.
+std::vector<std::string> BuildListPaths(AssetDatabase& assets);
+
+// Builds every scene of the build list and every template under templates/ without running any hook, then runs
+// the database's build and content checks, so that a broken file stops the program at start with a
+// ContentError, before any save is touched. A missing content folder is one too.
 void ValidateContent(AssetDatabase& assets);
 // The same checks as steps, a file to a step, for a host that hands control back between them.
 void CheckContent(AssetDatabase& assets, Steps& steps);

@@ -3,7 +3,6 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 namespace platform {
@@ -54,16 +53,53 @@ Log::Sink Log::StderrSink() {
     };
 }
 
-Log::Sink Log::FileSink(const std::string& path) {
-    std::shared_ptr<FILE> file(std::fopen(path.c_str(), "a"), [](FILE* f) {
-        if (f) std::fclose(f);
-    });
-    return [file](LogLevel level, std::string_view line) {
-        if (!file) return;
-        std::fprintf(file.get(), "%s: %.*s\n", level == LogLevel::Error ? "error" : "log",
-                     static_cast<int>(line.size()), line.data());
-        std::fflush(file.get());
-    };
+LogFile::LogFile(std::filesystem::path file) : path_(std::move(file)) {}
+
+LogFile::~LogFile() {
+    if (file_) std::fclose(file_);
+}
+
+void LogFile::Write(LogLevel level, std::string_view line) {
+    Put(std::string(level == LogLevel::Error ? "error: " : "log: ") + std::string(line) + "\n");
+}
+
+void LogFile::Put(const std::string& text) {
+    if (closed_) return;
+    if (!file_) {
+        held_.push_back(text);
+        return;
+    }
+    if (written_ >= kLimit) {
+        std::fclose(file_);
+        std::error_code ec;
+        std::filesystem::rename(path_, path_.string() + ".old", ec);
+        file_ = std::fopen(path_.c_str(), ec ? "a" : "w");
+        written_ = 0;
+        if (!file_) {
+            closed_ = true;
+            return;
+        }
+    }
+    std::fputs(text.c_str(), file_);
+    std::fflush(file_);
+    written_ += text.size();
+}
+
+bool LogFile::Open() {
+    if (file_ || closed_) return file_ != nullptr;
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) std::filesystem::rename(path_, path_.string() + ".old", ec);
+    file_ = std::fopen(path_.c_str(), "w");
+    if (!file_) {
+        closed_ = true;
+        held_.clear();
+        Log::Error("log: cannot write " + path_.string() + "; this session's log goes to no file");
+        return false;
+    }
+    std::vector<std::string> held = std::move(held_);
+    held_.clear();
+    for (const auto& text : held) Put(text);
+    return true;
 }
 
 LogCapture::LogCapture() {

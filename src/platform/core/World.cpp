@@ -49,6 +49,7 @@ World::~World() {
     EndOfFrame();
     for (auto& entry : routines_) KillRoutine(entry);
     systems_.clear();
+    ReportRepeats(true);
     CurrentStack<World>::Remove(this);
 }
 
@@ -329,6 +330,7 @@ void World::Step() {
     runPhase(FramePhase::Tweens);
     runPhase(FramePhase::Cameras);
     EndOfFrame();
+    if (!repeatedErrors_.empty()) ReportRepeats(false);
 }
 
 void World::RunStarts() {
@@ -582,12 +584,38 @@ int World::SendMessage(GameObject& target, std::string_view operation, const std
     return receivers;
 }
 
+// An error line that comes again within this many frame steps (a second of game) continues its streak.
+constexpr int64_t kRepeatFrames = 60;
+
 void World::ReportError(std::string_view where, const Component* component, std::string_view message) {
     std::string line(where);
     if (component) line += " of " + component->TypeName() + " on '" + component->name() + "'";
     line += ": ";
     line += message;
+    const int64_t frame = clock_.frameCount();
+    if (auto it = repeatedErrors_.find(line);
+        it != repeatedErrors_.end() && it->second.lastFrame >= frame - kRepeatFrames) {
+        it->second.lastFrame = frame;
+        ++it->second.more;
+        return;
+    }
     Log::Error(line);
+    repeatedErrors_[line] = {frame, frame, 0};
+}
+
+void World::ReportRepeats(bool all) {
+    const int64_t frame = clock_.frameCount();
+    for (auto it = repeatedErrors_.begin(); it != repeatedErrors_.end();) {
+        const Repeated& r = it->second;
+        if (!all && r.lastFrame >= frame - kRepeatFrames) {
+            ++it;
+            continue;
+        }
+        if (r.more > 0)
+            Log::Error(it->first + " (and " + std::to_string(r.more) + " times more, over " +
+                       std::to_string(r.lastFrame - r.firstFrame + 1) + " frames)");
+        it = repeatedErrors_.erase(it);
+    }
 }
 
 void Destroy(Object& object) { World::Current().Destroy(object); }

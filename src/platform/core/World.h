@@ -129,6 +129,9 @@ public:
         }
         return false;
     }
+    // Logs the error line, unless the same line was reported within the last second of frame steps: an error met
+    // every frame (a routine or an Update that fails each time) is logged once, and once it stops (or the world
+    // goes) one more line gives how often it came.
     void ReportError(std::string_view where, const Component* component, std::string_view message);
 
 private:
@@ -198,6 +201,13 @@ private:
     int queuedScene_ = -1;
     std::string activeScene_;
     Clock clock_;
+    struct Repeated {
+        int64_t lastFrame = 0;
+        int64_t firstFrame = 0;
+        uint64_t more = 0;  // times after the first
+    };
+    std::unordered_map<std::string, Repeated> repeatedErrors_;
+    void ReportRepeats(bool all);  // the streaks that have ended (every one, with `all`)
     RandomGenerator random_;
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<System*> systemOrder_;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
+
+#include "platform/content/Assets.h"
+#include "platform/content/ContentLimits.h"
 
 // The models carry no pictures: tinygltf is built without its image support.
 #define TINYGLTF_IMPLEMENTATION
@@ -67,7 +69,8 @@ Matrix LocalMatrix(const tinygltf::Node& node) {
 // Reads an accessor's elements as floats (integers as they are, or normalised when the accessor says so).
 class AccessorReader {
 public:
-    AccessorReader(const tinygltf::Model& model, std::string& error) : model_(model), error_(error) {}
+    AccessorReader(const tinygltf::Model& model, size_t fileBytes, std::string& error)
+        : model_(model), fileBytes_(fileBytes), error_(error) {}
 
     bool Read(int index, int components, std::vector<float>& out, const char* what) {
         if (index < 0 || index >= static_cast<int>(model_.accessors.size()))
@@ -80,8 +83,14 @@ public:
         const int size = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         if (size <= 0) return Fail(std::string("the ") + what + " accessor has an unknown component type");
         if (a.sparse.isSparse) return Fail(std::string("the ") + what + " accessor is sparse, which is not read");
-        out.assign(a.count * static_cast<size_t>(n), 0.0f);
-        if (a.bufferView < 0) return true;  // all zeros, as glTF has it
+        // A count is believed only as far as the file could hold it: an accessor without a buffer view (all
+        // zeros) may not claim more elements than the file has bytes.
+        if (a.bufferView < 0) {
+            if (a.count > fileBytes_ / static_cast<size_t>(n))
+                return Fail(std::string("the ") + what + " accessor claims more elements than the file could hold");
+            out.assign(a.count * static_cast<size_t>(n), 0.0f);
+            return true;  // all zeros, as glTF has it
+        }
         if (a.bufferView >= static_cast<int>(model_.bufferViews.size()))
             return Fail(std::string("the ") + what + " accessor's buffer view does not exist");
         const tinygltf::BufferView& view = model_.bufferViews[static_cast<size_t>(a.bufferView)];
@@ -91,10 +100,13 @@ public:
         const size_t element = static_cast<size_t>(size) * static_cast<size_t>(n);
         const size_t stride = view.byteStride ? view.byteStride : element;
         const size_t start = view.byteOffset + a.byteOffset;
-        if (a.count > 0 &&
-            (stride < element || start + (a.count - 1) * stride + element > view.byteOffset + view.byteLength ||
-             view.byteOffset + view.byteLength > data.size()))
+        // Sums of the file's numbers are checked against the buffer one by one, so that none can wrap around.
+        const size_t end = view.byteOffset + view.byteLength;
+        if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset ||
+            a.byteOffset > view.byteLength || stride < element ||
+            (a.count > 0 && (a.count - 1 > (end - start) / stride || (a.count - 1) * stride + element > end - start)))
             return Fail(std::string("the ") + what + " accessor reaches past its buffer");
+        out.assign(a.count * static_cast<size_t>(n), 0.0f);
         for (size_t i = 0; i < a.count; ++i) {
             const unsigned char* p = data.data() + start + i * stride;
             for (int c = 0; c < n; ++c)
@@ -140,8 +152,50 @@ private:
         return false;
     }
     const tinygltf::Model& model_;
+    size_t fileBytes_;
     std::string& error_;
 };
+
+// Buffers of our models live inside the .glb; one that names a file is refused rather than read from anywhere.
+bool RefuseExternalFile(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+    if (err) *err = "a buffer names the file '" + path + "'; a model's buffers must be inside it";
+    return false;
+}
+bool NoFileExists(const std::string&, void*) { return false; }
+std::string KeepPath(const std::string& path, void*) { return path; }
+bool RefuseWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+// The deepest nesting of the JSON chunk of a .glb, counted on its bytes: tinygltf copies nested values by
+// recursion, so the depth is bounded before it parses. 0 when the bytes are not a .glb (tinygltf says so).
+int JsonChunkDepth(const std::vector<uint8_t>& bytes) {
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) return 0;
+    const size_t length = std::min<size_t>(u32(12), bytes.size() - 20);
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 20; i < 20 + length; ++i) {
+        const char c = static_cast<char>(bytes[i]);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -165,17 +219,30 @@ void ComputeNormals(std::vector<ModelVertex>& vertices, size_t firstVertex, cons
 }  // namespace
 
 bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadBoundedFile(file, ContentLimits::kMediaFileBytes, bytes, error)) {
+        error = file.string() + ": " + error;
+        out = {};
+        return false;
+    }
+    return LoadModel(bytes, file.string(), out, error);
+}
+
+bool LoadModel(const std::vector<uint8_t>& bytes, const std::string& name, ModelData& out, std::string& error) {
     out = {};
-    const std::string name = file.string();
     auto fail = [&](const std::string& problem) {
         error = name + ": " + problem;
         out = {};
         return false;
     };
+    if (bytes.size() > ContentLimits::kMediaFileBytes) return fail("the file is larger than a model may be");
+    if (JsonChunkDepth(bytes) > ContentLimits::kJsonDepth)
+        return fail("its JSON nests more than " + std::to_string(ContentLimits::kJsonDepth) + " levels deep");
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({&NoFileExists, &KeepPath, &RefuseExternalFile, &RefuseWrite, nullptr});
     std::string loadError, warning;
-    if (!loader.LoadBinaryFromFile(&model, &loadError, &warning, name))
+    if (!loader.LoadBinaryFromMemory(&model, &loadError, &warning, bytes.data(), static_cast<unsigned>(bytes.size())))
         return fail("not a readable glTF binary file" + (loadError.empty() ? std::string() : " (" + loadError + ")"));
 
     // The mesh nodes of the default scene with their placement in it.
@@ -185,15 +252,21 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
     };
     std::vector<MeshNode> meshNodes;
     std::vector<bool> visited(model.nodes.size(), false);
-    std::function<bool(int, const Matrix&)> walk = [&](int index, const Matrix& parent) {
-        if (index < 0 || index >= static_cast<int>(model.nodes.size()) || visited[static_cast<size_t>(index)])
-            return false;
-        visited[static_cast<size_t>(index)] = true;
-        const tinygltf::Node& node = model.nodes[static_cast<size_t>(index)];
-        const Matrix world = Multiply(parent, LocalMatrix(node));
-        if (node.mesh >= 0) meshNodes.push_back({index, world});
-        for (int child : node.children)
-            if (!walk(child, world)) return false;
+    // Depth first with a stack of its own: the file decides how deep the hierarchy goes.
+    auto walk = [&](int root) {
+        std::vector<std::pair<int, Matrix>> pending{{root, kIdentity}};
+        while (!pending.empty()) {
+            const auto [index, parent] = pending.back();
+            pending.pop_back();
+            if (index < 0 || index >= static_cast<int>(model.nodes.size()) || visited[static_cast<size_t>(index)])
+                return false;
+            visited[static_cast<size_t>(index)] = true;
+            const tinygltf::Node& node = model.nodes[static_cast<size_t>(index)];
+            const Matrix world = Multiply(parent, LocalMatrix(node));
+            if (node.mesh >= 0) meshNodes.push_back({index, world});
+            for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+                pending.push_back({*child, world});
+        }
         return true;
     };
     std::vector<int> roots;
@@ -209,10 +282,10 @@ bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& e
             if (!isChild[i]) roots.push_back(static_cast<int>(i));
     }
     for (int root : roots)
-        if (!walk(root, kIdentity)) return fail("its node hierarchy refers to a missing node or has a cycle");
+        if (!walk(root)) return fail("its node hierarchy refers to a missing node or has a cycle");
     if (meshNodes.empty()) return fail("it has no mesh");
 
-    AccessorReader reader(model, error);
+    AccessorReader reader(model, bytes.size(), error);
     auto readFailed = [&]() { return fail(error); };
 
     // The skin of the first skinned mesh node; every mesh of a skinned model must use it.

@@ -42,6 +42,10 @@ inline constexpr int kMaxModelJoints = 48;
 // four weights a vertex (normalised here). Vertex colours (COLOR_0), where present, multiply the material's.
 // False with a reason naming the file and what is wrong: not glTF, no triangles, a missing position, a joint
 // index outside the skin, more joints than kMaxModelJoints, more than four weights a vertex.
+// The file is read with ContentLimits' bound; its buffers must lie inside it (a buffer that names another file
+// is refused, so a model never makes the loader read elsewhere).
 bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& error);
+// The same for the bytes of a file; `name` goes in front of the reason.
+bool LoadModel(const std::vector<uint8_t>& bytes, const std::string& name, ModelData& out, std::string& error);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // The save store on SQLite: one STRICT table (key, type, value), WAL journal, exclusive locking, one cached
-// statement per operation.
+// statement per operation, transactions that nest by depth, and an optional mirror that gets every commit.
 //
 // Durability: synchronous=FULL. In WAL mode FULL syncs the log on every commit, so a save that returned survives
 // a power cut; NORMAL only survives an app crash. Measured on the development machine (ext4 on a virtual disk),
@@ -16,11 +16,13 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/save/BrowserMirror.h"
 
 namespace platform {
 namespace {
@@ -39,6 +41,12 @@ constexpr const char* kUpsertSql =
     "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3)"
     " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kAllSql = "SELECT key, type, value FROM entries ORDER BY key";
+// The mirror's sequence number of the last commit the file holds (one row), kept only in mirrored stores.
+constexpr const char* kCreateMirrorTable =
+    "CREATE TABLE IF NOT EXISTS mirror (seq INTEGER NOT NULL) STRICT;"
+    " INSERT INTO mirror (seq) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM mirror)";
+constexpr const char* kMirrorSeqSql = "SELECT seq FROM mirror";
+constexpr const char* kSetMirrorSeqSql = "UPDATE mirror SET seq = ?1";
 
 // Keys are arbitrary bytes; a log line must stay one readable line whatever they hold.
 std::string Quote(std::string_view text) {
@@ -78,9 +86,40 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// What SQLite answers about a file it can open but not use as a database: anything but a fault of the place it
+// lies in (permissions, the disk, a lock, memory). "unsupported file format" (a header byte out of its range)
+// comes as a plain SQLITE_ERROR, so the list is of what is not damage.
 bool IsDamageCode(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    switch (rc & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_FULL:
+        case SQLITE_AUTH:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// A value column's content as a log line shows it, with what kind it is.
+std::string DescribeValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT:
+            return std::to_string(sqlite3_column_double(stmt, column)) + " (a fraction)";
+        case SQLITE_TEXT:
+            return Quote(ColumnText(stmt, column)) + " (text)";
+        case SQLITE_BLOB:
+            return std::to_string(sqlite3_column_bytes(stmt, column)) + " bytes (a blob)";
+        default:
+            return "nothing (null)";
+    }
 }
 
 enum class OpenFault { None, Damaged, Unusable };
@@ -204,6 +243,13 @@ struct SaveStore::Impl {
     sqlite3_stmt* all = nullptr;
     fs::path path;  // empty in memory
     std::uint64_t commits = 0;
+    // The open transaction: its depth, whether a save in it failed, and what it wrote (for the mirror).
+    int depth = 0;
+    bool failed = false;
+    std::vector<SaveEntry> written;
+    std::unique_ptr<SaveMirror> mirror;
+    std::uint64_t seq = 0;                   // the mirror's number of the last commit
+    mutable std::set<std::string> reported;  // unreadable entries already logged
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -263,8 +309,9 @@ struct SaveStore::Impl {
         if ((rc = Query(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, "PRAGMA synchronous = FULL")) != SQLITE_OK) return FaultOf(db, rc, why);
         // A short log: where the game is never closed cleanly (a browser tab is simply dropped) nothing else
-        // would ever shrink it, and a browser copies the whole file to IndexedDB after each write. Sixteen
-        // pages between checkpoints keeps that copy under 70 KB; a checkpoint that often costs next to nothing.
+        // would ever shrink it, and a browser copies the whole file to lasting storage when the page is hidden.
+        // Sixteen pages between checkpoints keeps that copy under 70 KB; a checkpoint that often costs next to
+        // nothing.
         if ((rc = Query(db, "PRAGMA wal_autocheckpoint = 16")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, "PRAGMA journal_size_limit = 65536")) != SQLITE_OK) return FaultOf(db, rc, why);
         if ((rc = Query(db, kCreateTable)) != SQLITE_OK) return FaultOf(db, rc, why);
@@ -280,7 +327,15 @@ struct SaveStore::Impl {
             throw std::bad_alloc();  // an in-memory SQLite database only fails to open when memory runs out
     }
 
-    // The stored value of key if it is stored as askedType; a stored value of another type is logged.
+    // Logs an entry that cannot be read as asked, once for the life of the store.
+    void ReportUnreadable(std::string_view key, const std::string& what) const {
+        if (!reported.insert(std::string(key) + '\0' + what).second) return;
+        Log::Error("save: the save holds " + Quote(key) + " = " + what +
+                   "; it reads as absent (the game keeps its "
+                   "own value) until the key is next written");
+    }
+
+    // The stored value of key if it is stored as askedType and as a whole number; anything else is logged.
     std::optional<std::int64_t> Find(std::string_view key, std::string_view askedType) const {
         ResetOnExit reset(find);
         sqlite3_bind_text(find, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -292,8 +347,13 @@ struct SaveStore::Impl {
         }
         const std::string_view storedType = ColumnText(find, 0);
         if (storedType != askedType) {
-            Log::Error("save: key " + Quote(key) + " is stored as " + std::string(storedType) +
-                       " but was asked for as " + std::string(askedType) + "; treated as absent");
+            ReportUnreadable(key, DescribeValue(find, 1) + " stored as " + std::string(storedType) +
+                                      " but asked for as " + std::string(askedType));
+            return std::nullopt;
+        }
+        // A table made before the tables were STRICT takes any value: 'lots', '1e9', 1.75, bytes.
+        if (sqlite3_column_type(find, 1) != SQLITE_INTEGER) {
+            ReportUnreadable(key, DescribeValue(find, 1) + ", not a whole number");
             return std::nullopt;
         }
         return sqlite3_column_int64(find, 1);
@@ -306,31 +366,148 @@ struct SaveStore::Impl {
     }
 
     // Narrows a stored value to int32; a value outside [lo, hi] was not written by us and reads as absent.
-    static std::optional<std::int32_t> Narrow(std::string_view key, std::string_view type,
-                                              std::optional<std::int64_t> v,
-                                              std::int64_t lo = std::numeric_limits<std::int32_t>::min(),
-                                              std::int64_t hi = std::numeric_limits<std::int32_t>::max()) {
+    std::optional<std::int32_t> Narrow(std::string_view key, std::string_view type, std::optional<std::int64_t> v,
+                                       std::int64_t lo = std::numeric_limits<std::int32_t>::min(),
+                                       std::int64_t hi = std::numeric_limits<std::int32_t>::max()) const {
         if (!v) return std::nullopt;
         if (*v < lo || *v > hi) {
-            Log::Error("save: key " + Quote(key) + " holds " + std::to_string(*v) + ", not a valid " +
-                       std::string(type) + " value; treated as absent");
+            ReportUnreadable(key, std::to_string(*v) + ", not a valid " + std::string(type) + " value");
             return std::nullopt;
         }
         return static_cast<std::int32_t>(*v);
     }
 
+    bool Exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+        Log::Error(std::string("save: ") + sql + " failed: " + (message ? message : Error()));
+        sqlite3_free(message);
+        return false;
+    }
+
+    bool WriteMirrorSeq(std::uint64_t value) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, kSetMirrorSeqSql, -1, &stmt, nullptr) != SQLITE_OK) return false;
+        sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(value));
+        const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_finalize(stmt);
+        return ok;
+    }
+
+    void Begin() {
+        if (depth++ > 0) return;
+        failed = false;
+        written.clear();
+        // IMMEDIATE: the write lock at once, so that nothing can fail for want of it half-way through.
+        if (!Exec("BEGIN IMMEDIATE")) failed = true;
+    }
+
+    // Ends one level; the outermost commits (or rolls back) and hands the commit to the mirror, unless it came
+    // from the mirror. True once committed (an inner level: once joined).
+    bool End(bool commit, bool fromMirror = false) {
+        if (depth == 0) return false;
+        if (!commit) failed = true;
+        if (--depth > 0) return commit;
+        std::vector<SaveEntry> entries = std::move(written);
+        written.clear();
+        const std::uint64_t next = fromMirror ? seq : seq + 1;
+        const bool open = !sqlite3_get_autocommit(db);  // false when BEGIN failed or SQLite ended it on an error
+        if (!open || failed || (mirror && !WriteMirrorSeq(next)) || !Exec("COMMIT")) {
+            if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+            if (commit)
+                Log::Error("save: a transaction of " + std::to_string(entries.size()) +
+                           " saves failed and was rolled back: none of them is kept");
+            return false;
+        }
+        ++commits;
+        if (mirror && !fromMirror) mirror->Write(seq = next, entries);
+        return true;
+    }
+
     bool Save(std::string_view key, std::string_view type, std::int32_t value) {
+        // A mirrored store writes the commit's number with each save, so a save on its own is a transaction.
+        const bool alone = depth == 0 && mirror;
+        if (alone) Begin();
+        if (!Upsert(key, type, value)) {
+            if (depth > 0) failed = true;
+            if (alone) End(false);
+            return false;
+        }
+        if (depth == 0) {
+            ++commits;  // autocommit: the step returned once the write was committed and synced
+            return true;
+        }
+        Remember({std::string(key), std::string(type), value});
+        return alone ? End(true) : true;
+    }
+
+    bool Upsert(std::string_view key, std::string_view type, std::int32_t value) {
         ResetOnExit reset(upsert);
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_text(upsert, 2, type.data(), static_cast<int>(type.size()), SQLITE_STATIC);
         sqlite3_bind_int(upsert, 3, value);
-        // Autocommit: the step returns only after the write is committed and synced.
-        if (sqlite3_step(upsert) != SQLITE_DONE) {
-            Log::Error("save: saving key " + Quote(key) + " failed: " + Error());
-            return false;
+        if (sqlite3_step(upsert) == SQLITE_DONE) return true;
+        Log::Error("save: saving key " + Quote(key) + " failed: " + Error());
+        return false;
+    }
+
+    void Remember(SaveEntry entry) {
+        for (SaveEntry& e : written)
+            if (e.key == entry.key) {
+                e = std::move(entry);
+                return;
+            }
+        written.push_back(std::move(entry));
+    }
+
+    std::vector<SaveEntry> AllEntries() const {
+        std::vector<SaveEntry> entries;
+        ResetOnExit reset(all);
+        int rc;
+        while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+            const std::string_view key = ColumnText(all, 0);
+            const std::string_view type = ColumnText(all, 1);
+            if (sqlite3_column_type(all, 2) != SQLITE_INTEGER) {
+                ReportUnreadable(key, DescribeValue(all, 2) + ", not a whole number");
+                continue;
+            }
+            const auto value = Narrow(key, type, sqlite3_column_int64(all, 2));
+            if (value) entries.push_back({std::string(key), std::string(type), *value});
         }
-        ++commits;
-        return true;
+        if (rc != SQLITE_DONE) Log::Error("save: listing the entries failed: " + Error());
+        return entries;
+    }
+
+    // Brings the file and the mirror together as the store opens: the newer of the two wins.
+    void AttachMirror(std::unique_ptr<SaveMirror> m) {
+        if (!Exec(kCreateMirrorTable)) return;  // logged; the save goes on without its mirror
+        std::string fileSeq;
+        Query(db, kMirrorSeqSql, &fileSeq);
+        const std::uint64_t fileSeqValue = fileSeq.empty() ? 0 : std::strtoull(fileSeq.c_str(), nullptr, 10);
+        seq = fileSeqValue;
+        const std::vector<MirroredEntry> mirrored = m->Load();
+        std::uint64_t newest = 0;
+        for (const auto& e : mirrored) newest = std::max(newest, e.seq);
+        if (newest > seq) {
+            // Commits the file missed (the page went before its file was copied): each key's last write.
+            seq = newest;
+            Begin();
+            for (const auto& e : mirrored)
+                if (e.seq > fileSeqValue && !Upsert(e.entry.key, e.entry.type, e.entry.value)) failed = true;
+            mirror = std::move(m);  // so that End writes the number
+            if (!End(true, true)) {
+                Log::Error("save: the commits the file missed could not be taken from the mirror");
+                mirror.reset();
+            }
+            return;
+        }
+        if (newest < seq || mirrored.empty()) {
+            // A mirror left behind, or a first run: the file is the whole save. Its number is at least 1, so that
+            // a fresh file (after damage) is seen to be older than this copy.
+            if (seq == 0 && WriteMirrorSeq(1)) seq = 1;
+            m->Reset(seq, AllEntries());
+        }
+        mirror = std::move(m);
     }
 };
 
@@ -345,7 +522,7 @@ SaveStore SaveStore::OpenInMemory() {
     return SaveStore(std::move(impl));
 }
 
-SaveStore SaveStore::Open(const fs::path& requested) {
+SaveStore SaveStore::Open(const fs::path& requested, std::unique_ptr<SaveMirror> mirror) {
     std::error_code ec;
     fs::path file = fs::absolute(requested, ec);  // also keeps SQLite from reading ":memory:" into a name
     if (ec) file = requested;
@@ -376,6 +553,8 @@ SaveStore SaveStore::Open(const fs::path& requested) {
         if (fault == OpenFault::Damaged) fault = OpenFault::Unusable;  // a fresh file cannot be damaged twice
     }
     if (fault == OpenFault::Unusable) return playInMemory(why);
+    if (!mirror) mirror = BrowserSaveMirror(file);  // the page's IndexedDB, in a browser
+    if (mirror) impl->AttachMirror(std::move(mirror));
     return SaveStore(std::move(impl));
 }
 
@@ -403,11 +582,11 @@ bool SaveStore::HasEnum(std::string_view key, std::string_view typeName) const {
 }
 
 std::optional<std::int32_t> SaveStore::LoadInt(std::string_view key) const {
-    return Impl::Narrow(key, kIntType, impl_->Find(key, kIntType));
+    return impl_->Narrow(key, kIntType, impl_->Find(key, kIntType));
 }
 
 std::optional<bool> SaveStore::LoadBool(std::string_view key) const {
-    const auto value = Impl::Narrow(key, kBoolType, impl_->Find(key, kBoolType), 0, 1);
+    const auto value = impl_->Narrow(key, kBoolType, impl_->Find(key, kBoolType), 0, 1);
     if (!value) return std::nullopt;
     return *value != 0;
 }
@@ -417,7 +596,7 @@ std::optional<std::int32_t> SaveStore::LoadEnum(std::string_view key, std::strin
         Log::Error("save: key " + Quote(key) + " was asked for with an empty enumeration name");
         return std::nullopt;
     }
-    return Impl::Narrow(key, typeName, impl_->Find(key, typeName));
+    return impl_->Narrow(key, typeName, impl_->Find(key, typeName));
 }
 
 std::uint64_t SaveStore::Commits() const { return impl_->commits; }
@@ -432,19 +611,20 @@ bool SaveStore::SaveEnum(std::string_view key, std::string_view typeName, std::i
     return impl_->Save(key, typeName, value);
 }
 
-std::vector<SaveEntry> SaveStore::Entries() const {
-    std::vector<SaveEntry> entries;
-    sqlite3_stmt* all = impl_->all;
-    ResetOnExit reset(all);
-    int rc;
-    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-        const std::string_view key = ColumnText(all, 0);
-        const std::string_view type = ColumnText(all, 1);
-        const auto value = Impl::Narrow(key, type, sqlite3_column_int64(all, 2));
-        if (value) entries.push_back({std::string(key), std::string(type), *value});
-    }
-    if (rc != SQLITE_DONE) Log::Error("save: listing the entries failed: " + impl_->Error());
-    return entries;
+std::vector<SaveEntry> SaveStore::Entries() const { return impl_->AllEntries(); }
+
+SaveStore::Transaction::Transaction(SaveStore& store) : store_(&store), exceptions_(std::uncaught_exceptions()) {
+    store_->impl_->Begin();
+}
+
+SaveStore::Transaction::~Transaction() {
+    if (!done_) store_->impl_->End(std::uncaught_exceptions() == exceptions_);
+}
+
+bool SaveStore::Transaction::Commit() {
+    if (done_) return false;
+    done_ = true;
+    return store_->impl_->End(true);
 }
 
 }  // namespace platform

@@ -113,12 +113,18 @@ TEST_F(RecordsTest, TwoSkinsWithOneIdShareTheirStoredState) {
     EXPECT_TRUE(b.IsClaimed());
 }
 
-TEST_F(RecordsTest, AKeyStoredWithAnotherTypeReadsAsAbsent) {
+// What an edited or older save holds under another type reads as the property's own value, with one line, and
+// stays in the player's file until the game next writes the key.
+TEST_F(RecordsTest, AKeyStoredWithAnotherTypeReadsAsTheAuthoredValueAndIsKept) {
     platform::LogCapture log;
-    store().SaveBool("Coins_Key", true);
-    resources->coins = 12;
-    EXPECT_EQ(resources->Coins(), 12);
-    EXPECT_TRUE(log.Contains("Coins_Key"));
+    Torvane::SkinData& skin = resources->Skins()[1];
+    const int32_t authored = skin.unlockLevel;
+    store().SaveBool("Skin_1_UnlockLevel_Key", true);
+    EXPECT_EQ(skin.UnlockLevel(), authored);
+    EXPECT_EQ(skin.UnlockLevel(), authored);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Contains("Skin_1_UnlockLevel_Key"));
+    EXPECT_EQ(store().LoadBool("Skin_1_UnlockLevel_Key"), true);
 }
 
 TEST_F(RecordsTest, ChangesToLevelCompleteDoNotSurviveARestart) {

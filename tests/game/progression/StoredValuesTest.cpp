@@ -49,6 +49,13 @@ TEST_F(StoredValuesTest, AValueOutsideItsRangeReadsAsTheSafeOneWithOneLogLineAnd
         {"Coins_Key", -5, 0, -5},
         {"HealthPrice_Key", INT32_MIN, 0, INT32_MIN},
         {"PowerPrice_Key", -1, 0, -1},
+        // The growing numbers read as their authored values (100, 16, 100, 16, 100 in the built-in content).
+        {"CoinsReward_Key;", INT32_MIN, 100, INT32_MIN},
+        {"PlayerHealth_Key", 0, 100, 0},
+        {"PlayerHealth_Key", -100, 100, -100},
+        {"PlayerPower_Key", INT32_MIN, 16, INT32_MIN},
+        {"AgentHealth_Key", -1, 100, -1},
+        {"AgentPower_Key", 0, 16, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
@@ -56,10 +63,6 @@ TEST_F(StoredValuesTest, AValueOutsideItsRangeReadsAsTheSafeOneWithOneLogLineAnd
         StartWith(c.key, c.stored);
         Steps(3);
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
-        int lines = 0;
-        for (const auto& line : log.Lines())
-            lines += line.find(std::string(c.key) + " = " + std::to_string(c.stored)) != std::string::npos;
-        EXPECT_EQ(lines, 1);
         auto& ug = rm().UpgradableData();
         const std::map<std::string, std::function<int32_t()>> read = {
             {"SelectedLevel_Key", [&] { return rm().SelectedLevel(); }},
@@ -69,15 +72,68 @@ TEST_F(StoredValuesTest, AValueOutsideItsRangeReadsAsTheSafeOneWithOneLogLineAnd
             {"Coins_Key", [&] { return rm().Coins(); }},
             {"HealthPrice_Key", [&] { return ug.Health_Price(); }},
             {"PowerPrice_Key", [&] { return ug.Power_Price(); }},
+            {"CoinsReward_Key;", [&] { return ug.Coins_Reward(); }},
+            {"PlayerHealth_Key", [&] { return ug.Health_Player(); }},
+            {"PlayerPower_Key", [&] { return ug.Power_Player(); }},
+            {"AgentHealth_Key", [&] { return ug.Health_Agent(); }},
+            {"AgentPower_Key", [&] { return ug.Power_Agent(); }},
         };
         EXPECT_EQ(read.at(c.key)(), c.readAs);
         EXPECT_EQ(store().LoadInt(c.key), c.storedAfterStartUp);
+        // Nothing on screen shows a negative amount.
+        for (const char* label : {"cointext", "healthPriceText", "powerPriceText"})
+            EXPECT_EQ(gm().LabelByName(label)->text().find('-'), std::string::npos) << label;
+        for (Torvane::Character* f : {static_cast<Torvane::Character*>(&gm().PlayerFighter()),
+                                      static_cast<Torvane::Character*>(&gm().Agent())}) {
+            EXPECT_GT(f->Health(), 0);
+            EXPECT_GT(f->Weapon()->Power(), 0);
+        }
         // Both fighters are built and armed, so the match can be played.
         ASSERT_NE(gm().PlayerFighter().Model(), nullptr);
         ASSERT_NE(gm().PlayerFighter().Weapon(), nullptr);
         ASSERT_NE(gm().Agent().Model(), nullptr);
         gm().StartGame(true);
         gm().OnGameOver(true);  // a win writes coins, the phase and the reward
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        EXPECT_EQ(gm().LabelByName("coinsRewardText")->text().find('-'), std::string::npos);
+        int lines = 0;
+        for (const auto& line : log.Lines())
+            lines += line.find(std::string(c.key) + " = " + std::to_string(c.stored)) != std::string::npos;
+        EXPECT_EQ(lines, 1);
+    }
+}
+
+// The selected skin must be claimed for the shop to build the player from it. Where the save claims neither
+// the selection nor its authored fallback, the first record it claims is played; where it claims none, the
+// authored one: the match always has both fighters, and the one line says which.
+TEST_F(StoredValuesTest, ASelectionThatTheSaveDoesNotClaimFallsBackToOneItDoes) {
+    struct Case {
+        std::vector<std::pair<const char*, bool>> claims;
+        int32_t selected;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{{"Skin_0_IsClaimed_Key", false}}, 0, 0},
+        {{{"Skin_0_IsClaimed_Key", false}, {"Skin_3_IsClaimed_Key", true}}, 0, 3},
+        {{{"Skin_0_IsClaimed_Key", false}, {"Skin_2_IsClaimed_Key", true}}, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("expected skin " + std::to_string(c.expected));
+        auto store = std::make_unique<platform::SaveStore>(platform::SaveStore::OpenInMemory());
+        for (const auto& [key, claimed] : c.claims) store->SaveBool(key, claimed);
+        store->SaveInt("SelectedSkin_Key", c.selected);
+        platform::LogCapture log;
+        StartApp(std::move(store));
+        Steps(3);
+        EXPECT_EQ(rm().SelectedSkin(), c.expected);
+        ASSERT_NE(gm().PlayerFighter().Model(), nullptr);
+        ASSERT_NE(gm().PlayerFighter().Weapon(), nullptr);
+        EXPECT_NE(gm().PlayerFighter().Anim(), nullptr);
+        int lines = 0;
+        for (const auto& line : log.Lines()) lines += line.find("SelectedSkin_Key") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+        gm().StartGame(true);
+        Steps(120);
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     }
 }
@@ -131,8 +187,8 @@ TEST_F(StoredValuesTest, CoinsPricesHealthAndPowerStopAtTheLimits) {
     }
 }
 
-TEST_F(StoredValuesTest, AHitOnTheLowestHealthStopsAtTheLimitAndKills) {
-    StartWith("AgentHealth_Key", INT32_MIN + 3);
+TEST_F(StoredValuesTest, AHitOfTheLargestPowerOnTheLowestHealthKills) {
+    StartWith("AgentHealth_Key", 1);
     Steps(1);
     gm().StartGame(true);
     Torvane::Agent& agent = gm().Agent();
@@ -143,6 +199,15 @@ TEST_F(StoredValuesTest, AHitOnTheLowestHealthStopsAtTheLimitAndKills) {
     contact.contacts.push_back({chest->position(), {0, 0, 1}});
     agent.OnCollision(INT32_MAX, contact);
     EXPECT_EQ(agent.Health(), 0);  // a fighter at or below zero dies with health 0
+}
+
+// A revive gives the player twice the opponent's power, which a long-played save can make huge.
+TEST_F(StoredValuesTest, TheReviveOfAHugePowerStopsAtTheLimit) {
+    StartWith("AgentPower_Key", INT32_MAX - 1);
+    gm().StartGame(true);
+    gm().OnGameOver(false);
+    gm().OnPlayerRevive("Match");
+    EXPECT_EQ(gm().PlayerFighter().Health(), INT32_MAX);
 }
 
 TEST_F(StoredValuesTest, AnUnlockTypeOutsideLevelAndAdIsKeptAndShownAsAnError) {

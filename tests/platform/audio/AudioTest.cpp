@@ -12,7 +12,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/app/MediaCheck.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -21,6 +20,7 @@
 #include "platform/content/Template.h"
 #include "platform/core/UIEvents.h"
 #include "platform/core/World.h"
+#include "platform/media/Media.h"
 
 namespace {
 
@@ -88,6 +88,7 @@ struct AudioTest : ::testing::Test {
         fs::create_directories(dir / "audio");
         db = std::make_unique<platform::AssetDatabase>(dir);
         platform::RegisterAudioAssetLoaders(*db);
+        platform::RegisterMediaChecks(*db);  // as every program has them: a sound is decoded whole at load
     }
     void TearDown() override {
         db.reset();
@@ -167,6 +168,9 @@ TEST_F(AudioTest, FilesThatAreNot16BitPcmWavAreRefusedWithTheReason) {
         {"audio/surround.wav", MakeWav({.channels = 6}), "6 channels"},
         {"audio/nodata.wav", noData, "no data chunk"},
         {"audio/cut.wav", MakeWav({}).substr(0, 24), "format chunk is cut short"},
+        {"audio/short.wav", MakeWav({.frames = 100}).substr(0, 144), "cut short: its data chunk holds 100 of its 200"},
+        {"audio/slow.wav", MakeWav({.rate = 4000}), "a sample rate of 4000 Hz"},
+        {"audio/silence.wav", MakeWav({.frames = 0}), "holds no sound"},
     };
     for (const Case& c : cases) {
         Write(c.path, c.bytes);
@@ -179,6 +183,7 @@ TEST_F(AudioTest, OggVorbisLoopsDecodeToTheirWholeLengthAndBrokenOnesAreRefused)
     // The game's own loops: whole bars at their tempo, so that they loop without a seam.
     platform::AssetDatabase content(TORVANE_CONTENT_DIR);
     platform::RegisterAudioAssetLoaders(content);
+    platform::RegisterMediaChecks(content);
     const struct {
         const char* path;
         double seconds;
@@ -200,10 +205,19 @@ TEST_F(AudioTest, OggVorbisLoopsDecodeToTheirWholeLengthAndBrokenOnesAreRefused)
         std::string bytes;
         const char* problem;
     };
+    // stb_vorbis checks no page: a flipped byte would play as noise, a cut file as a shorter sound.
+    std::string flipped = real;
+    flipped[real.size() / 2] = static_cast<char>(flipped[real.size() / 2] ^ 0x10);
+    std::string unfinished = real;
+    unfinished[real.rfind("OggS") + 5] &= ~4;  // the last page no longer says so
     const Case cases[] = {
         {"audio/readme.ogg", "this is text, not sound", "not an Ogg file"},
-        {"audio/garbled.ogg", "OggS" + std::string(200, '\x5a'), "not a Vorbis stream"},
-        {"audio/headers.ogg", real.substr(0, 60), "not a Vorbis stream"},
+        {"audio/garbled.ogg", "OggS" + std::string(200, '\x5a'), "damaged: no Ogg page begins at byte 0"},
+        {"audio/headers.ogg", real.substr(0, 60), "cut short in the middle of a page"},
+        {"audio/half.ogg", real.substr(0, real.size() / 2), "cut short"},
+        {"audio/flipped.ogg", flipped, "fails its CRC"},
+        {"audio/unfinished.ogg", unfinished, "fails its CRC"},
+        {"audio/trailing.ogg", real + "junk", "bytes follow the stream's last page"},
         {"audio/theme.mp3", real, "use .wav (16-bit PCM) or .ogg (Vorbis)"},
     };
     for (const Case& c : cases) {

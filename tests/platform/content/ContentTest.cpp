@@ -1,5 +1,6 @@
 // Loading scenes and templates from JSON: fields, references, placement, and errors that name file and path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -151,7 +152,7 @@ TEST_F(ContentTest, ErrorsNameTheFileTheJsonPathAndTheFault) {
          "scenes/S.json: /objects/1/components/0/fields/target: the object 'X' has no Widget component"},
         {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"spawn": "templates/No.json"}}]}]})",
          "scenes/S.json: /objects/0/components/0/fields/spawn: the asset 'templates/No.json': the file does not "
-         "exist or cannot be read"},
+         "exist"},
         {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"file": "models/No.glb"}}]}]})",
          "scenes/S.json: /objects/0/components/0/fields/file: there is no file 'models/No.glb' in the content folder"},
         {R"({"name": "S", "objects": [{"nmae": "A"}]})",
@@ -176,6 +177,86 @@ TEST_F(ContentTest, ErrorsNameTheFileTheJsonPathAndTheFault) {
         const std::string error = ErrorOf(c.scene);
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
     }
+}
+
+// Content past the loader's limits is refused by name, never by a stack overflow, a hang or the memory running
+// out: templates that place themselves, nesting, long lists, huge or endless files.
+TEST_F(ContentTest, ContentPastTheLimitsIsRefusedWithoutRecursingWaitingOrRunningOutOfMemory) {
+    auto nested = [](int depth, const std::string& inner) {
+        std::string text = inner;
+        for (int i = 0; i < depth; ++i) text = "{\"children\": [" + text + "]}";
+        return text;
+    };
+    Write("templates/A.json", R"({"object": {"children": [{"template": "templates/B.json"}]}})");
+    Write("templates/B.json", R"({"object": {"children": [{}, {"template": "templates/A.json"}]}})");
+    Write("templates/Self.json", R"({"object": {"template": "templates/Self.json"}})");
+    // Eight copies a level, six levels: 262,144 objects from a few lines.
+    for (int level = 0; level < 6; ++level) {
+        std::string children;
+        for (int i = 0; i < 8; ++i)
+            children +=
+                std::string(i ? ", " : "") + "{\"template\": \"templates/M" + std::to_string(level + 1) + ".json\"}";
+        Write("templates/M" + std::to_string(level) + ".json", "{\"object\": {\"children\": [" + children + "]}}");
+    }
+    Write("templates/M6.json", R"({"object": {}})");
+    // Fifteen objects a template, five templates inside each other.
+    for (int i = 0; i < 5; ++i)
+        Write("templates/D" + std::to_string(i) + ".json",
+              "{\"object\": " +
+                  nested(14, i < 4 ? "{\"template\": \"templates/D" + std::to_string(i + 1) + ".json\"}" : "{}") + "}");
+    std::string longList = "[";
+    for (int i = 0; i <= 10000; ++i) longList += i ? ",{}" : "{}";
+    longList += "]";
+#ifndef __EMSCRIPTEN__
+    // A browser's file system has neither; node's emulation of the host's (NODERAWFS) reads a FIFO as empty.
+    ASSERT_EQ(::mkfifo((dir / "templates/Fifo.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "templates/Zero.json");
+#endif
+    std::ofstream(dir / "templates/Huge.json") << std::string((4u << 20) + 1, ' ');
+
+    auto Repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    struct Case {
+        std::string scene;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"name": "S", "objects": [{"template": "templates/A.json"}]})",
+         "templates/B.json: /object/children/1/template: the template 'templates/A.json' places itself: "
+         "templates/A.json -> templates/B.json -> templates/A.json"},
+        {R"({"name": "S", "objects": [{"template": "templates/Self.json"}]})",
+         "templates/Self.json: /object/template: the template 'templates/Self.json' places itself: "
+         "templates/Self.json -> templates/Self.json"},
+        {R"({"name": "S", "objects": [{"template": "templates/M0.json"}]})", "templates/M"},
+        // The JSON nesting stops at its 64th level (an object and its children's list are two), the objects at
+        // their 65th.
+        {R"({"name": "S", "objects": [)" + nested(100, "{}") + "]}",
+         "scenes/S.json: /objects/0" + Repeat("/children/0", 31) + ": the text nests more than 64"},
+        {R"({"name": "S", "objects": [{"template": "templates/D0.json"}]})",
+         "templates/D4.json: /object" + Repeat("/children/0", 8) + ": objects nest more than 64 deep"},
+        {R"({"name": "S", "objects": [{"components": [{"type": "Widget", "fields": {"entries": )" + longList + "}}]}]}",
+         "scenes/S.json: /objects/0/components/0/fields/entries: a list of 10001 entries, more than 10000"},
+#ifndef __EMSCRIPTEN__
+        {R"({"name": "S", "objects": [{"template": "templates/Fifo.json"}]})",
+         "scenes/S.json: /objects/0/template: the asset 'templates/Fifo.json': it is a FIFO, not a regular file"},
+        {R"({"name": "S", "objects": [{"template": "templates/Zero.json"}]})",
+         "scenes/S.json: /objects/0/template: the asset 'templates/Zero.json': it is a character device, not a "
+         "regular file"},
+#endif
+        {R"({"name": "S", "objects": [{"template": "templates/Huge.json"}]})",
+         "scenes/S.json: /objects/0/template: the asset 'templates/Huge.json': the file is 4194305 bytes, more than "
+         "the 4 MB"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = ErrorOf(c.scene);
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+    }
+    EXPECT_NE(ErrorOf(R"({"name": "S", "objects": [{"template": "templates/M0.json"}]})")
+                  .find("more than 50000 objects in one build"),
+              std::string::npos);
 }
 
 TEST_F(ContentTest, ValidationBuildsEverythingWithoutRunningHooksAndStopsAtTheFirstBrokenFile) {

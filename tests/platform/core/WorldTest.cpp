@@ -261,17 +261,26 @@ TEST_F(WorldTest, UnknownScenesLogAndChangeNothing) {
     EXPECT_TRUE(log.Contains("build index 7"));
 }
 
-TEST_F(WorldTest, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
+// An error that repeats every frame is one line, and one more with its count once it stops: a broken reference
+// in an Update once wrote 385,445 lines in one match.
+TEST_F(WorldTest, AThrowingCallbackIsLoggedOnceWhileItRepeatsAndTheFrameGoesOn) {
     World world;
-    auto& bad = world.CreateObject("Bad").AddComponent<Recorder>();
+    auto& failing = world.CreateObject("Bad").AddComponent<Recorder>();
     auto& good = world.CreateObject("Good").AddComponent<Recorder>();
-    bad.throwInUpdate = true;
-    world.Step();
-    world.Step();
-    EXPECT_EQ(good.updates, 2);
-    EXPECT_EQ(bad.updates, 2);
-    ASSERT_EQ(log.Errors().size(), 2u);
+    failing.throwInUpdate = true;
+    for (int i = 0; i < 300; ++i) world.Step();
+    EXPECT_EQ(good.updates, 300);
+    EXPECT_EQ(failing.updates, 300);
+    ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0], "Update of Recorder on 'Bad': boom");
+    failing.throwInUpdate = false;
+    for (int i = 0; i < 61; ++i) world.Step();
+    ASSERT_EQ(log.Errors().size(), 2u);
+    EXPECT_EQ(log.Errors()[1], "Update of Recorder on 'Bad': boom (and 299 times more, over 300 frames)");
+    // Once it has stopped, a new failure is news again.
+    failing.throwInUpdate = true;
+    world.Step();
+    EXPECT_EQ(log.Errors().size(), 3u);
 }
 
 TEST_F(WorldTest, LookupsSearchInTheDocumentedOrder) {

@@ -211,7 +211,7 @@ bool LoadsAs(const SaveStore& store, const Typed& t, const std::string& key) {
     return false;
 }
 
-TEST(SaveStoreMismatch, OtherTypeLogsOneLineAndReadsAsAbsent) {
+TEST(SaveStoreMismatch, OtherTypeLogsOneLineOnceAndReadsAsAbsent) {
     const Typed intT{Kind::Int, "int"}, boolT{Kind::Bool, "bool"}, unlockT{Kind::Enum, "TestUnlock"},
         weatherT{Kind::Enum, "TestWeather"};
     const struct {
@@ -232,9 +232,10 @@ TEST(SaveStoreMismatch, OtherTypeLogsOneLineAndReadsAsAbsent) {
         EXPECT_NE(line.find("stored as " + c.stored.typeName), std::string::npos) << line;
         EXPECT_NE(line.find("asked for as " + c.asked.typeName), std::string::npos) << line;
 
+        // Read again and again (a purchase reads the coins five times), it is logged no more.
         log.Clear();
         EXPECT_FALSE(LoadsAs(store, c.asked, "progress.key"));
-        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_TRUE(log.Errors().empty());
 
         // The entry itself is untouched: its own type still reads it.
         log.Clear();
@@ -250,8 +251,184 @@ TEST(SaveStoreMismatch, TemplatedEnumOfAnotherTypeIsAbsent) {
     LogCapture log;
     EXPECT_FALSE(store.HasEnum<TestWeather>("choice"));
     EXPECT_EQ(store.LoadEnum<TestWeather>("choice"), std::nullopt);
-    EXPECT_EQ(log.Errors().size(), 2u);
+    EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(store.LoadEnum<TestUnlock>("choice"), TestUnlock::Sword);
+}
+
+// A store made before its table was STRICT (or edited by hand) may hold anything in a value column without a
+// type; SQLite would read 'lots' as 0, '1e9' as 1 and 1.75 as 1 without a word.
+TEST(SaveStoreMismatch, ValuesThatAreNoWholeNumberReadAsAbsentWithTheKeyAndValueLoggedOnce) {
+    TempDir dir;
+    const fs::path file = dir / "save.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+                               "INSERT INTO entries VALUES ('words', 'int', 'lots'), ('exponent', 'int', '1e9'),"
+                               " ('fraction', 'int', 1.75), ('bytes', 'int', x'0102'), ('nothing', 'int', NULL),"
+                               " ('flag', 'bool', 'yes'), ('good', 'int', 7)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const struct {
+        const char* key;
+        const char* logged;
+    } cases[] = {
+        {"words", "'words' = 'lots' (text)"},
+        {"exponent", "'exponent' = '1e9' (text)"},
+        {"fraction", "'fraction' = 1.750000 (a fraction)"},
+        {"bytes", "'bytes' = 2 bytes (a blob)"},
+        {"nothing", "'nothing' = nothing (null)"},
+        {"flag", "'flag' = 'yes' (text)"},
+    };
+    auto store = SaveStore::Open(file);
+    ASSERT_TRUE(store.IsPersistent());
+    for (const auto& c : cases) {
+        LogCapture log;
+        const bool isFlag = std::string(c.key) == "flag";
+        EXPECT_FALSE(isFlag ? store.LoadBool(c.key).has_value() : store.LoadInt(c.key).has_value()) << c.key;
+        ASSERT_EQ(log.Errors().size(), 1u) << c.key;
+        EXPECT_NE(log.Errors()[0].find(c.logged), std::string::npos) << log.Errors()[0];
+        EXPECT_TRUE(store.HasKey(c.key)) << "the value stays until the game writes the key";
+        log.Clear();
+        EXPECT_FALSE(isFlag ? store.HasBool(c.key) : store.HasInt(c.key));
+        EXPECT_TRUE(log.Errors().empty()) << c.key << " logged twice";
+    }
+    EXPECT_EQ(store.LoadInt("good"), 7);
+    ASSERT_TRUE(store.SaveInt("words", 3));
+    EXPECT_EQ(store.LoadInt("words"), 3);
+}
+
+// ---- Transactions ----
+
+TEST(SaveStoreTransaction, SavesInOneScopeCommitTogetherOrNotAtAll) {
+    TempDir dir;
+    const fs::path file = dir / "save.db";
+    {
+        auto store = SaveStore::Open(file);
+        ASSERT_TRUE(store.SaveInt("coins", 1000));
+        const auto before = store.Commits();
+        {
+            SaveStore::Transaction purchase(store);
+            EXPECT_TRUE(store.SaveInt("coins", 900));
+            {
+                SaveStore::Transaction inner(store);  // joins the outer one
+                EXPECT_TRUE(store.SaveInt("health", 150));
+            }
+            EXPECT_EQ(store.LoadInt("coins"), 900) << "reads inside see the transaction's own saves";
+            EXPECT_TRUE(store.SaveInt("price", 200));
+            EXPECT_EQ(store.Commits(), before) << "nothing is committed before the scope ends";
+        }
+        EXPECT_EQ(store.Commits(), before + 1);
+
+        // An exception leaving the scope keeps none of its saves.
+        try {
+            SaveStore::Transaction result(store);
+            store.SaveInt("coins", 1);
+            store.SaveInt("phase", 4);
+            throw std::runtime_error("a set-up error half-way through");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(store.LoadInt("coins"), 900);
+        EXPECT_FALSE(store.HasKey("phase"));
+
+        SaveStore::Transaction early(store);
+        store.SaveInt("phase", 2);
+        EXPECT_TRUE(early.Commit());
+        EXPECT_FALSE(early.Commit());
+    }
+    auto reopened = SaveStore::Open(file);
+    EXPECT_EQ(reopened.Entries(),
+              (std::vector<SaveEntry>{
+                  {"coins", "int", 900}, {"health", "int", 150}, {"phase", "int", 2}, {"price", "int", 200}}));
+}
+
+// ---- Mirror ----
+
+// What a browser's IndexedDB would keep: each key's last value with the commit that wrote it.
+struct FakeMirror : platform::SaveMirror {
+    struct State {
+        std::vector<platform::MirroredEntry> entries;
+        std::vector<std::pair<std::uint64_t, std::vector<SaveEntry>>> writes;
+        int resets = 0;
+    };
+    explicit FakeMirror(State& s) : state(s) {}
+    std::vector<platform::MirroredEntry> Load() override { return state.entries; }
+    void Write(std::uint64_t seq, const std::vector<SaveEntry>& changed) override {
+        state.writes.push_back({seq, changed});
+        for (const SaveEntry& c : changed) {
+            auto it = std::find_if(state.entries.begin(), state.entries.end(),
+                                   [&](const auto& e) { return e.entry.key == c.key; });
+            if (it == state.entries.end())
+                state.entries.push_back({c, seq});
+            else
+                *it = {c, seq};
+        }
+    }
+    void Reset(std::uint64_t seq, const std::vector<SaveEntry>& all) override {
+        ++state.resets;
+        state.entries.clear();
+        for (const SaveEntry& e : all) state.entries.push_back({e, seq});
+    }
+    State& state;
+};
+
+TEST(SaveStoreMirror, EachCommitReachesTheMirrorInOrderAndTheNewerSideWinsOnOpening) {
+    TempDir dir;
+    const fs::path file = dir / "save.db";
+    FakeMirror::State mirror;
+    {
+        auto store = SaveStore::Open(file);
+        store.SaveInt("coins", 5);  // a save from before the store was mirrored
+    }
+    {
+        auto store = SaveStore::Open(file, std::make_unique<FakeMirror>(mirror));
+        EXPECT_EQ(mirror.resets, 1) << "a first run hands the mirror the whole file";
+        store.SaveInt("coins", 10);
+        {
+            SaveStore::Transaction t(store);
+            store.SaveInt("coins", 20);
+            store.SaveBool("sfx", true);
+            store.SaveInt("coins", 30);
+        }
+    }
+    ASSERT_EQ(mirror.writes.size(), 2u);
+    EXPECT_LT(mirror.writes[0].first, mirror.writes[1].first);
+    EXPECT_EQ(mirror.writes[1].second, (std::vector<SaveEntry>{{"coins", "int", 30}, {"sfx", "bool", 1}}))
+        << "a transaction's changed keys, each with its last value, and nothing else";
+
+    // Commits that reached the mirror but not the file (the page closed before its file was copied).
+    const std::string fileAfterTwo = ReadBytes(file);
+    {
+        auto store = SaveStore::Open(file, std::make_unique<FakeMirror>(mirror));
+        store.SaveInt("coins", 40);
+        store.SaveInt("level", 2);
+    }
+    WriteBytes(file, fileAfterTwo);
+    {
+        auto store = SaveStore::Open(file, std::make_unique<FakeMirror>(mirror));
+        EXPECT_EQ(store.LoadInt("coins"), 40);
+        EXPECT_EQ(store.LoadInt("level"), 2);
+        EXPECT_EQ(mirror.resets, 1);
+    }
+    // A damaged file is set aside; the mirror still has everything.
+    WriteBytes(file, RandomBytes(4096, 9));
+    {
+        LogCapture log;
+        auto store = SaveStore::Open(file, std::make_unique<FakeMirror>(mirror));
+        EXPECT_EQ(store.Entries(),
+                  (std::vector<SaveEntry>{{"coins", "int", 40}, {"level", "int", 2}, {"sfx", "bool", 1}}));
+    }
+    // A mirror left behind (the file newer, as after a cleared browser cache) takes the whole file.
+    mirror.entries.resize(1);
+    mirror.entries[0].seq = 1;
+    {
+        auto store = SaveStore::Open(file, std::make_unique<FakeMirror>(mirror));
+        EXPECT_EQ(mirror.resets, 2);
+        EXPECT_EQ(mirror.entries.size(), 3u);
+    }
 }
 
 // ---- Files ----
@@ -461,6 +638,53 @@ TEST(SaveStoreDamaged, DamagedFileIsSetAsideAndAFreshStoreTakesItsPlace) {
         log.Clear();
         EXPECT_EQ(SaveStore::Open(file).LoadInt("fresh"), 1);
         EXPECT_TRUE(log.Lines().empty());
+    }
+}
+
+// A header SQLite cannot use ("unsupported file format" and its like) is damage too: kept in place it would
+// leave every later start on an in-memory store and the progress never kept again.
+TEST(SaveStoreDamaged, AHeaderSqliteCannotUseIsSetAsideLikeAnyOtherDamage) {
+    TempDir dir;
+    std::string good;
+    {
+        auto store = SaveStore::Open(dir / "good.db");
+        store.SaveInt("coins", 900);
+    }
+    good = ReadBytes(dir / "good.db");
+    const struct {
+        size_t byte;
+        unsigned char bit;
+        const char* what;
+    } cases[] = {
+        {47, 0x10, "schema format number"},
+        {16, 0x01, "page size"},
+        {18, 0x04, "write version"},
+        {19, 0x04, "read version"},
+        {21, 0x01, "payload fraction"},
+        {59, 0x04, "text encoding"},
+        {44, 0x80, "schema format, high byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir / ("case-" + std::to_string(c.byte) + "-" + std::to_string(c.bit));
+        fs::create_directories(folder);
+        std::string bytes = good;
+        bytes[c.byte] = static_cast<char>(bytes[c.byte] ^ c.bit);
+        WriteBytes(folder / "save.db", bytes);
+        LogCapture log;
+        auto store = SaveStore::Open(folder / "save.db");
+        EXPECT_TRUE(store.IsPersistent());
+        const auto aside = FilesMatching(folder, R"(save\.db\.damaged-\d{8}-\d{6})");
+        if (store.LoadInt("coins") == 900) {  // a byte SQLite does not read (some are only checked when written)
+            EXPECT_NE(c.byte, 47u) << "SQLite answers 'unsupported file format' for this one";
+            EXPECT_TRUE(aside.empty());
+            continue;
+        }
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("is damaged or not a save"), std::string::npos) << log.Errors()[0];
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(SameBytes(ReadBytes(aside[0]), bytes));
+        EXPECT_TRUE(store.SaveInt("coins", 1));
     }
 }
 

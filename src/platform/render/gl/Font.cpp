@@ -4,9 +4,11 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <limits>
+
+#include "platform/content/Assets.h"
+#include "platform/content/ContentLimits.h"
+#include "platform/render/FontFile.h"
 
 namespace platform::gl {
 
@@ -20,17 +22,6 @@ constexpr float kBakeEm = 44.0f;                 // atlas pixels per em
 constexpr int kPadding = 6;                      // atlas pixels of distance field around each glyph
 constexpr float kOnEdge = 128.0f;                // byte value on the outline
 constexpr float kPerPixel = kOnEdge / kPadding;  // byte value change per atlas pixel of distance
-
-// Every character the UI may show: printable ASCII, Latin-1, and a few symbols the labels use.
-std::vector<uint32_t> Charset() {
-    std::vector<uint32_t> cps;
-    for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-    for (uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-    for (uint32_t c : {0x2022u, 0x2026u, 0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x2605u, 0x2713u, 0x2715u, 0x20ACu,
-                       0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x25B2u, 0x25B6u, 0x25BCu, 0x25C0u})
-        cps.push_back(c);
-    return cps;
-}
 
 }  // namespace
 
@@ -69,17 +60,25 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
 }
 
 bool Font::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the font " + file.string();
+    std::vector<uint8_t> bytes;
+    if (!ReadBoundedFile(file, ContentLimits::kMediaFileBytes, bytes, error)) {
+        error = "cannot read the font " + file.string() + ": " + error;
         return false;
     }
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return Load(std::move(bytes), file, error);
+}
+
+bool Font::Load(std::vector<uint8_t> bytes, const std::filesystem::path& file, std::string& error) {
+    // stb_truetype reads only what the check has proven to be there.
+    if (!CheckFont(bytes, "the font " + file.string(), error)) return false;
+    data_ = std::move(bytes);
     face_ = std::make_shared<Face>();
-    if (data_.empty() || !stbtt_InitFont(&face_->info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
+    if (!stbtt_InitFont(&face_->info, data_.data(), 0)) {
         error = "the font " + file.string() + " is not a TrueType font";
         return false;
     }
+    // Kerning comes from the 'kern' table, which the check covers; stb_truetype's GPOS reader is left out.
+    face_->info.gpos = 0;
     file_ = file;
     stbtt_fontinfo& info = face_->info;
     const float scale = stbtt_ScaleForMappingEmToPixels(&info, kBakeEm);
@@ -95,7 +94,7 @@ bool Font::Load(const std::filesystem::path& file, std::string& error) {
     // asked for (Find), so a start-up bakes only the letters its first screen shows.
     atlasWidth_ = 1024;
     int x = 1, y = 1, shelf = 0;
-    for (uint32_t cp : Charset()) {
+    for (uint32_t cp : FontCharset()) {
         const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         if (g == 0 && cp != ' ') continue;
         Glyph glyph;

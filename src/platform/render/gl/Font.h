@@ -26,6 +26,7 @@ public:
     // Loads the face and places its glyphs in the atlas (one byte per texel, 0.5 on the outline). False with a
     // reason.
     bool Load(const std::filesystem::path& file, std::string& error);
+    bool Load(std::vector<uint8_t> bytes, const std::filesystem::path& file, std::string& error);  // a file's bytes
 
     // nullptr for characters the atlas lacks. Bakes the glyph's field into the atlas the first time.
     const GlyphInfo* Find(uint32_t codepoint) const;
@@ -52,7 +53,7 @@ private:
     void Bake(Glyph& glyph) const;
 
     std::filesystem::path file_;
-    std::vector<unsigned char> data_;
+    std::vector<uint8_t> data_;
     // Baked into as glyphs are first asked for, by Find, which is const to its callers.
     mutable std::vector<uint8_t> atlas_;
     mutable std::unordered_map<uint32_t, Glyph> glyphs_;

@@ -2,8 +2,6 @@
 // copied into the atlas, PNG images fitted into their cells, then mipmaps for the small sizes.
 #include "platform/render/gl/Pictures.h"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/Picture.h"
 #include "platform/render/gl/DrawList.h"
 #include "platform/render/gl/Models.h"
 #include "platform/render/gl/ShapeGeometry.h"
@@ -203,17 +202,15 @@ void PictureAtlas::Build(AssetDatabase& assets, IconTools& tools) {
             entries_[sprite.name] = e;
         };
         if (!sprite.image.empty()) {
-            int w = 0, h = 0, channels = 0;
-            const std::string file = (assets.contentDir() / sprite.image).string();
-            std::unique_ptr<uint8_t, void (*)(void*)> pixels(stbi_load(file.c_str(), &w, &h, &channels, 4),
-                                                             stbi_image_free);
-            if (!pixels) {
-                Log::Error("renderer: the picture " + sprite.image + " of sprite " + sprite.name +
-                           " does not load: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown reason"));
+            Picture picture;
+            std::string error;
+            if (!LoadPicture(assets.contentDir() / sprite.image, picture, error)) {
+                Log::Error("renderer: the picture of sprite " + sprite.name + " does not load: " + error);
                 continue;
             }
             int fw = 0, fh = 0;
-            const std::vector<uint8_t> fitted = FitImage(pixels.get(), w, h, kCell, fw, fh);
+            const std::vector<uint8_t> fitted =
+                FitImage(picture.rgba.data(), picture.width, picture.height, kCell, fw, fh);
             const int x = x0 + (kCell - fw) / 2, y = y0 + (kCell - fh) / 2;
             glBindTexture(GL_TEXTURE_2D, texture_);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

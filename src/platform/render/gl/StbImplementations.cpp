@@ -1,13 +1,8 @@
-// The one translation unit that holds the stb libraries' code (fonts, PNG reading and writing), and the PNG
-// writer built on stb_image_write.
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
+// The one translation unit that holds stb_image_write's code, and the PNG writer built on it. The readers (PNG
+// pictures, fonts) are checked at load with the content, so their code lives in the engine layer
+// (render/Picture.cpp, render/FontFile.cpp).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
-// Pictures of the UI are PNG files; nothing else is read.
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
 
 #include "platform/render/Renderer.h"
 
