@@ -9,7 +9,6 @@
 #include "platform/content/Template.h"
 #include "platform/core/CurrentStack.h"
 #include "platform/core/Log.h"
-#include "platform/media/Media.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -30,7 +29,11 @@ void App::Begin(Steps& steps) {
     if (options_.registerTypes) options_.registerTypes();
     assets_ = std::make_unique<AssetDatabase>(options_.contentDir);
     RegisterEngineAssetLoaders(*assets_);
-    assets_->late().check = CheckMediaFile;  // a file that arrives late is checked as it arrives
+    // A file that arrives late is checked as it arrives, as the content's own files are (and once: an object
+    // that names it later finds it checked).
+    assets_->late().check = [db = assets_.get()](const std::filesystem::path&, const std::string& path) {
+        db->CheckFile(path);
+    };
     if (options_.registerAssetLoaders) options_.registerAssetLoaders(*assets_);
     CheckContent(*assets_, steps);
     steps.Then([this] {

@@ -39,7 +39,8 @@ struct Checked {
     std::vector<std::string> joints;
 };
 
-Checked Decode(const std::string& path, const std::vector<uint8_t>& bytes) {
+// `file`, the path in the content folder, names a decoded model for the renderer (Model.h).
+Checked Decode(const std::string& path, const std::vector<uint8_t>& bytes, const std::filesystem::path& file) {
     const std::string kind = Extension(path);
     std::string error;
     Checked found;
@@ -47,6 +48,7 @@ Checked Decode(const std::string& path, const std::vector<uint8_t>& bytes) {
         ModelData model;
         if (!LoadModel(bytes, path, model, error)) Refuse(path, error);
         for (const ModelJoint& j : model.joints) found.joints.push_back(j.name);
+        if (!file.empty()) OfferDecodedModel(file, std::move(model));
     } else if (kind == ".wav") {
         DecodeWav(bytes, path);
     } else if (kind == ".ogg") {
@@ -74,7 +76,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (!key.empty())
             if (auto it = files_.find(key); it != files_.end()) return it->second;
-        Checked checked = Decode(path, db.ReadFile(path, ContentLimits::kMediaFileBytes));
+        Checked checked = Decode(path, db.ReadFile(path, ContentLimits::kMediaFileBytes), file);
         if (key.empty()) return last_ = std::move(checked);
         return files_[key] = std::move(checked);
     }
@@ -92,14 +94,14 @@ CheckedFiles& Files() {
 
 }  // namespace
 
-void CheckMediaBytes(const std::string& path, const std::vector<uint8_t>& bytes) { Decode(path, bytes); }
+void CheckMediaBytes(const std::string& path, const std::vector<uint8_t>& bytes) { Decode(path, bytes, {}); }
 
 void CheckMediaFile(const std::filesystem::path& contentDir, const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadBoundedFile(contentDir / path, ContentLimits::kMediaFileBytes, bytes, error))
         throw ContentError(path, "", error);
-    Decode(path, bytes);
+    Decode(path, bytes, contentDir / path);
 }
 
 void RegisterMediaChecks(AssetDatabase& db) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 #include "platform/content/Assets.h"
 #include "platform/content/ContentLimits.h"
@@ -430,6 +433,57 @@ bool LoadModel(const std::vector<uint8_t>& bytes, const std::string& name, Model
                          std::max(out.boundsMax.z, v.position.z)};
     }
     return true;
+}
+
+namespace {
+
+// A few, the latest offered: the first screen's models come in the last steps of the check before the first
+// frame, and a model nobody draws does not stay.
+constexpr size_t kKeptModels = 8;
+
+struct KeptModels {
+    std::mutex mutex;
+    bool keeping = false;
+    std::deque<std::pair<std::string, ModelData>> models;
+};
+
+KeptModels& Kept() {
+    static KeptModels kept;
+    return kept;
+}
+
+}  // namespace
+
+void KeepDecodedModels() {
+    std::lock_guard<std::mutex> lock(Kept().mutex);
+    Kept().keeping = true;
+}
+
+void OfferDecodedModel(const std::filesystem::path& file, ModelData&& model) {
+    KeptModels& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (!kept.keeping) return;
+    const std::string key = file.lexically_normal().string();
+    for (auto it = kept.models.begin(); it != kept.models.end(); ++it)
+        if (it->first == key) {
+            kept.models.erase(it);
+            break;
+        }
+    kept.models.emplace_back(key, std::move(model));
+    if (kept.models.size() > kKeptModels) kept.models.pop_front();
+}
+
+std::optional<ModelData> TakeDecodedModel(const std::filesystem::path& file) {
+    KeptModels& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    const std::string key = file.lexically_normal().string();
+    for (auto it = kept.models.begin(); it != kept.models.end(); ++it)
+        if (it->first == key) {
+            std::optional<ModelData> model = std::move(it->second);
+            kept.models.erase(it);
+            return model;
+        }
+    return std::nullopt;
 }
 
 }  // namespace platform

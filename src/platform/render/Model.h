@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,12 @@ inline constexpr int kMaxModelJoints = 48;
 bool LoadModel(const std::filesystem::path& file, ModelData& out, std::string& error);
 // The same for the bytes of a file; `name` goes in front of the reason.
 bool LoadModel(const std::vector<uint8_t>& bytes, const std::string& name, ModelData& out, std::string& error);
+
+// Models the content's check has decoded, handed to the renderer so that a model is decoded once. Kept only once
+// a renderer has asked for them (a program that draws), the last few checked, each taken by the renderer's first
+// use of its file. `file` is the model's path in its content folder.
+void KeepDecodedModels();
+void OfferDecodedModel(const std::filesystem::path& file, ModelData&& model);
+std::optional<ModelData> TakeDecodedModel(const std::filesystem::path& file);
 
 }  // namespace platform

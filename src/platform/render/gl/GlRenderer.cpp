@@ -119,6 +119,7 @@ std::vector<std::function<bool(std::string&)>> Renderer::Impl::InitParts() {
                 error = "GL error " + std::to_string(e) + " while setting up the renderer";
                 return false;
             }
+            target.ProbeDirectResolve();
             ready = true;
             return true;
         },
@@ -336,6 +337,7 @@ Renderer::~Renderer() { impl_->Release(); }
 
 bool Renderer::Init(const RendererOptions& options, std::string& error) {
     impl_->options = options;
+    KeepDecodedModels();  // a model the content's check decodes is not decoded again to be drawn
     for (auto& part : impl_->InitParts())
         if (!part(error)) return false;
     return true;
@@ -344,6 +346,7 @@ bool Renderer::Init(const RendererOptions& options, std::string& error) {
 void Renderer::Init(const RendererOptions& options, Steps& steps,
                     std::function<void(const std::string& error)> failed) {
     impl_->options = options;
+    KeepDecodedModels();
     for (auto& part : impl_->InitParts())
         steps.Then([part = std::move(part), failed] {
             std::string error;

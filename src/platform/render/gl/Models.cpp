@@ -97,7 +97,9 @@ const GpuModel* ModelLibrary::Get(const std::filesystem::path& contentDir, const
     ModelData data;
     std::string error;
     std::unique_ptr<GpuModel> model;
-    if (LoadModel(contentDir / path, data, error)) {
+    std::optional<ModelData> checked = TakeDecodedModel(contentDir / path);  // decoded by the content's check
+    if (checked) data = std::move(*checked);
+    if (checked || LoadModel(contentDir / path, data, error)) {
         model = std::make_unique<GpuModel>();
         Upload(data, *model);
     } else {

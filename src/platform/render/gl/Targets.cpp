@@ -86,8 +86,7 @@ bool SceneTarget::Ensure(int w, int h) {
     width_ = w;
     height_ = h;
     wasScaled_ = scaled();
-    resolveChecked_ = false;  // a new size may change what the window's framebuffer accepts
-    directResolve_ = true;
+    // What the window's framebuffer takes stays: the resolve depends on its format and samples, not its size.
     if (scaled()) {
         sceneWidth_ = sw;
         sceneHeight_ = sh;
@@ -125,24 +124,35 @@ void SceneTarget::Present() {
     // resolve samples); otherwise through the resolve target.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // The check of the direct blit waits for the GPU to finish the frame (a browser's GPU process, the whole
-    // start-up's drawing at the first frame), so the first frame goes through the resolve target and the
-    // direct blit is tried from the second on.
-    const bool direct = directResolve_ && presents_++ > 0;
-    if (direct) {
+    if (directResolve_) {
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (!resolveChecked_) {
             resolveChecked_ = true;
             directResolve_ = glGetError() == GL_NO_ERROR;
         }
     }
-    if (!direct || !directResolve_) {
+    if (!directResolve_) {
         Resolve();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneTarget::ProbeDirectResolve() {
+    if (samples_ <= 1 || resolveChecked_) return;
+    // The question waits for the GPU to finish what is queued: at start that is next to nothing, while at the
+    // first frame it would be the whole frame (in a browser, on the page's main thread).
+    ResolvedTarget probe;
+    probe.Create(4, 4, samples_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, probe.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    directResolve_ = glGetError() == GL_NO_ERROR;
+    resolveChecked_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    probe.Release();
 }
 
 void SceneTarget::Read(std::vector<uint8_t>& rgba) {

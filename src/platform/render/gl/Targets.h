@@ -33,6 +33,9 @@ public:
     void BeginCanvas();       // binds the framebuffer the canvas is drawn into (the scaled scene stretched first)
     void BindCanvas() const;  // binds it again (after a pass that drew elsewhere)
     void Present();           // puts the frame into the window's framebuffer
+    // Whether the window's framebuffer takes the multisampled frame's resolve itself, found out with a small
+    // target (at start, before frames are queued); otherwise the first Present finds out.
+    void ProbeDirectResolve();
     int sceneWidth() const { return scaled() ? sceneWidth_ : width_; }
     int sceneHeight() const { return scaled() ? sceneHeight_ : height_; }
     // The frame as RGBA8 rows from the bottom; call it after Present and before the window shows the frame.
@@ -52,7 +55,6 @@ private:
     ResolvedTarget small_;       // the scaled scene (its samples: none; its resolve target unused)
     bool directResolve_ = true;  // the window's framebuffer takes the resolve blit itself
     bool resolveChecked_ = false;
-    int presents_ = 0;
     bool resolved_ = false;  // the resolve target holds the current frame
     void Resolve();
 };
