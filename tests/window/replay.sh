@@ -23,6 +23,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 trap stop_xvfb EXIT
 start_xvfb 1280x720x24 "$work/xvfb.log" || exit 1
 export DISPLAY=":$display"
+# Mesa's exit leaks under the sanitizer build, as in run_screen.sh.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 cat >"$work/play.txt" <<'SCRIPT'
 until VeiwTutorial_Event 1
