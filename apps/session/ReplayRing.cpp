@@ -1,12 +1,12 @@
 #include "ReplayRing.h"
 
 #include <cctype>
-#include <ctime>
 #include <fstream>
 #include <system_error>
 
 #include "Replay.h"
 #include "platform/core/Log.h"
+#include "platform/save/SaveStore.h"
 
 namespace session {
 namespace {
@@ -19,15 +19,6 @@ bool LooksLikeReplay(const std::string& line) {
     for (char c : line)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
     return true;
-}
-
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-    return buf;
 }
 
 }  // namespace
@@ -57,11 +48,9 @@ ReplayRing::ReplayRing(fs::path file) : file_(std::move(file)) {
     }
     if (replays_.size() > kSize) replays_.erase(replays_.begin(), replays_.end() - kSize);
     if (!damaged) return;
-    std::error_code ec;
-    fs::path aside = file_.string() + ".damaged-" + Timestamp();
-    for (int n = 2; fs::exists(aside, ec) && n < 100; ++n)
-        aside = file_.string() + ".damaged-" + Timestamp() + "-" + std::to_string(n);
-    fs::rename(file_, aside, ec);
+    std::error_code ec = std::make_error_code(std::errc::file_exists);
+    const fs::path aside = platform::DamagedName(file_);
+    if (!aside.empty()) fs::rename(file_, aside, ec);
     platform::Log::Error(
         "the recent replays in " + file_.string() + " are damaged: " +
         (ec ? "they could not be set aside (" + ec.message() + ")" : "set aside as " + aside.string()) + "; " +

@@ -18,7 +18,6 @@ and at the far sides, where they frame the picture without covering a fighter.""
 import math
 import os
 import random
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,6 +30,9 @@ try:
     IN_BLENDER = True
 except ImportError:
     IN_BLENDER = False
+
+sys.path.insert(0, HERE)
+import blender_run  # noqa: E402
 
 FOCUS = (0.0, 0.0, 0.75)  # the middle of the fight on the ground
 CLEAR = 3.6               # metres around FOCUS where nothing stands but the ground
@@ -642,18 +644,10 @@ def parse(argv):
 
 
 def main():
-    argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else sys.argv[1:]
+    argv = blender_run.script_arguments()
     if not IN_BLENDER:
         parse(argv)  # report a bad argument before Blender starts
-        command = ["blender", "-b", "--factory-startup", "--python", os.path.abspath(__file__), "--"] + argv
-        env = dict(os.environ)
-        if os.path.realpath(sys.prefix) != "/usr":  # Blender takes the first python3 on the PATH (see make_models)
-            env["PATH"] = os.pathsep.join(p for p in env.get("PATH", "").split(os.pathsep)
-                                          if not os.path.realpath(p).startswith(os.path.realpath(sys.prefix)))
-        try:
-            sys.exit(subprocess.call(command, env=env))
-        except FileNotFoundError:
-            sys.exit("make_arenas.py: Blender is not installed (apt-get install blender python3-numpy)")
+        blender_run.run_in_blender(__file__, argv)
     only, preview = parse(argv)
     try:
         if preview:

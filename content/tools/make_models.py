@@ -17,7 +17,6 @@ the bones they hang from. A weapon is one unskinned mesh in the weapon object's 
 inside the fist, the blade along +Y from BLADE_START, its edges along X."""
 import math
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,6 +33,7 @@ except ImportError:
 
 sys.path.insert(0, HERE)
 import animation_content  # noqa: E402
+import blender_run  # noqa: E402
 import generate_content  # noqa: E402
 from skeleton import BONES  # noqa: E402
 
@@ -1306,20 +1306,10 @@ def parse(argv):
 
 
 def main():
-    argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else sys.argv[1:]
+    argv = blender_run.script_arguments()
     if not IN_BLENDER:
         parse(argv)  # report a bad argument before Blender starts
-        command = ["blender", "-b", "--factory-startup", "--python", os.path.abspath(__file__), "--"] + argv
-        # Blender takes its Python library from the first python3 on the PATH; a private interpreter (pyenv, a
-        # virtualenv) running this script would hide the system's, and its numpy, from it.
-        env = dict(os.environ)
-        if os.path.realpath(sys.prefix) != "/usr":
-            env["PATH"] = os.pathsep.join(p for p in env.get("PATH", "").split(os.pathsep)
-                                          if not os.path.realpath(p).startswith(os.path.realpath(sys.prefix)))
-        try:
-            sys.exit(subprocess.call(command, env=env))
-        except FileNotFoundError:
-            sys.exit("make_models.py: Blender is not installed (apt-get install blender python3-numpy)")
+        blender_run.run_in_blender(__file__, argv)
     only, preview = parse(argv)
     try:
         if preview:

@@ -124,15 +124,6 @@ std::string DescribeValue(sqlite3_stmt* stmt, int column) {
 
 enum class OpenFault { None, Damaged, Unusable };
 
-std::string Timestamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-    return buf;
-}
-
 bool AnyExists(const fs::path& base) {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -143,14 +134,10 @@ bool AnyExists(const fs::path& base) {
 // Moves the file and its journal companions to a name no file has yet. A companion left behind would be
 // replayed into the fresh store, so any failed move is a failure of the whole.
 bool SetAside(const fs::path& file, fs::path& aside, std::string& why) {
-    const std::string stem = file.string() + ".damaged-" + Timestamp();
-    aside = stem;
-    for (int n = 2; AnyExists(aside); ++n) {
-        if (n > 100) {
-            why = "no free name beside it";
-            return false;
-        }
-        aside = stem + "-" + std::to_string(n);
+    aside = DamagedName(file);
+    if (aside.empty()) {
+        why = "no free name beside it";
+        return false;
     }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const fs::path from = file.string() + suffix;
@@ -625,6 +612,21 @@ bool SaveStore::Transaction::Commit() {
     if (done_) return false;
     done_ = true;
     return store_->impl_->End(true);
+}
+
+fs::path DamagedName(const fs::path& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string stem = path.string() + ".damaged-" + stamp;
+    fs::path name = stem;
+    for (int n = 2; AnyExists(name); ++n) {
+        if (n > 100) return {};
+        name = stem + "-" + std::to_string(n);
+    }
+    return name;
 }
 
 }  // namespace platform

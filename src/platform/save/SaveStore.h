@@ -142,4 +142,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The name a damaged file beside the save is set aside under: path.damaged-YYYYMMDD-HHMMSS, then -2, -3 ...
+// while that name is taken by a file or one of its journal companions; empty when no free name is found.
+std::filesystem::path DamagedName(const std::filesystem::path& path);
+
 }  // namespace platform
