@@ -64,6 +64,12 @@ bool ReplayRing::Add(const std::string& code) {
     return Write();
 }
 
+bool ReplayRing::ReplaceNewest(const std::string& code) {
+    if (replays_.empty()) return Add(code);
+    replays_.back() = code;
+    return Write();
+}
+
 bool ReplayRing::Write() {
     const fs::path temporary = file_.string() + ".new";
     {

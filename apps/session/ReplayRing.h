@@ -18,6 +18,8 @@ public:
     // Appends a replay's text and drops the oldest past kSize; written through a temporary file, so a write cut
     // short leaves the ring as it was. False when the folder cannot be written.
     bool Add(const std::string& code);
+    // Puts code in place of the newest replay (a match kept at its game over, now whole); Add on an empty ring.
+    bool ReplaceNewest(const std::string& code);
     const std::vector<std::string>& replays() const { return replays_; }  // oldest first
     const std::filesystem::path& file() const { return file_; }
 

@@ -358,6 +358,10 @@ void Session::HandOverRecordings() {
     ended_.clear();
     for (const Recording& r : ended)
         if (onReplay) onReplay(Recorded(r));
+    if (recording_ && recording_->gameOver && !recording_->gameOverHandedOver && onGameOver) {
+        recording_->gameOverHandedOver = true;
+        if (auto match = CurrentMatch()) onGameOver(*match);
+    }
     if (app_) app_->MakeCurrent();
 }
 

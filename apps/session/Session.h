@@ -98,6 +98,9 @@ public:
     // At the moment a recorded match ends (inside the frame step whose scene load ends it, before the next
     // scene is built), with the number its RecordedMatch will carry and whether it reached a game over.
     std::function<void(int number, bool gameOver)> onMatchEnded;
+    // Between frames, once a frame step first brings the recorded match to its game over, with the match so far
+    // (it carries the number onReplay's will): a host that keeps matches need not wait for the scene to end.
+    std::function<void(const RecordedMatch&)> onGameOver;
     // Whenever one of this session's worlds is about to build a scene (recording or not).
     std::function<void(int buildIndex)> onSceneBuilding;
     std::optional<RecordedMatch> CurrentMatch() const;  // the match recorded so far; nullopt outside one
@@ -127,7 +130,8 @@ private:
         std::vector<platform::SaveEntry> entries;  // the store as the scene was built
         bool gameOver = false;
         bool exact = true;
-        bool begunThisStep = false;  // built inside the step in progress, which is not one of its frames
+        bool begunThisStep = false;       // built inside the step in progress, which is not one of its frames
+        bool gameOverHandedOver = false;  // onGameOver has had it
     };
 
     void StartApp(std::unique_ptr<platform::SaveStore> keptStore, platform::Steps& steps);

@@ -131,6 +131,7 @@ private:
     bool leaveWatching_ = false;                 // a tap or key asked to leave the replay shown
     bool watchRequested_ = false;                // WATCH was tapped: the replay starts at the next pass
     std::unique_ptr<session::ReplayRing> ring_;  // the last matches, beside a saved game
+    int keptAtGameOver_ = 0;                     // the match whose game over the ring's newest entry holds
     platform::ArrowChords chords_;
     std::vector<platform::CanvasElement> layout_;
     std::vector<session::ScriptStep> script_;

@@ -38,12 +38,18 @@ int WindowGame::StartGame(platform::Steps* steps) {
             ring_ = std::make_unique<session::ReplayRing>(app.store().Path().parent_path() / "replays.txt");
     };
     session_->afterFrame = [this](platform::App&) { AfterFrame(); };
-    session_->onReplay = [this](const session::RecordedMatch& match) {
+    // A match is kept at its game over, so that a tab closed on the game-over screen keeps it too, and kept
+    // again whole (WATCH, the revive, what follows) when its scene ends.
+    auto keep = [this](const session::RecordedMatch& match, bool whole) {
         if (!ring_ || !match.gameOver) return;
-        if (!ring_->Add(session::EncodeReplay(match.replay)))
-            std::cerr << "torvane: cannot keep the match in " << ring_->file().string() << '\n';
+        const std::string code = session::EncodeReplay(match.replay);
+        const bool kept = whole && match.number == keptAtGameOver_ ? ring_->ReplaceNewest(code) : ring_->Add(code);
+        if (!kept) std::cerr << "torvane: cannot keep the match in " << ring_->file().string() << '\n';
+        keptAtGameOver_ = whole ? 0 : match.number;
         PersistSavedFiles();
     };
+    session_->onGameOver = [keep](const session::RecordedMatch& match) { keep(match, false); };
+    session_->onReplay = [keep](const session::RecordedMatch& match) { keep(match, true); };
     return session::ExitCodeOf([&] {
         if (steps)
             session_->Start(*steps);

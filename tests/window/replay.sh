@@ -2,7 +2,8 @@
 # The window and the simulator play each other's replays to the same lines: a match played in the window (its
 # clicks, the bot's swipes, the focus it loses and gets back) is kept in replays.txt beside the save and the
 # simulator prints what the window printed for it; a match the simulator recorded, shown by the window with
-# --replay, prints what the simulator's --replay prints. WATCH then shows the match just played.
+# --replay, prints what the simulator's --replay prints. WATCH then shows the match just played. A match is in
+# the ring from its game over on.
 #   replay.sh TORVANE TORVANE_SIM OUTDIR
 # Exits 77 (skipped) when Xvfb is not installed.
 set -euo pipefail
@@ -49,6 +50,24 @@ lines=$(wc -l <"$work/sim.txt")
 first=$(grep -n '^scene: Startup$' "$work/window.txt" | cut -d: -f1)
 tail -n "+$((first + 3))" "$work/window.txt" | head -n "$lines" >"$work/window-match.txt"
 diff -u "$work/window-match.txt" "$work/sim.txt" >&2 || fail "the simulator played the window's match otherwise"
+
+# A match is kept at its game over: a window killed on the game-over screen (a tab the phone closes) has it.
+cat >"$work/killed.txt" <<'SCRIPT'
+until VeiwTutorial_Event 1
+click Canvas/Tutorial/Close
+click Canvas/Menu/StartButton
+bot basic 120
+frames 1000000
+SCRIPT
+mkdir -p "$work/killed"
+"$torvane" --save "$work/killed/save.db" --script "$work/killed.txt" --frames 0 --seed 11 --mute >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 900); do [[ -s "$work/killed/replays.txt" ]] && break; sleep 0.1; done
+kill -9 "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+[[ -s "$work/killed/replays.txt" ]] || fail "a window killed on the game-over screen kept no replay of its match"
+"$sim" --replay "$work/killed/replays.txt" | grep -q '^ui-event: GameOver' ||
+    fail "the replay kept at the game over does not reach it"
 
 "$sim" --bot expert --matches 2 --seed 4 --trace sfx,fx,anim --record "$work/rec" >/dev/null
 for replay in "$work"/rec/*.replay; do
