@@ -49,9 +49,17 @@
     return function (error) { showProblem('Torvane could not load ' + what + ': ' + (error && error.message || error)); };
   }
 
+  // The downloads index.html began with the script's, or (a page without them) begun here.
+  var begun = window.torvaneDownloads || {};
+  function download(key) {
+    var started = begun[key];
+    begun[key] = null;
+    return started || fetch(build[key].url);
+  }
+
   // The program compiles while it downloads.
   Module.instantiateWasm = function (imports, receive) {
-    fetch(build.wasm.url)
+    download('wasm')
       .then(function (response) {
         var body = new Response(counted(response, 'wasm'), { headers: { 'Content-Type': 'application/wasm' } });
         return WebAssembly.instantiateStreaming(body, imports);
@@ -61,7 +69,7 @@
   };
 
   // The pack: "TVPK", the index's length, the index ([[path, size], ...]), the files one after another.
-  var packBytes = fetch(build.pack.url)
+  var packBytes = download('pack')
     .then(function (response) { return new Response(counted(response, 'pack')).arrayBuffer(); });
   function unpack(buffer) {
     var view = new DataView(buffer);
